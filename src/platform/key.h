@@ -1,0 +1,45 @@
+#pragma once
+// A key as the PC keyboard services report it: a character code (0 for keys without
+// one) and a scan code, together with the Shift state when it was pressed.
+
+#include <cstdint>
+
+namespace tivelka {
+
+struct Key {
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+  bool shift = false;
+  // Reported only by the enhanced keyboard service (Ctrl-Ins, Ctrl-Del).
+  bool enhancedOnly = false;
+
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+// Scan codes of the keys the system acts on.
+namespace scan {
+inline constexpr uint8_t kEsc = 0x01;
+inline constexpr uint8_t kBackspace = 0x0E;
+inline constexpr uint8_t kTab = 0x0F;
+inline constexpr uint8_t kEnter = 0x1C;
+inline constexpr uint8_t kAltX = 0x2D;
+inline constexpr uint8_t kF1 = 0x3B;  // F1 to F10 are 3Bh to 44h
+inline constexpr uint8_t kF10 = 0x44;
+inline constexpr uint8_t kHome = 0x47;
+inline constexpr uint8_t kUp = 0x48;
+inline constexpr uint8_t kPgUp = 0x49;
+inline constexpr uint8_t kLeft = 0x4B;
+inline constexpr uint8_t kRight = 0x4D;
+inline constexpr uint8_t kEnd = 0x4F;
+inline constexpr uint8_t kDown = 0x50;
+inline constexpr uint8_t kPgDn = 0x51;
+inline constexpr uint8_t kIns = 0x52;
+inline constexpr uint8_t kDel = 0x53;
+inline constexpr uint8_t kShiftF2 = 0x55;
+inline constexpr uint8_t kCtrlPgDn = 0x76;
+inline constexpr uint8_t kCtrlPgUp = 0x84;
+inline constexpr uint8_t kCtrlIns = 0x92;
+inline constexpr uint8_t kCtrlDel = 0x93;
+}  // namespace scan
+
+}  // namespace tivelka

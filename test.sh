@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds everything with warnings as errors and runs every test: once in a normal
+# build, once under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
+# targets for a while (TIVELKA_FUZZ_SECONDS, default 60; 0 skips them).
+#   ./test.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/tools/ensure_packages.sh" test
+jobs=$(nproc)
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+
+configure_build_test() {  # DIR, then CMake options
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" "${generator[@]}" -DTIVELKA_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== tests"
+configure_build_test "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+configure_build_test "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTIVELKA_SANITIZE=ON \
+  -DTIVELKA_BENCH=OFF
+
+seconds=${TIVELKA_FUZZ_SECONDS:-60}
+if [ "$seconds" -gt 0 ] && ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
+  echo "== fuzzing for ${seconds}s a target"
+  CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" "${generator[@]}" -DTIVELKA_WERROR=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVELKA_SANITIZE=ON -DTIVELKA_FUZZ=ON \
+    -DTIVELKA_TESTS=OFF -DTIVELKA_BENCH=OFF >/dev/null
+  cmake --build "$root/build/fuzz" -j "$jobs"
+  pids=()
+  for target in "$root"/build/fuzz/fuzz_*; do
+    name=$(basename "$target")
+    corpus="$root/build/fuzz/corpus-$name"
+    mkdir -p "$corpus"
+    seeds="$root/tests/fuzz/seeds/${name#fuzz_}"
+    [ -d "$seeds" ] || seeds=
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$corpus" $seeds >"$root/build/fuzz/$name.log" 2>&1 &
+    pids+=("$!:$name")
+  done
+  failed=0
+  for entry in "${pids[@]}"; do
+    if ! wait "${entry%%:*}"; then
+      echo "fuzz target ${entry#*:} failed:"; tail -n 40 "$root/build/fuzz/${entry#*:}.log"; failed=1
+    else
+      echo "fuzz target ${entry#*:}: $(grep -m1 'stat::number_of_executed_units' "$root/build/fuzz/${entry#*:}.log" || echo done)"
+    fi
+  done
+  [ "$failed" -eq 0 ] || exit 1
+fi
+echo "all test runs passed"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with "test", testing) needs.
+# As root it runs apt-get; otherwise it prints the exact install line and fails.
+#   tools/ensure_packages.sh build|test
+set -u
+packages=(g++ cmake ninja-build pkg-config)
+if [ "${1:-build}" = test ]; then
+  packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev)
+fi
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null || exit 1
+  exit 0
+fi
+echo "These packages are missing. Install them with:" >&2
+echo "  sudo apt-get install -y ${missing[*]}" >&2
+exit 1
