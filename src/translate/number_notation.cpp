@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "machine/machine_state.h"
 #include "platform/cp866.h"
 
 namespace tivelka {
@@ -10,11 +11,7 @@ namespace tivelka {
 namespace {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-constexpr uint16_t kWordMask = 0xFFF;
-constexpr uint16_t kSignBit = 0x800;
-constexpr int64_t kIntegerLimit = 2047;
-constexpr int64_t kMantissaLimit = 127;
-constexpr int64_t kExponentLimit = 7;
+constexpr int64_t kMantissaLimit = 127;  // of a real written as text
 constexpr uint64_t kPatternLimit = 4095;  // hexadecimal and binary words
 
 bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }

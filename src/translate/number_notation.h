@@ -37,7 +37,7 @@ uint16_t encodeRealWord(int mantissa, int exponent);
 
 // Magnitudes of decimal numerals are held at this bound once they pass it; it lies far
 // beyond every range the system checks, so a long numeral is always judged too large.
-inline constexpr int64_t kDecimalSaturation = 1'000'000'000'000'000'000;
+inline constexpr int64_t kDecimalSaturation = 1'000'000'000'000'000;
 
 // An optional "-" followed by one or more digits 0-9 and nothing else; the signed
 // value, saturated at +-kDecimalSaturation (never wrapped).
