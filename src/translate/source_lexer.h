@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "editor/editor_port.h"
 #include "translate/number_notation.h"
 
 namespace tivelka {
-
-inline constexpr char kEndOfText = 0x1A;
 
 enum LexemeKind : uint8_t {
   lexWord,
