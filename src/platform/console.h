@@ -135,7 +135,8 @@ class Console {
   void scrollWindowDown();
   void consoleBell() { backend_.bell(); }
 
-  // The cells of the draw target, for the window toolkit's direct row access.
+  // The cells of the draw target, for the window toolkit's direct row access. Taking
+  // them for writing counts as a change of the visible screen when that is the target.
   ScreenCells& targetCells();
   const ScreenCells& targetCells() const;
   // The draw target's cell; outside the screen a blank in 0x07.
