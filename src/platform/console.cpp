@@ -234,11 +234,20 @@ void Console::putChar(uint8_t c) {
     return;
   }
   switch (c) {
-    case 13: gotoXY(state_.window.winLeft, state_.window.cursorRow); break;
-    case 10: lineFeed(); break;
-    case 8: backspace(); break;
-    case 7: consoleBell(); break;
-    default: break;  // other control characters are ignored
+    case 13:
+      gotoXY(state_.window.winLeft, state_.window.cursorRow);
+      break;
+    case 10:
+      lineFeed();
+      break;
+    case 8:
+      backspace();
+      break;
+    case 7:
+      consoleBell();
+      break;
+    default:
+      break;  // other control characters are ignored
   }
 }
 

@@ -143,8 +143,8 @@ class Console {
   CellWord cellAt(int column, int row) const;
 
   // Keyboard.
-  bool keyPressed();          // cheap enough to call after every emulated instruction
-  uint8_t readKey();          // standard service: keys reported only by the enhanced one are dropped
+  bool keyPressed();  // cheap enough to call after every emulated instruction
+  uint8_t readKey();  // standard service: keys reported only by the enhanced one are dropped
   uint8_t readKeyEnhanced();  // enhanced service
   void waitKey() { readKey(); }
   bool shiftPressed() const { return state_.lastShift; }

@@ -9,7 +9,9 @@ uint16_t WindowStack::wordAt(int offset) const {
   return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
 }
 
-bool WindowStack::topIsSavedArea() const { return used_ >= 6 && wordAt(used_ - 2) == kSavedAreaMarker; }
+bool WindowStack::topIsSavedArea() const {
+  return used_ >= 6 && wordAt(used_ - 2) == kSavedAreaMarker;
+}
 
 void WindowStack::pushWord(uint16_t word) {
   bytes_[used_++] = static_cast<uint8_t>(word);

@@ -55,9 +55,9 @@ bool Windows::popWindowState() {
 
 bool Windows::openWindow(ScreenRect rect) {
   const ScreenRect saved = clipToScreen(rect);
-  const int needed = 2 * WindowStack::kStateBytes +
-                     WindowStack::areaBytes(saved.empty() ? 0 : saved.width(),
-                                            saved.empty() ? 0 : saved.height());
+  const int needed =
+      2 * WindowStack::kStateBytes +
+      WindowStack::areaBytes(saved.empty() ? 0 : saved.width(), saved.empty() ? 0 : saved.height());
   if (stack_.refusalOutstanding() || !stack_.fits(needed)) {
     stack_.noteRefusal(console_.window());
     return false;
@@ -90,7 +90,8 @@ void Windows::drawShadow(TextAttr attr) {
     for (int column = window.winRight - 1; column <= lastColumn; ++column)
       console_.paintAttr(column, row, 1, attr);
   const int first = window.winLeft + 2;
-  if (lastColumn >= first) console_.paintAttr(first, window.winBottom, lastColumn - first + 1, attr);
+  if (lastColumn >= first)
+    console_.paintAttr(first, window.winBottom, lastColumn - first + 1, attr);
   window.winRight -= 2;
   window.winBottom -= 1;
 }
@@ -128,24 +129,32 @@ void Windows::clearWindow() {
 
 void Windows::drawVScrollBar(ColorSet colors, int position, int total, int column, int topRow,
                              int bottomRow) {
-  const int64_t length = int64_t(bottomRow) - topRow - 1;
-  const int64_t thumb = thumbIndex(position, total, length);
-  console_.putCell(kArrowUp, colors[0], column, topRow);
-  forCellsOnScreen(int64_t(topRow) + 1, length, kScreenRows, [&](int64_t i, int row) {
-    console_.putCell(i == thumb ? kThumb : kTrack, colors[i == thumb ? 0 : 1], column, row);
-  });
-  console_.putCell(kArrowDown, colors[0], column, bottomRow);
+  drawScrollBar(colors, position, total, column, topRow, bottomRow, true);
 }
 
 void Windows::drawHScrollBar(ColorSet colors, int position, int total, int leftColumn, int row,
                              int rightColumn) {
-  const int64_t length = int64_t(rightColumn) - leftColumn - 1;
+  drawScrollBar(colors, position, total, row, leftColumn, rightColumn, false);
+}
+
+// A bar from `first` to `last` along a column (vertical) or a row, at `across`.
+void Windows::drawScrollBar(ColorSet colors, int position, int total, int across, int first,
+                            int last, bool vertical) {
+  auto put = [&](uint8_t character, TextAttr attr, int along) {
+    if (vertical) {
+      console_.putCell(character, attr, across, along);
+    } else {
+      console_.putCell(character, attr, along, across);
+    }
+  };
+  const int64_t length = int64_t(last) - first - 1;
   const int64_t thumb = thumbIndex(position, total, length);
-  console_.putCell(kArrowLeft, colors[0], leftColumn, row);
-  forCellsOnScreen(int64_t(leftColumn) + 1, length, kScreenColumns, [&](int64_t i, int column) {
-    console_.putCell(i == thumb ? kThumb : kTrack, colors[i == thumb ? 0 : 1], column, row);
-  });
-  console_.putCell(kArrowRight, colors[0], rightColumn, row);
+  put(vertical ? kArrowUp : kArrowLeft, colors[0], first);
+  forCellsOnScreen(int64_t(first) + 1, length, vertical ? kScreenRows : kScreenColumns,
+                   [&](int64_t i, int along) {
+                     put(i == thumb ? kThumb : kTrack, colors[i == thumb ? 0 : 1], along);
+                   });
+  put(vertical ? kArrowDown : kArrowRight, colors[0], last);
 }
 
 void Windows::drawGauge(ColorSet colors, int position, int total, int leftColumn, int row,

@@ -69,6 +69,9 @@ class Windows {
   void endScreenUpdate() {}
 
  private:
+  void drawScrollBar(ColorSet colors, int position, int total, int across, int first, int last,
+                     bool vertical);
+
   Console& console_;
   WindowStack& stack_;
 };
