@@ -49,12 +49,6 @@ std::string_view dosErrorMessage(DosErrorCode code) {
   return kAccessDenied;
 }
 
-std::string_view dosErrorText(DosErrorCode code) {
-  std::string_view message = dosErrorMessage(code);
-  message.remove_prefix(message.find_first_not_of(' '));
-  return message;
-}
-
 DosErrorCode dosErrorFromErrno(int errorNumber) {
   switch (errorNumber) {
     case ENOENT: return kErrorFileNotFound;

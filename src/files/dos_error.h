@@ -27,9 +27,6 @@ inline constexpr DosErrorCode kErrorSourceTooLong = 70;
 // read as an access error.
 std::string_view dosErrorMessage(DosErrorCode code);
 
-// The same text without its centring blanks.
-std::string_view dosErrorText(DosErrorCode code);
-
 // The code of a failed system call's error number.
 DosErrorCode dosErrorFromErrno(int errorNumber);
 

@@ -12,7 +12,6 @@ TEST(DosError, MessagesAreCentredAndUnknownCodesReadAsAccessErrors) {
   EXPECT_EQ(dosErrorMessage(112), "        ДОСу пришли кранты!!!"_cp866);
   for (DosErrorCode unknown : {0, 32, -1, 999})
     EXPECT_EQ(dosErrorMessage(unknown), "             Ошибка доступа."_cp866) << unknown;
-  EXPECT_EQ(dosErrorText(70), "Файл очень длинный."_cp866);
 }
 
 }  // namespace
