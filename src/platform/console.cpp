@@ -127,7 +127,9 @@ void Console::restoreWindow(const WindowState& saved) {
 // Cells.
 
 ScreenCells& Console::targetCells() {
-  return state_.drawTarget == DrawTarget::screen ? state_.screen : state_.backBuffer;
+  if (state_.drawTarget == DrawTarget::backBuffer) return state_.backBuffer;
+  markScreenChanged();
+  return state_.screen;
 }
 
 const ScreenCells& Console::targetCells() const {
@@ -141,7 +143,6 @@ CellWord Console::cellAt(int column, int row) const {
 void Console::putCell(uint8_t character, TextAttr attr, int column, int row) {
   if (!onScreen(column, row)) return;
   targetCells()[cellIndex(column, row)] = makeCell(character, attr);
-  if (state_.drawTarget == DrawTarget::screen) markScreenChanged();
 }
 
 void Console::paintAttr(int column, int row, int count, TextAttr attr) {
@@ -154,9 +155,9 @@ void Console::paintAttr(int column, int row, int count, TextAttr attr) {
   int last = first + count;  // one past
   first = std::max(first, 0);
   last = std::min(last, kScreenCells);
+  if (first >= last) return;
   ScreenCells& cells = targetCells();
   for (int i = first; i < last; ++i) cells[i] = makeCell(cellCharacter(cells[i]), attr);
-  if (state_.drawTarget == DrawTarget::screen && first < last) markScreenChanged();
 }
 
 // Scrolling moves the lines of the window, clipped to the screen, in the draw target.
@@ -178,7 +179,6 @@ void Console::scrollWindow(int direction) {
   }
   const int incoming = direction > 0 ? bottom : top;
   std::fill_n(&cells[cellIndex(left, incoming)], right - left + 1, makeCell(' ', window.textAttr));
-  if (state_.drawTarget == DrawTarget::screen) markScreenChanged();
 }
 
 void Console::scrollWindowUp() { scrollWindow(+1); }
@@ -234,11 +234,20 @@ void Console::putChar(uint8_t c) {
     return;
   }
   switch (c) {
-    case 13: gotoXY(state_.window.winLeft, state_.window.cursorRow); break;
-    case 10: lineFeed(); break;
-    case 8: backspace(); break;
-    case 7: consoleBell(); break;
-    default: break;  // other control characters are ignored
+    case 13:
+      gotoXY(state_.window.winLeft, state_.window.cursorRow);
+      break;
+    case 10:
+      lineFeed();
+      break;
+    case 8:
+      backspace();
+      break;
+    case 7:
+      consoleBell();
+      break;
+    default:
+      break;  // other control characters are ignored
   }
 }
 

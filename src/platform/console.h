@@ -135,15 +135,16 @@ class Console {
   void scrollWindowDown();
   void consoleBell() { backend_.bell(); }
 
-  // The cells of the draw target, for the window toolkit's direct row access.
+  // The cells of the draw target, for the window toolkit's direct row access. Taking
+  // them for writing counts as a change of the visible screen when that is the target.
   ScreenCells& targetCells();
   const ScreenCells& targetCells() const;
   // The draw target's cell; outside the screen a blank in 0x07.
   CellWord cellAt(int column, int row) const;
 
   // Keyboard.
-  bool keyPressed();          // cheap enough to call after every emulated instruction
-  uint8_t readKey();          // standard service: keys reported only by the enhanced one are dropped
+  bool keyPressed();  // cheap enough to call after every emulated instruction
+  uint8_t readKey();  // standard service: keys reported only by the enhanced one are dropped
   uint8_t readKeyEnhanced();  // enhanced service
   void waitKey() { readKey(); }
   bool shiftPressed() const { return state_.lastShift; }

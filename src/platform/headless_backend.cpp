@@ -32,7 +32,8 @@ constexpr std::array kNamedKeys{
 
 Key keyByName(std::string_view name) {
   constexpr std::string_view kShiftPrefix = "Shift+";
-  if (name.starts_with(kShiftPrefix)) return keys::shifted(keyByName(name.substr(kShiftPrefix.size())));
+  if (name.starts_with(kShiftPrefix))
+    return keys::shifted(keyByName(name.substr(kShiftPrefix.size())));
   for (const NamedKey& named : kNamedKeys)
     if (named.name == name) return named.key;
   throw std::invalid_argument("unknown key name in a key script: " + std::string(name));

@@ -21,7 +21,6 @@ class KeyScriptExhausted : public std::runtime_error {
   KeyScriptExhausted() : std::runtime_error("the key script has no more keys") {}
 };
 
-
 class HeadlessBackend : public ConsoleBackend {
  public:
   // By default every clock query moves the clock on by a millisecond, so that each
