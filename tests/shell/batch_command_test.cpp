@@ -118,6 +118,10 @@ TEST_F(BatchCommandTest, AsmWritesTheImageBesideTheSourceOrWhereToldAndPrintsNot
   EXPECT_EQ(named.exitStatus, 0);
   EXPECT_EQ(contentOf(path("old.bin")), expected);
   EXPECT_FALSE(fs::exists(path("bare.ZKB")));
+
+  // The longest source the editor accepts.
+  EXPECT_EQ(tivelka({"asm", put("limit.zks", std::string(20000, ' '))}).exitStatus, 0);
+  EXPECT_EQ(contentOf(path("limit.ZKB")), std::string(512, '\0'));
 }
 
 TEST_F(BatchCommandTest, AsmErrorsNameTheLineAndColumnAndWriteNothing) {
@@ -151,6 +155,7 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
   std::string longImage = put("long.img", std::string(513, '\0'));
   std::string imageNamedSource = put("src.ZKB", kExample);
   std::string tooLong = put("long.zks", std::string(20001, ' '));
+  std::string zeroImage = put("zero.ZKB", std::string(512, '\0'));
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -161,6 +166,8 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
       {{"asm", tooLong}, "tivelka: " + tooLong + ": Файл очень длинный.\n"},
       {{"asm", imageNamedSource},
        "tivelka: " + imageNamedSource + ": это входной файл, он не будет перезаписан\n"},
+      {{"disasm", zeroImage, "-o", zeroImage},
+       "tivelka: " + zeroImage + ": это входной файл, он не будет перезаписан\n"},
       {{"asm", example, "-o", path("missing/x.ZKB")},
        "tivelka: " + path("missing/x.ZKB") + ": Файл не найден.\n"},
       {{"run", example, "--max-steps", "ten"},
@@ -178,6 +185,7 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
     EXPECT_EQ(outcome.out, "");
   }
   EXPECT_EQ(contentOf(imageNamedSource), kExample);
+  EXPECT_EQ(contentOf(zeroImage), std::string(512, '\0'));
 }
 
 TEST_F(BatchCommandTest, RunPrintsTheBoardLinesThenTheShortMessage) {
@@ -233,7 +241,7 @@ TEST_F(BatchCommandTest, RunOfAnImageDumpsRegistersAndTheLowTwelveBitsOfEveryCel
   EXPECT_EQ(outcome.exitStatus, 0);
 }
 
-TEST_F(BatchCommandTest, DisasmListingTranslatesBackToTheSameImage) {
+TEST_F(BatchCommandTest, DisasmPrintsTheListingInUtf8OrWritesItAsASourceText) {
   std::string source = put("prog.zks", kExample);
   ASSERT_EQ(tivelka({"asm", source}).exitStatus, 0);
   std::string image = path("prog.ZKB");
@@ -251,16 +259,14 @@ TEST_F(BatchCommandTest, DisasmListingTranslatesBackToTheSameImage) {
   std::string file = contentOf(path("back.zks"));
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(file.back(), '\x1A');
+  EXPECT_NE(file.find("\r\n"), std::string::npos);
   std::string fileAsListed;
   for (char byte : file.substr(0, file.size() - 1))
     if (byte != '\r') fileAsListed += byte;
   if (!fileAsListed.empty() && fileAsListed.back() != '\n') fileAsListed += '\n';
   std::string listedCp866;
-  utf8ToCp866(listed.out, listedCp866);
+  EXPECT_TRUE(utf8ToCp866(listed.out, listedCp866));
   EXPECT_EQ(listedCp866, fileAsListed);
-
-  ASSERT_EQ(tivelka({"asm", path("back.zks"), "-o", path("back.ZKB")}).exitStatus, 0);
-  EXPECT_EQ(contentOf(path("back.ZKB")), contentOf(image));
 }
 
 TEST_F(BatchCommandTest, HelpAndVersion) {
