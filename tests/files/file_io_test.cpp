@@ -4,44 +4,27 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "files/memory_image.h"
+#include "support/temporary_directory.h"
 
 namespace tivelka {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::contentOf;
+
 class FileIoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tivelka_file_io_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return dir_.path(name); }
+  void put(const std::string& name, const std::string& bytes) const { dir_.put(name, bytes); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string contentOf(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static void put(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  std::size_t entries() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
-  }
-
-  fs::path dir_;
+  test::TemporaryDirectory dir_;
 };
 
 TEST_F(FileIoTest, ReadsAtMostOneByteBeyondTheLimit) {
-  put(path("a"), std::string(100, 'x'));
+  put("a", std::string(100, 'x'));
   EXPECT_EQ(readWholeFile(path("a"), 100).bytes.size(), 100u);
   EXPECT_EQ(readWholeFile(path("a"), 99).bytes.size(), 100u);
   EXPECT_EQ(readWholeFile(path("a"), 10).bytes.size(), 11u);
@@ -52,13 +35,13 @@ TEST_F(FileIoTest, ReadFailuresCarryTheirErrorCode) {
   FileContents missing = readWholeFile(path("missing"), 10);
   EXPECT_FALSE(missing.result.ok);
   EXPECT_EQ(missing.result.error, kErrorFileNotFound);
-  put(path("file"), "x");
+  put("file", "x");
   EXPECT_EQ(readWholeFile(path("file") + "/below", 10).result.error, kErrorPathNotFound);
-  EXPECT_EQ(readWholeFile(dir_.string(), 10).result.error, kErrorAccessDenied);
+  EXPECT_EQ(readWholeFile(dir_.root().string(), 10).result.error, kErrorAccessDenied);
 }
 
 TEST_F(FileIoTest, WriteReplacesTheFileAndKeepsItsModeAndLinks) {
-  put(path("target"), "old contents, longer than the new");
+  put("target", "old contents, longer than the new");
   ::chmod(path("target").c_str(), 0640);
   fs::create_symlink("target", path("link"));
   ASSERT_TRUE(writeWholeFile(path("link"), std::string("new\0bytes", 9)).ok);
@@ -66,26 +49,26 @@ TEST_F(FileIoTest, WriteReplacesTheFileAndKeepsItsModeAndLinks) {
   EXPECT_TRUE(fs::is_symlink(path("link")));
   EXPECT_EQ(fs::status(path("target")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(entries(), 2u);
+  EXPECT_EQ(dir_.entries(), 2u);
 }
 
 TEST_F(FileIoTest, FailedWriteLeavesNothingBehind) {
   fs::create_directory(path("directory"));
-  put(path("directory/inside"), "kept");
+  put("directory/inside", "kept");
   FileResult overDirectory = writeWholeFile(path("directory"), "bytes");
   EXPECT_FALSE(overDirectory.ok);
   EXPECT_EQ(contentOf(path("directory/inside")), "kept");
   FileResult intoMissing = writeWholeFile(path("missing/file"), "bytes");
   EXPECT_FALSE(intoMissing.ok);
   EXPECT_EQ(intoMissing.error, kErrorFileNotFound);
-  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(dir_.entries(), 1u);
 }
 
 TEST_F(FileIoTest, SameFileSeesThroughSpellingsAndLinks) {
-  put(path("a"), "x");
-  put(path("b"), "x");
+  put("a", "x");
+  put("b", "x");
   fs::create_symlink("a", path("link"));
-  EXPECT_TRUE(isSameFile(path("a"), dir_.string() + "/./a"));
+  EXPECT_TRUE(isSameFile(path("a"), dir_.root().string() + "/./a"));
   EXPECT_TRUE(isSameFile(path("a"), path("link")));
   EXPECT_FALSE(isSameFile(path("a"), path("b")));
   EXPECT_FALSE(isSameFile(path("a"), path("missing")));

@@ -7,13 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/memory_image.h"
 #include "platform/cp866.h"
+#include "support/temporary_directory.h"
 
 extern char** environ;
 
@@ -34,27 +33,13 @@ std::string cp866(std::string_view utf8) {
   return text;
 }
 
+using test::contentOf;
+
 class BatchCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tivelka_batch_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
+  std::string path(const std::string& name) const { return dir_.path(name); }
   std::string put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-    return path(name);
-  }
-
-  static std::string contentOf(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return dir_.put(name, bytes);
   }
 
   // Runs the program with these arguments, standard input from `input`.
@@ -82,7 +67,7 @@ class BatchCommandTest : public ::testing::Test {
     return outcome;
   }
 
-  fs::path dir_;
+  test::TemporaryDirectory dir_;
 };
 
 // The worked example: 5 + (-3), stored and shown in all four notations.
