@@ -25,7 +25,8 @@ std::vector<std::string> listingLines(const std::string& listing) {
   return lines;
 }
 
-const std::string kEntryLine = "ENT                 ; " + std::string("Точка входа в программу"_cp866);
+constexpr std::string_view kEntryComment = "Точка входа в программу"_cp866;
+const std::string kEntryLine = "ENT                 ; " + std::string(kEntryComment);
 
 TEST(Disassembler, WorkedExample) {
   Memory memory{};
