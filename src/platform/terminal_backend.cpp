@@ -1,0 +1,140 @@
+#include "platform/terminal_backend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace tivelka {
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+
+int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
+  if (!deadline) return -1;
+  if (*deadline <= now) return 0;
+  return static_cast<int>((*deadline - now + 999) / 1000);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(TerminalSession& session)
+    : session_(session), renderer_(session.kind()), decoder_(session.settings().escDelayMicros) {
+  session_.setEmergencyScreen(&lastFrame_);
+}
+
+TerminalBackend::~TerminalBackend() { session_.setEmergencyScreen(nullptr); }
+
+void TerminalBackend::present(const ScreenCells& screen, const CursorView& cursor) {
+  lastFrame_ = screen;
+  lastCursor_ = cursor;
+  haveFrame_ = true;
+  handleTerminalEvents();
+  if (tooSmall())
+    showNotice();
+  else
+    renderFrame();
+}
+
+bool TerminalBackend::keyWaiting() {
+  handleTerminalEvents();
+  if (tooSmall()) {
+    readInput(true);
+    return false;
+  }
+  if (!decoder_.hasKey()) readInput(false);
+  decoder_.expire(nowMicroseconds());
+  return decoder_.hasKey();
+}
+
+Key TerminalBackend::takeKey() {
+  for (;;) {
+    handleTerminalEvents();
+    if (tooSmall()) {
+      waitForInput(-1);
+      continue;
+    }
+    uint64_t now = nowMicroseconds();
+    decoder_.expire(now);
+    if (decoder_.hasKey()) return decoder_.takeKey();
+    waitForInput(millisecondsUntil(decoder_.deadline(), now));
+  }
+}
+
+uint64_t TerminalBackend::nowMicroseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+}
+
+void TerminalBackend::sleepUntil(uint64_t deadline) {
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(deadline / 1'000'000);
+  at.tv_nsec = static_cast<long>(deadline % 1'000'000) * 1000;
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+void TerminalBackend::bell() { session_.write("\a"); }
+
+void TerminalBackend::handleTerminalEvents() {
+  unsigned events = session_.takeEvents();
+  if (sizeKnown_ && events == 0) return;
+  size_ = session_.size();
+  sizeKnown_ = true;
+  renderer_.invalidate();
+  noticeShown_ = false;
+  if (tooSmall())
+    showNotice();
+  else if (haveFrame_)
+    renderFrame();
+}
+
+bool TerminalBackend::tooSmall() const {
+  // A terminal that cannot tell its size is taken to be large enough.
+  bool known = size_.columns > 0 && size_.rows > 0;
+  return known && (size_.columns < kScreenColumns || size_.rows < kScreenRows);
+}
+
+void TerminalBackend::showNotice() {
+  if (noticeShown_) return;
+  session_.write(tooSmallNotice(size_.columns, size_.rows));
+  noticeShown_ = true;
+  renderer_.invalidate();
+  decoder_.clear();
+}
+
+void TerminalBackend::renderFrame() {
+  output_.clear();
+  renderer_.render(lastFrame_, lastCursor_, output_);
+  if (!output_.empty()) session_.write(output_);
+}
+
+void TerminalBackend::waitForInput(int timeoutMs) {
+  pollfd watched[2] = {{session_.inputFd(), POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}};
+  if (::poll(watched, 2, timeoutMs) <= 0) return;  // timed out, or a signal came
+  if (watched[1].revents != 0) session_.drainWake();
+  if (watched[0].revents != 0) readInput(tooSmall());
+}
+
+void TerminalBackend::readInput(bool discard) {
+  pollfd input{session_.inputFd(), POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0) return;
+  if (input.revents & POLLIN) {
+    char bytes[kReadChunk];
+    ssize_t count = ::read(session_.inputFd(), bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (count > 0) {
+      if (discard)
+        decoder_.clear();
+      else
+        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), nowMicroseconds(),
+                      session_.heldModifiers());
+      return;
+    }
+  }
+  session_.endOnHangUp(lastFrame_);  // the terminal has gone
+}
+
+}  // namespace tivelka

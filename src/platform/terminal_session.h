@@ -1,0 +1,106 @@
+#pragma once
+// The program's hold on its terminal: raw mode, the terminal modes the screen needs,
+// the signal handling that gives the terminal back on every way out, and the facts
+// the back end asks about (size, kind, the Linux console's Shift state).
+//
+//   TerminalSession session;
+//   if (std::optional<std::string> error = session.open()) { report *error; exit 1 }
+//   TerminalBackend backend(session);  // the console's back end
+//   ... run ...
+//   session.close(lastScreen, cursorRow);  // or std::nullopt: after the last row
+//
+// Between open and close: Ctrl-C, Ctrl-\ and Ctrl-Z are ordinary keys; SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT from outside restore the terminal, leave the last
+// shown screen in it and end the program by the signal; SIGFPE does the same and
+// then prints "DIVIDE OVERFLOW" (exit status kDivideOverflowExitStatus); SIGTSTP
+// suspends cleanly and the screen is redrawn on SIGCONT; exit() and a crash restore
+// the terminal too.
+
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/key_decoder.h"
+#include "platform/screen_cells.h"
+#include "platform/terminal_renderer.h"
+#include "platform/terminal_signals.h"
+
+namespace tivelka {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// Settings read from the environment when the session opens.
+struct TerminalSettings {
+  TerminalKind kind = TerminalKind::xterm;
+  uint64_t escDelayMicros = kDefaultEscDelayMicros;
+};
+
+// TERM=linux (or linux-...) is the Linux console; TIVELKA_ESC_DELAY_MS (0 to 1000)
+// sets how long a lone ESC waits for the rest of a sequence.
+TerminalSettings terminalSettingsFrom(const char* term, const char* escDelayMs);
+
+class TerminalSession {
+ public:
+  TerminalSession() = default;
+  // Gives the terminal back if still open, leaving the last screen the back end
+  // showed in it.
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Takes over the terminal on standard input and output. On failure returns the
+  // reason (standard input or output is not a terminal, or the terminal is already
+  // taken) and changes nothing.
+  std::optional<std::string> open();
+  bool isOpen() const { return open_; }
+
+  // Gives the terminal back: leaves the modes, restores its settings and prints the
+  // rows of `last` into the normal screen as coloured text. With `cursorRow` the
+  // rows above it are printed and the cursor is left at the start of that row of
+  // them (the farewell screen); without, every row up to the last non-blank one is
+  // printed and the cursor is left on the line after.
+  void close(const ScreenCells& last, std::optional<int> cursorRow = std::nullopt);
+
+  const TerminalSettings& settings() const { return settings_; }
+  TerminalKind kind() const { return settings_.kind; }
+
+  int inputFd() const { return kInputFd; }
+  // Readable when a resize or a resumption wants the screen redrawn.
+  int wakeFd() const { return terminalWakeFd(); }
+  void drainWake() const { drainWakePipe(); }
+  // kTerminalResized | kTerminalResumed since the last call.
+  unsigned takeEvents() const { return takeTerminalEvents(); }
+
+  // The terminal's size; zero when it cannot be told.
+  TerminalSize size() const;
+  // Modifier keys held now (modifier:: bits) where the terminal can tell: the Linux
+  // console's Shift state; otherwise 0.
+  uint8_t heldModifiers();
+  // The terminal has gone (its input ended): gives it back as far as it can and ends
+  // the program as a hang-up does.
+  [[noreturn]] void endOnHangUp(const ScreenCells& last);
+  // Writes all the bytes (one write(2) unless the terminal takes less).
+  void write(std::string_view bytes) const;
+
+  // The screen an emergency exit leaves in the terminal; null for none.
+  void setEmergencyScreen(const ScreenCells* screen);
+
+ private:
+  static constexpr int kInputFd = 0;
+  static constexpr int kOutputFd = 1;
+
+  bool open_ = false;
+  bool shiftStateReadable_ = true;
+  const ScreenCells* emergencyScreen_ = nullptr;
+  TerminalSettings settings_;
+  std::string enterModes_;
+  std::string leaveModes_;
+};
+
+}  // namespace tivelka

@@ -1,0 +1,67 @@
+#pragma once
+// Signal handling for the terminal session. A signal may end the program at any
+// moment, so everything needed to give the terminal back is prepared in one record
+// beforehand and the handlers only call write(2), tcsetattr and their kin.
+//
+//   SIGINT, SIGTERM, SIGHUP, SIGQUIT: restore the terminal, print the last screen,
+//     then end by the signal's default action.
+//   SIGFPE (a host division fault): restore, print the last screen, then
+//     "DIVIDE OVERFLOW" on a new line; the exit status is kDivideOverflowExitStatus.
+//   SIGSEGV, SIGBUS, SIGILL, SIGABRT: restore, print the last screen, default action.
+//   SIGTSTP: leave the terminal's modes and stop; SIGCONT: enter them again and ask
+//     for a redraw. SIGWINCH: ask for a redraw.
+// Redraw requests are flags read by `takeTerminalEvents`, and a byte on a pipe that
+// wakes a waiting poll.
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/screen_cells.h"
+#include "platform/terminal_renderer.h"
+
+namespace tivelka {
+
+inline constexpr int kDivideOverflowExitStatus = 1;
+
+inline constexpr unsigned kTerminalResized = 1;
+inline constexpr unsigned kTerminalResumed = 2;
+
+// What giving the terminal back takes. The strings must outlive the session.
+struct TerminalRestoreRecipe {
+  int inputFd = 0;
+  int outputFd = 1;
+  termios original{};
+  termios raw{};
+  std::string_view enterModes;
+  std::string_view leaveModes;
+  TerminalKind kind = TerminalKind::xterm;
+};
+
+// Installs the handlers, puts the terminal in raw mode and enters the modes. False
+// (with nothing changed) when a terminal is already taken or the wake pipe cannot be
+// made.
+bool takeTerminal(const TerminalRestoreRecipe& recipe);
+
+// Gives the terminal back if it is still taken: leaves the modes, restores the
+// original settings and prints rows [0, rowCount) of `screen` (if any) into the
+// normal screen. Then removes the handlers. Signals are held off meanwhile.
+void giveBackTerminal(const ScreenCells* screen, int rowCount);
+
+// The screen an emergency exit prints; null for none. The caller keeps it alive
+// until it is replaced or the terminal restored.
+void setEmergencyScreen(const ScreenCells* screen);
+
+// Writes all the bytes to `fd`, waiting for it if it is full; gives up when the
+// terminal is gone. Safe in a signal handler.
+void writeFully(int fd, std::string_view bytes);
+
+// Resize and resumption flags since the last call.
+unsigned takeTerminalEvents();
+
+// Readable after a resize or resumption; drain it with `drainWakePipe`.
+int terminalWakeFd();
+void drainWakePipe();
+
+}  // namespace tivelka
