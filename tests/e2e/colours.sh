@@ -4,8 +4,8 @@
 # colours back. BIOS colour numbers and ANSI ones differ in the order of red and blue.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start "'$E2E_BIN' --colours"
-e2e_wait_for " FF  " || exit 1
+e2e_start "'$E2E_RUN' --colours"
+e2e_wait_for "Любая клавиша" || exit 1
 e2e_screen -e > "$E2E_WORK/screen"
 e2e_keys Enter
 e2e_wait_exit || exit 1

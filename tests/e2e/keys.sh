@@ -2,22 +2,21 @@
 # `tivelka --keys` reports every key the way the system reads it.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start "'$E2E_BIN' --keys"
+e2e_start "'$E2E_RUN' --keys"
 e2e_wait_for "Alt-X" || exit 1
 
-row=1
+count=0
 expect_key() {  # TMUX-KEY EXPECTED-LINE [literal]
   if [ "${3:-}" = literal ]; then e2e_keys -l "$1"; else e2e_keys "$1"; fi
-  row=$((row + 1))
-  local tries=0 line
-  while :; do
-    line=$(e2e_screen | sed -n "${row}p")
+  count=$((count + 1))
+  local tries=0 line=
+  while [ $tries -lt 100 ]; do
+    line=$(e2e_screen | grep '^char ' | sed -n "${count}p")
     [ -n "$line" ] && break
     tries=$((tries + 1))
-    if [ $tries -gt 100 ]; then break; fi
     sleep 0.02
   done
-  e2e_check "key $1" "$2" "$line"
+  e2e_check "key $1" "$2" "$line" || e2e_screen | sed "s/^/  | /"
 }
 
 expect_key F1 "char 00 scan 3B shift 0"
@@ -38,8 +37,8 @@ expect_key Enter "char 0D scan 1C shift 0"
 expect_key Tab "char 09 scan 0F shift 0"
 expect_key BSpace "char 08 scan 0E shift 0"
 expect_key Escape "char 1B scan 01 shift 0"
-expect_key "ж" "char A6 scan 00 shift 0" literal
-expect_key "Я" "char 9F scan 00 shift 0" literal
+expect_key "ж" "char A6 scan 27 shift 0" literal
+expect_key "Я" "char 9F scan 2C shift 0" literal
 expect_key M-x "char 00 scan 2D shift 0"
 e2e_wait_exit || exit 1
 e2e_finish

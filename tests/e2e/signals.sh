@@ -5,34 +5,32 @@
 source "$(dirname "$0")/lib.sh"
 
 program_pid() {
-  local pane tries=0 pid
-  pane=$(tmux -L "$E2E_SOCKET" display -p -t e2e '#{pane_pid}')
-  until pid=$(pgrep -P "$pane" -f tivelka | head -n 1) && [ -n "$pid" ]; do
+  local tries=0
+  until [ -s "$E2E_WORK/pid" ] && kill -0 "$(e2e_pid)" 2>/dev/null; do
     tries=$((tries + 1)); [ $tries -gt 100 ] && return 1
     sleep 0.05
   done
-  echo "$pid"
+  e2e_pid
 }
 
 start_and_wait() {
-  rm -f "$E2E_WORK/status" "$E2E_WORK/after"
-  e2e_start "stty -g > before; '$E2E_BIN'; echo \"status \$?\" > status; stty -g > after"
-  e2e_wait_for "Loading RANDOM.ZKR..." || exit 1
-  sleep 0.3  # the dissolve is over
+  rm -f "$E2E_WORK/after" "$E2E_WORK/pid"
+  e2e_start "stty -g > before; '$E2E_RUN'; status=\$?; stty -g > after; exit \$status"
+  sleep 0.5  # the start-up screen and the dissolve are over
 }
 
-for signal in INT TERM HUP QUIT FPE; do
+for signal in ${E2E_SIGNALS:-INT TERM HUP QUIT FPE}; do
   start_and_wait
   pid=$(program_pid) || { echo "FAIL: no program"; exit 1; }
   kill -s "$signal" "$pid"
   e2e_wait_exit || exit 1
   e2e_check "SIG$signal restores the terminal" "$(cat "$E2E_WORK/before")" "$(cat "$E2E_WORK/after")"
   if [ "$signal" = FPE ]; then
-    e2e_check "SIGFPE status" "status 1" "$(cat "$E2E_WORK/status")"
+    e2e_check "SIGFPE status" 1 "$(e2e_status)"
     e2e_screen | grep -qx "DIVIDE OVERFLOW" || { echo "FAIL: no DIVIDE OVERFLOW"; e2e_screen; E2E_FAILED=1; }
   else
     e2e_screen | grep -q "DIVIDE" && { echo "FAIL: SIG$signal printed a message"; E2E_FAILED=1; }
-    [ "$(cat "$E2E_WORK/status")" != "status 0" ] || { echo "FAIL: SIG$signal ended normally"; E2E_FAILED=1; }
+    [ "$(e2e_status)" != 0 ] || { echo "FAIL: SIG$signal ended normally"; E2E_FAILED=1; }
   fi
   tmux -L "$E2E_SOCKET" kill-server
 done
@@ -45,12 +43,12 @@ e2e_keys C-z
 sleep 0.3
 pid=$(program_pid) || { echo "FAIL: Ctrl-C, Ctrl-\\ or Ctrl-Z ended the program"; exit 1; }
 tmux -L "$E2E_SOCKET" resize-window -t e2e -x 60 -y 20
-e2e_wait_for "80" || E2E_FAILED=1
+e2e_wait_for "80x25" || E2E_FAILED=1
 tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25
 sleep 0.3
-e2e_screen | grep -q "80" && { echo "FAIL: notice stayed after the resize"; e2e_screen; E2E_FAILED=1; }
+e2e_screen | grep -q "80x25" && { echo "FAIL: notice stayed after the resize"; e2e_screen; E2E_FAILED=1; }
 e2e_keys M-x
 e2e_wait_exit || exit 1
-e2e_check "exit after resizes" "status 0" "$(cat "$E2E_WORK/status")"
+e2e_check "exit after resizes" 0 "$(e2e_status)"
 e2e_check "terminal restored" "$(cat "$E2E_WORK/before")" "$(cat "$E2E_WORK/after")"
 e2e_finish
