@@ -16,26 +16,6 @@
 
 namespace tivelka {
 
-// Operation codes (bits 11-8 of an instruction word).
-enum Opcode : uint8_t {
-  opLoad = 0x0,          // LDA xx
-  opStore = 0x1,         // STA xx
-  opRealAdd = 0x2,       // RADD xx
-  opSignShift = 0x3,     // NEG, ABS, SAR, SAL
-  opJump = 0x4,          // JMP xx
-  opRealMultiply = 0x5,  // RMUL xx
-  opReciprocal = 0x6,    // 1DIV
-  opOr = 0x7,            // OR xx
-  opAnd = 0x8,           // AND xx
-  opNot = 0x9,           // NOT
-  opAdd = 0xA,           // ADD xx
-  opMultiply = 0xB,      // MULT xx
-  opInputOutput = 0xC,   // IPRT, RPRT, HPRT, CLT, BELL, IN, BPRT, ROLL
-  opJumpNotPositive = 0xD,  // JPNP xx
-  opJumpZero = 0xE,      // JZ xx
-  opHalt = 0xF,          // HLT
-};
-
 // Operands of the sign and shift group.
 enum SignShiftOperation : uint8_t {
   signNegate = 0x00,      // NEG
@@ -44,11 +24,11 @@ enum SignShiftOperation : uint8_t {
   shiftLeft = 0x11,       // SAL
 };
 
-// Operands of the input and output group besides the board operations.
+// Operands of the input and output group besides the board operations; every other
+// operand (FFh ROLL among them) does nothing.
 enum InputOutputOperation : uint8_t {
   ioBell = 0x04,   // BELL
   ioInput = 0x05,  // IN
-  ioRoll = 0xFF,   // ROLL: no effect
 };
 
 // Reads the instruction at the instruction register, decodes it and loads the
@@ -233,18 +213,26 @@ using InstructionOperation = void (*)(MachineState&, Hooks&);
 template <class Hooks>
 using InstructionTable = std::array<InstructionOperation<Hooks>, 16>;
 
+// Indexed by the operation code, bits 11-8 of the instruction word.
 template <class Hooks>
 inline constexpr InstructionTable<Hooks> kInstructionTable = {
-    instruction::load<Hooks>,         instruction::store<Hooks>,
-    instruction::realAdd<Hooks>,      instruction::signShift<Hooks>,
-    instruction::jump<Hooks>,         instruction::realMultiply<Hooks>,
-    instruction::reciprocal<Hooks>,   instruction::bitOr<Hooks>,
-    instruction::bitAnd<Hooks>,       instruction::bitNot<Hooks>,
-    instruction::add<Hooks>,          instruction::multiply<Hooks>,
-    instruction::inputOutput<Hooks>,  instruction::jumpNotPositive<Hooks>,
-    instruction::jumpZero<Hooks>,     instruction::halt<Hooks>,
+    instruction::load<Hooks>,             // 0 LDA xx
+    instruction::store<Hooks>,            // 1 STA xx
+    instruction::realAdd<Hooks>,          // 2 RADD xx
+    instruction::signShift<Hooks>,        // 3 NEG, ABS, SAR, SAL
+    instruction::jump<Hooks>,             // 4 JMP xx
+    instruction::realMultiply<Hooks>,     // 5 RMUL xx
+    instruction::reciprocal<Hooks>,       // 6 1DIV
+    instruction::bitOr<Hooks>,            // 7 OR xx
+    instruction::bitAnd<Hooks>,           // 8 AND xx
+    instruction::bitNot<Hooks>,           // 9 NOT
+    instruction::add<Hooks>,              // A ADD xx
+    instruction::multiply<Hooks>,         // B MULT xx
+    instruction::inputOutput<Hooks>,      // C IPRT, RPRT, HPRT, CLT, BELL, IN, BPRT, ROLL
+    instruction::jumpNotPositive<Hooks>,  // D JPNP xx
+    instruction::jumpZero<Hooks>,         // E JZ xx
+    instruction::halt<Hooks>,             // F HLT
 };
-
 
 // Executes the instruction last fetched.
 template <class Hooks>
