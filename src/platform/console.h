@@ -22,8 +22,9 @@ struct WindowState {
   int16_t winRight = kScreenColumns - 1;
   int16_t winBottom = kScreenRows - 1;
   TextAttr textAttr = 0x07;
-  uint16_t cursorColumn = 0;  // absolute
-  uint16_t cursorRow = 0;     // absolute
+  // Absolute and never clipped: a title is written on the frame row above a window.
+  int16_t cursorColumn = 0;
+  int16_t cursorRow = 0;
   uint16_t cursorShapeStart = 6;  // 0x20 (32) means hidden
   uint16_t cursorShapeEnd = 7;
   // A line feed on the bottom row scrolls the window (true) or goes on at its top row.
@@ -37,7 +38,28 @@ enum class DrawTarget { screen, backBuffer };
 inline constexpr int kDissolveCellsPerPass = 20;
 inline constexpr int kDissolvePasses = kScreenCells / kDissolveCellsPerPass;
 // The dissolve is paced by a clock of 1193182 / 1300 (about 918) ticks a second.
-inline constexpr double kDissolveTicksPerSecond = 1193182.0 / 1300.0;
+inline constexpr uint64_t kDissolveClockHz = 1193182;
+inline constexpr uint64_t kDissolveClockDivisor = 1300;
+inline constexpr double kDissolveTicksPerSecond =
+    double(kDissolveClockHz) / double(kDissolveClockDivisor);
+
+// Microseconds from the start of a dissolve until its timer has counted `ticks`.
+constexpr uint64_t dissolveTickTime(uint64_t ticks) {
+  return (ticks * kDissolveClockDivisor * 1000000 + kDissolveClockHz - 1) / kDissolveClockHz;
+}
+
+// The cells in reading order, as byte offsets; the loaded table replaces it.
+constexpr std::array<uint16_t, kScreenCells> inOrderDissolveTable() {
+  std::array<uint16_t, kScreenCells> table{};
+  for (int cell = 0; cell < kScreenCells; ++cell) table[cell] = static_cast<uint16_t>(2 * cell);
+  return table;
+}
+
+// How often the console looks at the screen and the keyboard on its own.
+inline constexpr uint64_t kPresentIntervalMicroseconds = 16667;  // about 60 a second
+inline constexpr uint64_t kKeyPollIntervalMicroseconds = 1000;
+// `keyPressed` reads the clock only every so many calls while it is called rapidly.
+inline constexpr uint32_t kMaxClockStride = 128;
 
 struct ConsoleState {
   ScreenCells screen{};
@@ -46,14 +68,19 @@ struct ConsoleState {
   uint16_t lastScanCode = 0;
   bool lastShift = false;  // Shift state of the key being handled
   // Byte offsets (2 x cell number) of all 2000 cells, in dissolve order.
-  std::array<uint16_t, kScreenCells> dissolveTable{};
+  std::array<uint16_t, kScreenCells> dissolveTable = inOrderDissolveTable();
   WindowState window;
   bool cursorSuppressed = false;  // `cursorOff` in force
   int videoMode = 3;
-  // Presentation bookkeeping.
+  // Presentation and keyboard polling bookkeeping.
   bool screenDirty = true;
-  uint64_t lastPresentTime = 0;
-  uint64_t lastInputPollTime = 0;
+  uint64_t nextPresentTime = 0;
+  uint64_t nextKeyPollTime = 0;
+  bool keyKnownWaiting = false;
+  uint32_t clockStride = 1;
+  uint32_t callsSinceClockRead = 0;
+  uint64_t lastClockRead = 0;
+  bool clockReadBefore = false;
 };
 
 class Console {
@@ -70,9 +97,9 @@ class Console {
   void enableBrightBackgrounds() {}  // bit 7 is always a bright background here
 
   // Draw target and presentation.
-  void drawToScreen();
-  void drawToBackBuffer();
-  void copyScreenToBackBuffer();
+  void drawToScreen() { state_.drawTarget = DrawTarget::screen; }
+  void drawToBackBuffer() { state_.drawTarget = DrawTarget::backBuffer; }
+  void copyScreenToBackBuffer() { state_.backBuffer = state_.screen; }
   void dissolveToScreen();
   // Shows the visible screen now if it changed since it was last shown.
   void present();
@@ -94,25 +121,30 @@ class Console {
   }
   TextAttr textAttr() const { return state_.window.textAttr; }
   WindowState& window() { return state_.window; }
+  const WindowState& window() const { return state_.window; }
+  // Makes `saved` the current window, cursor position and shape included.
+  void restoreWindow(const WindowState& saved);
 
-  // Output. Text is code page 866 bytes.
+  // Output. Text is code page 866 bytes. Cells outside the screen are not written.
   void putChar(uint8_t c);
-  void putText(std::string_view text);
+  void putText(std::string_view text);  // no byte is a control character here
   void newLine();
   void putCell(uint8_t character, TextAttr attr, int column, int row);
   void paintAttr(int column, int row, int count, TextAttr attr);
   void scrollWindowUp();
   void scrollWindowDown();
-  void consoleBell();
+  void consoleBell() { backend_.bell(); }
 
-  // The cells of the draw target, for the window toolkit's direct row access.
+  // The cells of the draw target, for the window toolkit's direct row access. Taking
+  // them for writing counts as a change of the visible screen when that is the target.
   ScreenCells& targetCells();
   const ScreenCells& targetCells() const;
-  CellWord cellAt(int column, int row) const { return targetCells()[cellIndex(column, row)]; }
+  // The draw target's cell; outside the screen a blank in 0x07.
+  CellWord cellAt(int column, int row) const;
 
   // Keyboard.
-  bool keyPressed();
-  uint8_t readKey();          // standard service: keys reported only by the enhanced one are dropped
+  bool keyPressed();  // cheap enough to call after every emulated instruction
+  uint8_t readKey();  // standard service: keys reported only by the enhanced one are dropped
   uint8_t readKeyEnhanced();  // enhanced service
   void waitKey() { readKey(); }
   bool shiftPressed() const { return state_.lastShift; }
@@ -120,8 +152,15 @@ class Console {
 
  private:
   void markScreenChanged() { state_.screenDirty = true; }
-  Key nextKey();
+  void presentAt(uint64_t now);
+  void writeAtCursor(uint8_t character);
+  void advanceCursor();
   void lineFeed();
+  void backspace();
+  void scrollWindow(int direction);
+  void copyDissolvePass(int pass);
+  void pollAt(uint64_t now);
+  uint8_t takeKey(bool enhanced);
 
   ConsoleState state_;
   ConsoleBackend& backend_;

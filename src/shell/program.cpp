@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "shell/batch_command.h"
+
 namespace tivelka {
 
-int programMain(int, char**) {
+int programMain(int argc, char** argv) {
+  int batchStatus = runBatchCommand(argc, argv);
+  if (batchStatus >= 0) return batchStatus;
   std::fputs("tivelka " TIVELKA_VERSION "\n", stdout);
   return 0;
 }

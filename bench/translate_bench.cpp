@@ -1,0 +1,100 @@
+// The translator's whole-text operations: both assembler passes over a source of the
+// largest size a file may have, and the listing of a full memory image.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "editor/editor_port.h"
+#include "platform/headless_backend.h"
+#include "translate/assembler.h"
+#include "translate/disassembler.h"
+#include "translate/translation_commands.h"
+
+namespace tivelka {
+namespace {
+
+constexpr std::size_t kLargestSource = 20000;
+
+// A program of 250 cells, every line labelled and commented, with blank and comment
+// lines between, filled to exactly the largest file size.
+std::string largestSource() {
+  std::string text;
+  for (int cell = 1; text.size() < kLargestSource - 200 && cell <= 250; ++cell) {
+    std::string n = std::to_string(cell);
+    switch (cell % 5) {
+      case 0: text += "CELL" + n + ": LDA (DATA" + std::to_string(cell - 5) + ") ; load the operand"; break;
+      case 1: text += "CELL" + n + ": ADD (CELL" + n + ")   ; add it to the running total"; break;
+      case 2: text += "CELL" + n + ": JPNP CELL" + n + "    ; go round again while positive"; break;
+      case 3: text += "DATA" + std::to_string(cell - 3) + ": DW R2E-1, -5 ; two constants"; ++cell; break;
+      default: text += "CELL" + n + ": IPRT            ; show the accumulator"; break;
+    }
+    text += "\r\n; ------------------------------------------------------------\r\n\r\n";
+  }
+  text += "LAST: DS 1\r\n";
+  while (text.size() < kLargestSource - 1) text += text.size() % 70 ? ' ' : ';';
+  text += kEndOfText;
+  return text;
+}
+
+void assembleLargestSource(benchmark::State& state) {
+  const std::string source = largestSource();
+  if (source.size() != kLargestSource || !assembleSource(source).succeeded()) {
+    state.SkipWithError("the benchmark source does not translate");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(assembleSource(source));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(assembleLargestSource);
+
+std::array<uint16_t, 256> randomImage() {
+  std::mt19937 random(7);
+  std::array<uint16_t, 256> memory{};
+  for (uint16_t& cell : memory) cell = static_cast<uint16_t>(random() & 0xFFF);
+  memory[0] = 100;  // data before the entry, instructions after
+  return memory;
+}
+
+void disassembleFullImage(benchmark::State& state) {
+  const std::array<uint16_t, 256> memory = randomImage();
+  for (auto _ : state) benchmark::DoNotOptimize(disassembleMemory(memory));
+}
+BENCHMARK(disassembleFullImage);
+
+// The command as the user runs it: the information box, the gauge at every statement,
+// the key wait.
+class BenchEditor : public EditorPort {
+ public:
+  explicit BenchEditor(std::string text) : text_(std::move(text)) {}
+  std::string_view reqTextAddress() override { return text_; }
+  int reqCountLines() override { return 1000; }
+  void reqGoToOffset(std::size_t) override {}
+  void reqSetMessage(std::string_view) override {}
+  uint16_t reqGetChanged() override { return 0xFFFF; }
+  void reqSetChanged(uint16_t) override {}
+  bool reqOfferSave() override { return true; }
+  void reqClear() override {}
+  void reqSetText(std::string) override {}
+
+ private:
+  std::string text_;
+};
+
+void compileLargestSourceWithBox(benchmark::State& state) {
+  HeadlessBackend backend;
+  Console console(backend);
+  WindowStack stack;
+  Windows windows(console, stack);
+  BenchEditor editor(largestSource());
+  MachineState machine;
+  bool codeUnsaved = false;
+  for (auto _ : state) {
+    backend.pushKey(Key{13, 0x1C});
+    benchmark::DoNotOptimize(compileSource(windows, editor, machine, codeUnsaved));
+  }
+}
+BENCHMARK(compileLargestSourceWithBox);
+
+}  // namespace
+}  // namespace tivelka

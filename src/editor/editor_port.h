@@ -1,0 +1,46 @@
+#pragma once
+// What the other subsystems ask of the text editor: the requests through which the
+// translator reads the source text in place, points the editor at an error, marks the
+// text as translated, and replaces the text with a listing. The text editor
+// implements it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tivelka {
+
+// A source text is code page 866 bytes in CR LF lines, ended by this one byte.
+inline constexpr char kEndOfText = 0x1A;
+
+// The two change flags of the editor's text, one per byte.
+inline constexpr uint16_t kChangedSinceSaved = 0x00FF;
+inline constexpr uint16_t kChangedSinceTranslated = 0xFF00;
+
+class EditorPort {
+ public:
+  virtual ~EditorPort() = default;
+
+  // The text as it is held, from its first byte up to and including its 0x1A. The view
+  // stays valid until the text is next changed.
+  virtual std::string_view reqTextAddress() = 0;
+  // Recounts the text and answers its number of lines.
+  virtual int reqCountLines() = 0;
+  // Puts the cursor on a text position (limited to the text) and makes it visible;
+  // nothing is drawn.
+  virtual void reqGoToOffset(std::size_t offset) = 0;
+  // A message the editor shows once at its next activation.
+  virtual void reqSetMessage(std::string_view message) = 0;
+  virtual uint16_t reqGetChanged() = 0;
+  virtual void reqSetChanged(uint16_t flags) = 0;
+  // Offers to save a changed text; false when the user cancels.
+  virtual bool reqOfferSave() = 0;
+  // Empties the text and names it anew; nothing is drawn.
+  virtual void reqClear() = 0;
+  // Replaces the text's bytes (which end with 0x1A); the flags, the cursor and the name
+  // stay; the editor recounts the text at its next activation.
+  virtual void reqSetText(std::string text) = 0;
+};
+
+}  // namespace tivelka

@@ -1,0 +1,66 @@
+#include "files/dos_error.h"
+
+#include <cerrno>
+
+#include "platform/cp866.h"
+
+namespace tivelka {
+namespace {
+
+struct DosErrorEntry {
+  DosErrorCode code;
+  std::string_view message;
+};
+
+constexpr std::string_view kAccessDenied = "             Ошибка доступа."_cp866;
+
+constexpr DosErrorEntry kDosErrorMessages[] = {
+    {1, "          Неверная длина файла."_cp866},
+    {2, "             Файл не найден."_cp866},
+    {3, "          Директория не найдена."_cp866},
+    {4, " Очень много блоков управления файлами."_cp866},
+    {5, kAccessDenied},
+    {19, "      Не достаточно места на диске."_cp866},
+    {21, "       Дискета защищена от записи."_cp866},
+    {28, "       Дискета не отформатирована."_cp866},
+    {60, "           Неверное имя файла."_cp866},
+    {70, "           Файл очень длинный."_cp866},
+    {80, "          Неверная длина файла."_cp866},
+    {100, "         Диск защищен от записи."_cp866},
+    {101, "        Неверный номер устройства."_cp866},
+    {102, "          Устройство не готово."_cp866},
+    {103, "            Неверная команда."_cp866},
+    {104, "              Ошибка CRC."_cp866},
+    {105, "         Ошибка доступа к ДОС."_cp866},
+    {106, "             Ошибка поиска."_cp866},
+    {107, "        Диск не отформатирован."_cp866},
+    {108, "           Сектор не найден."_cp866},
+    {109, "           Кончилась бумага."_cp866},
+    {110, "            Ошибка записи."_cp866},
+    {111, "            Ошибка чтения."_cp866},
+    {112, "        ДОСу пришли кранты!!!"_cp866},
+};
+
+}  // namespace
+
+std::string_view dosErrorMessage(DosErrorCode code) {
+  for (const DosErrorEntry& entry : kDosErrorMessages)
+    if (entry.code == code) return entry.message;
+  return kAccessDenied;
+}
+
+DosErrorCode dosErrorFromErrno(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR: return kErrorPathNotFound;
+    case EMFILE:
+    case ENFILE: return kErrorTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT: return kErrorDiskFull;
+    case EROFS: return kErrorWriteProtected;
+    case ENAMETOOLONG: return kErrorBadFileName;
+    default: return kErrorAccessDenied;
+  }
+}
+
+}  // namespace tivelka

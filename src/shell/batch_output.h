@@ -1,0 +1,46 @@
+#pragma once
+// Output of the batch commands: standard output collected in a large buffer (a run
+// may print hundreds of millions of lines), error lines in UTF-8.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tivelka {
+
+class BufferedOutput {
+ public:
+  explicit BufferedOutput(std::FILE* stream) : stream_(stream) { buffer_.reserve(kCapacity); }
+  BufferedOutput(const BufferedOutput&) = delete;
+  BufferedOutput& operator=(const BufferedOutput&) = delete;
+  ~BufferedOutput() { flush(); }
+
+  void write(std::string_view text) {
+    if (buffer_.size() + text.size() > kCapacity) flush();
+    buffer_ += text;
+  }
+  void line(std::string_view text) {
+    write(text);
+    write("\n");
+  }
+  // Hands everything to the stream; false when the stream has reported an error,
+  // now or at an earlier flush.
+  bool flush();
+
+ private:
+  static constexpr std::size_t kCapacity = 1 << 16;
+  std::FILE* stream_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// A system text without the blanks that centre it in its window.
+std::string_view withoutLeadingBlanks(std::string_view text);
+
+// "tivelka: " and the message, on standard error.
+void printProgramError(std::string_view utf8Message);
+// "tivelka: FILE: " and a code page 866 message without its leading blanks, on
+// standard error.
+void printFileError(std::string_view path, std::string_view cp866Message);
+
+}  // namespace tivelka

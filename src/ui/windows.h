@@ -1,0 +1,79 @@
+#pragma once
+// The window toolkit: opening and closing windows on the window stack, drop shadows,
+// frames, clearing, scroll bars and gauges, all drawn into the console's draw target.
+//
+// A framed window is built in this order: compute its rectangle (`centredRect` or
+// `rectFromSize`, `growRect` when the size is the interior, 2 more columns and 1 more
+// row when the shadow falls outside the frame), `openWindow`, `drawShadow`,
+// `drawFrame`, the title at row -1 of the interior, `clearWindow` in the body colour,
+// the contents; later `closeWindow`. Windows nest strictly.
+
+#include "platform/console.h"
+#include "ui/color_sets.h"
+#include "ui/frame_styles.h"
+#include "ui/screen_rect.h"
+#include "ui/window_stack.h"
+
+namespace tivelka {
+
+// The console and the window stack together; cheap to copy and pass on.
+class Windows {
+ public:
+  Windows(Console& console, WindowStack& stack) : console_(console), stack_(stack) {}
+
+  Console& console() const { return console_; }
+  WindowStack& stack() const { return stack_; }
+  // The current window's rectangle.
+  ScreenRect windowRect() const;
+
+  // Saving the current window state. A push that does not fit is refused (false,
+  // nothing saved) but must still be matched by its pop, which then brings back the
+  // state of the moment of refusal.
+  bool pushWindowState();
+  // Makes the saved state current, cursor position and shape included; false when
+  // there is none on top.
+  bool popWindowState();
+
+  // Saves the caller's state and the cells of `rect` (the part on the screen), makes
+  // `rect` the window and puts the cursor at its top-left cell. When the stack has no
+  // room nothing changes and false comes back; the matching `closeWindow` is still
+  // required and then restores the window state of that moment.
+  bool openWindow(ScreenRect rect);
+  // Puts back the cells saved by the matching `openWindow` (if its area is on top of
+  // the stack) and the caller's window, attribute, cursor and cursor shape.
+  void closeWindow();
+
+  // Shadow in the two rightmost columns and the bottom row of the window (columns
+  // beyond the screen are skipped); only attributes change. The window shrinks by 2
+  // columns and 1 row.
+  void drawShadow(TextAttr attr);
+  // A frame on the window's outer cells; the window shrinks by one cell on each side
+  // and the cursor goes to its top-left cell.
+  void drawFrame(FrameStyle style, TextAttr attr);
+  // Blanks in the text attribute over the whole window; cursor to its top-left cell.
+  void clearWindow();
+
+  // Scroll bars: arrows at both ends and a track between them with the thumb at
+  // position / total along it. colors[0] arrows and thumb, colors[1] track.
+  void drawVScrollBar(ColorSet colors, int position, int total, int column, int topRow,
+                      int bottomRow);
+  void drawHScrollBar(ColorSet colors, int position, int total, int leftColumn, int row,
+                      int rightColumn);
+  // A gauge filled to position / total, at least one cell: colors[1] filled, colors[0]
+  // the rest.
+  void drawGauge(ColorSet colors, int position, int total, int leftColumn, int row,
+                 int rightColumn);
+
+  // Hooks around every drawing sequence; nothing to do on this system.
+  void beginScreenUpdate() {}
+  void endScreenUpdate() {}
+
+ private:
+  void drawScrollBar(ColorSet colors, int position, int total, int across, int first, int last,
+                     bool vertical);
+
+  Console& console_;
+  WindowStack& stack_;
+};
+
+}  // namespace tivelka

@@ -1,0 +1,268 @@
+// The batch command line, run as the built program on files in a temporary directory.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/memory_image.h"
+#include "platform/cp866.h"
+#include "support/temporary_directory.h"
+
+extern char** environ;
+
+namespace tivelka {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string cp866(std::string_view utf8) {
+  std::string text;
+  utf8ToCp866(utf8, text);
+  return text;
+}
+
+using test::contentOf;
+
+class BatchCommandTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return dir_.path(name); }
+  std::string put(const std::string& name, const std::string& bytes) const {
+    return dir_.put(name, bytes);
+  }
+
+  // Runs the program with these arguments, standard input from `input`.
+  Outcome tivelka(std::vector<std::string> arguments, const std::string& input = "") const {
+    std::string in = put(".stdin", input), out = path(".stdout"), err = path(".stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    arguments.insert(arguments.begin(), TIVELKA_BINARY);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, TIVELKA_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = contentOf(out);
+    outcome.err = contentOf(err);
+    return outcome;
+  }
+
+  test::TemporaryDirectory dir_;
+};
+
+// The worked example: 5 + (-3), stored and shown in all four notations.
+const std::string kExample = cp866(
+    "ENT\r\nSTART: LDA (A)\r\nADD (B)\r\nSTA (C)\r\nIPRT\r\nRPRT\r\nHPRT\r\nBPRT\r\nHLT\r\n"
+    "A: DW 5\r\nB: DW D-3\r\nC: DS 1\r\n\x1A");
+
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string imageOf(std::initializer_list<std::pair<int, uint16_t>> cells) {
+  MemoryCells memory{};
+  for (auto [address, word] : cells) memory[address] = word;
+  return memoryImageBytes(memory);
+}
+
+TEST_F(BatchCommandTest, AsmWritesTheImageBesideTheSourceOrWhereToldAndPrintsNothing) {
+  std::string expected = imageOf({{0x00, 0x001}, {0x01, 0x009}, {0x02, 0xA0A}, {0x03, 0x10B},
+                                  {0x04, 0xC00}, {0x05, 0xC01}, {0x06, 0xC02}, {0x07, 0xC10},
+                                  {0x08, 0xF00}, {0x09, 0x005}, {0x0A, 0x803}});
+  Outcome beside = tivelka({"asm", put("prog.zks", kExample)});
+  EXPECT_EQ(beside.exitStatus, 0);
+  EXPECT_EQ(beside.out + beside.err, "");
+  EXPECT_EQ(contentOf(path("prog.ZKB")), expected);
+
+  // Without the final end-of-text byte, to a named image that already exists.
+  put("old.bin", "old contents");
+  Outcome named = tivelka({"asm", put("bare", kExample.substr(0, kExample.size() - 1)), "-o",
+                           path("old.bin")});
+  EXPECT_EQ(named.exitStatus, 0);
+  EXPECT_EQ(contentOf(path("old.bin")), expected);
+  EXPECT_FALSE(fs::exists(path("bare.ZKB")));
+
+  // The longest source the editor accepts.
+  EXPECT_EQ(tivelka({"asm", put("limit.zks", std::string(20000, ' '))}).exitStatus, 0);
+  EXPECT_EQ(contentOf(path("limit.ZKB")), std::string(512, '\0'));
+}
+
+TEST_F(BatchCommandTest, AsmErrorsNameTheLineAndColumnAndWriteNothing) {
+  struct Case {
+    std::string source;
+    bool utf8;
+    std::string where;  // LINE:COLUMN: MESSAGE
+  } cases[] = {
+      {"HLT\r\n  FOO X\r\n\x1A", false, "2:3: Мнемоника не распознана!"},
+      {cp866("ЖУК: FOO\r\n"), false, "1:6: Мнемоника не распознана!"},
+      {"ЖУК: HLT\n  ЖАБА: FOO\n", true, "2:9: Мнемоника не распознана!"},
+      {"\xEF\xBB\xBFHLT\r\nA: HLT\nA: HLT\n", true, "3:1: Метка уже определена!"},
+      {"HLT\nDW 5 ; 😀\n", true, "2:8: Знак не из кодовой страницы 866."},
+  };
+  for (const Case& c : cases) {
+    std::string source = put("bad.zks", c.source);
+    put("bad.ZKB", "old image");
+    std::vector<std::string> arguments = {"asm", source};
+    if (c.utf8) arguments.push_back("--utf8");
+    Outcome outcome = tivelka(arguments);
+    EXPECT_EQ(outcome.exitStatus, 1) << c.where;
+    EXPECT_EQ(outcome.err, source + ":" + c.where + "\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(contentOf(path("bad.ZKB")), "old image");
+  }
+}
+
+TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
+  std::string example = put("ok.zks", kExample);
+  std::string shortImage = put("short.zkb", std::string(511, '\0'));
+  std::string longImage = put("long.img", std::string(513, '\0'));
+  std::string imageNamedSource = put("src.ZKB", kExample);
+  std::string tooLong = put("long.zks", std::string(20001, ' '));
+  std::string zeroImage = put("zero.ZKB", std::string(512, '\0'));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"asm", path("missing.zks")}, "tivelka: " + path("missing.zks") + ": Файл не найден.\n"},
+      {{"run", shortImage}, "tivelka: " + shortImage + ": Неверная длина файла.\n"},
+      {{"disasm", longImage}, "tivelka: " + longImage + ": Неверная длина файла.\n"},
+      {{"asm", tooLong}, "tivelka: " + tooLong + ": Файл очень длинный.\n"},
+      {{"asm", imageNamedSource},
+       "tivelka: " + imageNamedSource + ": это входной файл, он не будет перезаписан\n"},
+      {{"disasm", zeroImage, "-o", zeroImage},
+       "tivelka: " + zeroImage + ": это входной файл, он не будет перезаписан\n"},
+      {{"asm", example, "-o", path("missing/x.ZKB")},
+       "tivelka: " + path("missing/x.ZKB") + ": Файл не найден.\n"},
+      {{"run", example, "--max-steps", "ten"},
+       "tivelka: --max-steps ждёт неотрицательное целое число, а не \"ten\" (tivelka --help)\n"},
+      {{"run", example, "--fast"}, "tivelka: неизвестный ключ --fast (tivelka --help)\n"},
+      {{"run", example, "--input"}, "tivelka: после ключа --input нужно значение (tivelka --help)\n"},
+      {{"run"}, "tivelka: команде run нужен ровно один файл (tivelka --help)\n"},
+      {{"asm", example, example}, "tivelka: команде asm нужен ровно один файл (tivelka --help)\n"},
+      {{"assemble", example}, "tivelka: неизвестная команда assemble (tivelka --help)\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = tivelka(c.arguments);
+    EXPECT_EQ(outcome.exitStatus, 1) << c.err;
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_EQ(contentOf(imageNamedSource), kExample);
+  EXPECT_EQ(contentOf(zeroImage), std::string(512, '\0'));
+}
+
+TEST_F(BatchCommandTest, RunPrintsTheBoardLinesThenTheShortMessage) {
+  struct Case {
+    std::string source;  // UTF-8, lines separated by LF
+    std::vector<std::string> options;
+    std::string input;  // standard input
+    std::string out;
+    std::string err;
+    int exitStatus;
+  } cases[] = {
+      {"ENT\nLDA (A)\nADD (B)\nIPRT\nRPRT\nHPRT\nBPRT\nCLT\nBELL\nNEG\nIPRT\nHLT\nA: DW 5\nB: DW -3",
+       {}, "", "2\n0e2\n002\n000000000010\n-2\n", "Ошибок нет.\n", 0},
+      {"LDA (A)\nIPRT\nADD (A)\nIPRT\nHLT\nA: DW 2047", {}, "", "2047\n", "Переполнение!\n", 2},
+      {"1DIV\nIPRT\nHLT", {}, "", "", "Деление на ноль!\n", 3},
+      {"ENT\nL: IPRT\nJMP L", {"--max-steps", "5"}, "", "0\n0\n0\n", "Прерывание.\n", 4},
+      {"HLT", {"--max-steps", "0"}, "", "", "Прерывание.\n", 4},
+      {"L: IN\nIPRT\nJMP L", {"--input", "Aж\n", "--dump"}, "ignored", "65\n166\n13\n",
+       "Нет ввода для IN.\n", 5},
+      {"L: IN\nIPRT\nJMP L", {}, "Б\r\n\x1B", "129\n13\n27\n", "Нет ввода для IN.\n", 5},
+      {"L: IN\nIPRT\nJMP L", {"--input", ""}, "", "", "Нет ввода для IN.\n", 5},
+      // Far more output than the output buffer holds.
+      {"ENT\nL: IPRT\nJMP L", {"--max-steps=200000"}, "", repeated("0\n", 100000),
+       "Прерывание.\n", 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"run", put("prog.txt", c.source), "--utf8"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    Outcome outcome = tivelka(arguments, c.input);
+    EXPECT_EQ(outcome.out, c.out) << c.source;
+    EXPECT_EQ(outcome.err, c.err) << c.source;
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus) << c.source;
+  }
+}
+
+TEST_F(BatchCommandTest, RunOfAnImageDumpsRegistersAndTheLowTwelveBitsOfEveryCell) {
+  // From cell 10: LDA 20, HLT; cell 20 carries stray high bits.
+  std::string image =
+      put("PROG.zkb", imageOf({{0x00, 0x010}, {0x10, 0x020}, {0x11, 0xF00}, {0x20, 0xF123}}));
+  Outcome outcome = tivelka({"run", image, "--dump"});
+  std::string expected = "A=123 AR=010 IR=11\n";
+  for (int row = 0; row < 256; row += 16) {
+    char label[4];
+    std::snprintf(label, sizeof label, "%02X:", row);
+    expected += label;
+    for (int cell = row; cell < row + 16; ++cell)
+      expected += cell == 0x00 ? " 010" : cell == 0x10 ? " 020" : cell == 0x11 ? " F00"
+                : cell == 0x20 ? " 123" : " 000";
+    expected += "\n";
+  }
+  EXPECT_EQ(outcome.out, expected);
+  EXPECT_EQ(outcome.err, "Ошибок нет.\n");
+  EXPECT_EQ(outcome.exitStatus, 0);
+}
+
+TEST_F(BatchCommandTest, DisasmPrintsTheListingInUtf8OrWritesItAsASourceText) {
+  std::string source = put("prog.zks", kExample);
+  ASSERT_EQ(tivelka({"asm", source}).exitStatus, 0);
+  std::string image = path("prog.ZKB");
+
+  Outcome listed = tivelka({"disasm", image});
+  EXPECT_EQ(listed.exitStatus, 0);
+  EXPECT_EQ(listed.err, "");
+  ASSERT_FALSE(listed.out.empty());
+  EXPECT_EQ(listed.out.back(), '\n');
+  EXPECT_EQ(listed.out.find_first_of("\r\x1A"), std::string::npos);
+
+  Outcome written = tivelka({"disasm", image, "-o", path("back.zks")});
+  EXPECT_EQ(written.exitStatus, 0);
+  EXPECT_EQ(written.out + written.err, "");
+  std::string file = contentOf(path("back.zks"));
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(file.back(), '\x1A');
+  EXPECT_NE(file.find("\r\n"), std::string::npos);
+  std::string fileAsListed;
+  for (char byte : file.substr(0, file.size() - 1))
+    if (byte != '\r') fileAsListed += byte;
+  if (!fileAsListed.empty() && fileAsListed.back() != '\n') fileAsListed += '\n';
+  std::string listedCp866;
+  EXPECT_TRUE(utf8ToCp866(listed.out, listedCp866));
+  EXPECT_EQ(listedCp866, fileAsListed);
+}
+
+TEST_F(BatchCommandTest, HelpAndVersion) {
+  Outcome help = tivelka({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_NE(help.out.find("tivelka run"), std::string::npos);
+  EXPECT_NE(help.out.find("--utf8"), std::string::npos);
+  Outcome version = tivelka({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, "tivelka " TIVELKA_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace tivelka

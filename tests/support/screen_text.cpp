@@ -1,0 +1,42 @@
+#include "support/screen_text.h"
+
+#include <cstdio>
+
+#include "platform/cp866.h"
+
+namespace tivelka::test {
+
+std::string rowText(const ScreenCells& cells, int row, int column, int width) {
+  std::string bytes;
+  for (int x = column; x < column + width; ++x)
+    bytes += static_cast<char>(cellCharacter(cells[cellIndex(x, row)]));
+  return cp866ToUtf8(bytes);
+}
+
+std::string screenText(const ScreenCells& cells) {
+  std::string text;
+  for (int row = 0; row < kScreenRows; ++row) {
+    std::string line = rowText(cells, row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (row > 0) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+std::string rowAttrs(const ScreenCells& cells, int row, int column, int width) {
+  std::string runs;
+  for (int x = column; x < column + width;) {
+    const TextAttr attr = cellAttr(cells[cellIndex(x, row)]);
+    int length = 1;
+    while (x + length < column + width && cellAttr(cells[cellIndex(x + length, row)]) == attr)
+      ++length;
+    char run[16];
+    std::snprintf(run, sizeof run, "%s%02Xx%d", runs.empty() ? "" : " ", attr, length);
+    runs += run;
+    x += length;
+  }
+  return runs;
+}
+
+}  // namespace tivelka::test

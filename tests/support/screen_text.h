@@ -1,0 +1,20 @@
+#pragma once
+// Reading the console's cell buffers back in tests: rows as UTF-8 text (each byte as
+// the glyph it shows) and attributes as short run lists.
+
+#include <string>
+
+#include "platform/screen_cells.h"
+
+namespace tivelka::test {
+
+// `width` cells of `row` from `column` on, as UTF-8.
+std::string rowText(const ScreenCells& cells, int row, int column = 0, int width = kScreenColumns);
+
+// The whole screen, one line per row without its trailing blanks, joined by '\n'.
+std::string screenText(const ScreenCells& cells);
+
+// The attributes of `width` cells of `row` from `column` on as runs "1Fx3 70x2".
+std::string rowAttrs(const ScreenCells& cells, int row, int column = 0, int width = kScreenColumns);
+
+}  // namespace tivelka::test

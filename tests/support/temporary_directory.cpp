@@ -1,0 +1,40 @@
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace tivelka::test {
+
+namespace fs = std::filesystem;
+
+TemporaryDirectory::TemporaryDirectory() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  root_ = fs::temp_directory_path() / ("tivelka_" + std::to_string(::getpid()) + "_" +
+                                       test->test_suite_name() + "_" + test->name());
+  fs::remove_all(root_);
+  fs::create_directories(root_);
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+std::string TemporaryDirectory::put(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path(name), std::ios::binary) << bytes;
+  return path(name);
+}
+
+std::size_t TemporaryDirectory::entries() const {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(root_), {}));
+}
+
+std::string contentOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace tivelka::test
