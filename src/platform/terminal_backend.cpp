@@ -10,6 +10,9 @@ namespace tivelka {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+constexpr int kMaxEmptyReads = 100;
+// How often a program in the background looks whether it is in the foreground again.
+constexpr int kBackgroundPollMs = 100;
 
 int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
   if (!deadline) return -1;
@@ -31,6 +34,7 @@ void TerminalBackend::present(const ScreenCells& screen, const CursorView& curso
   lastCursor_ = cursor;
   haveFrame_ = true;
   handleTerminalEvents();
+  if (!session_.holdsTerminal()) return;  // drawn again when the program is back
   if (tooSmall())
     showNotice();
   else
@@ -39,6 +43,7 @@ void TerminalBackend::present(const ScreenCells& screen, const CursorView& curso
 
 bool TerminalBackend::keyWaiting() {
   handleTerminalEvents();
+  if (!session_.holdsTerminal()) return false;
   if (tooSmall()) {
     readInput(true);
     return false;
@@ -51,6 +56,10 @@ bool TerminalBackend::keyWaiting() {
 Key TerminalBackend::takeKey() {
   for (;;) {
     handleTerminalEvents();
+    if (!session_.holdsTerminal()) {
+      waitForInput(kBackgroundPollMs);
+      continue;
+    }
     if (tooSmall()) {
       waitForInput(-1);
       continue;
@@ -80,6 +89,10 @@ void TerminalBackend::bell() { session_.write("\a"); }
 
 void TerminalBackend::handleTerminalEvents() {
   unsigned events = session_.takeEvents();
+  if (!session_.holdsTerminal()) {
+    if (!session_.retakeIfForeground()) return;
+    events |= kTerminalResumed;
+  }
   if (sizeKnown_ && events == 0) return;
   size_ = session_.size();
   sizeKnown_ = true;
@@ -112,20 +125,23 @@ void TerminalBackend::renderFrame() {
 }
 
 void TerminalBackend::waitForInput(int timeoutMs) {
-  pollfd watched[2] = {{session_.inputFd(), POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}};
-  if (::poll(watched, 2, timeoutMs) <= 0) return;  // timed out, or a signal came
-  if (watched[1].revents != 0) session_.drainWake();
-  if (watched[0].revents != 0) readInput(tooSmall());
+  // Input is not read in the background: reading would stop the program.
+  bool reading = session_.holdsTerminal();
+  pollfd watched[2] = {{session_.wakeFd(), POLLIN, 0}, {session_.inputFd(), POLLIN, 0}};
+  if (::poll(watched, reading ? 2 : 1, timeoutMs) <= 0) return;  // timed out, or a signal came
+  if (watched[0].revents != 0) session_.drainWake();
+  if (reading && watched[1].revents != 0) readInput(tooSmall());
 }
 
 void TerminalBackend::readInput(bool discard) {
   pollfd input{session_.inputFd(), POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return;
+  ssize_t count = 0;
   if (input.revents & POLLIN) {
     char bytes[kReadChunk];
-    ssize_t count = ::read(session_.inputFd(), bytes, sizeof bytes);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    count = ::read(session_.inputFd(), bytes, sizeof bytes);
     if (count > 0) {
+      emptyReads_ = 0;
       if (discard)
         decoder_.clear();
       else
@@ -133,8 +149,14 @@ void TerminalBackend::readInput(bool discard) {
                       session_.heldModifiers());
       return;
     }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   }
-  session_.endOnHangUp(lastFrame_);  // the terminal has gone
+  // A read can come back empty without the terminal being gone (the input was taken
+  // while the program was stopped in the background); a hang-up says so, and so
+  // does input that keeps being announced and never comes.
+  bool gone = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || count < 0 ||
+              ++emptyReads_ > kMaxEmptyReads;
+  if (gone) session_.endOnHangUp(lastFrame_);
 }
 
 }  // namespace tivelka

@@ -52,6 +52,7 @@ class TerminalBackend final : public ConsoleBackend {
   bool sizeKnown_ = false;
   TerminalSize size_;
   bool noticeShown_ = false;
+  int emptyReads_ = 0;
   std::string output_;
 };
 

@@ -107,19 +107,18 @@ int lastNonBlankColumn(const ScreenCells& screen, int row) {
 }
 
 // The first cell at or after `from` where the two screens differ, or kScreenCells.
-// Equal stretches are skipped four cells at a time.
+// Equal stretches are skipped 16 cells at a time, which the compiler turns into a
+// few vector compares.
 int nextDifference(const ScreenCells& a, const ScreenCells& b, int from) {
-  constexpr int kBlock = 4;
+  constexpr int kBlock = 16;
+  constexpr std::size_t kBlockBytes = kBlock * sizeof(CellWord);
   int index = from;
-  while (index % kBlock != 0 && index < kScreenCells && a[index] == b[index]) ++index;
-  if (index % kBlock != 0) return index;
-  while (index + kBlock <= kScreenCells) {
-    uint64_t left, right;
-    std::memcpy(&left, &a[index], sizeof left);
-    std::memcpy(&right, &b[index], sizeof right);
-    if (left != right) break;
-    index += kBlock;
+  while (index % kBlock != 0 && index < kScreenCells) {
+    if (a[index] != b[index]) return index;
+    ++index;
   }
+  while (index + kBlock <= kScreenCells && std::memcmp(&a[index], &b[index], kBlockBytes) == 0)
+    index += kBlock;
   while (index < kScreenCells && a[index] == b[index]) ++index;
   return index;
 }

@@ -77,6 +77,12 @@ class TerminalSession {
   // kTerminalResized | kTerminalResumed since the last call.
   unsigned takeEvents() const { return takeTerminalEvents(); }
 
+  // False while the program is suspended or in the background.
+  bool holdsTerminal() const { return terminalTaken(); }
+  // Takes the terminal again when the program is back in the foreground unannounced;
+  // true when it did (the screen then needs drawing again).
+  bool retakeIfForeground() const { return retakeTerminalIfForeground(); }
+
   // The terminal's size; zero when it cannot be told.
   TerminalSize size() const;
   // Modifier keys held now (modifier:: bits) where the terminal can tell: the Linux

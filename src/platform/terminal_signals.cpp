@@ -230,6 +230,16 @@ void giveBackTerminal(const ScreenCells* screen, int rowCount) {
   record.installed = false;
 }
 
+bool terminalTaken() { return record.taken; }
+
+bool retakeTerminalIfForeground() {
+  SignalsHeld held;
+  if (!record.installed || record.taken) return false;
+  if (::tcgetpgrp(record.recipe.inputFd) != ::getpgrp()) return false;
+  enterModes();
+  return true;
+}
+
 void setEmergencyScreen(const ScreenCells* screen) { record.screen = screen; }
 
 unsigned takeTerminalEvents() {

@@ -49,6 +49,13 @@ bool takeTerminal(const TerminalRestoreRecipe& recipe);
 // normal screen. Then removes the handlers. Signals are held off meanwhile.
 void giveBackTerminal(const ScreenCells* screen, int rowCount);
 
+// Whether raw mode and the modes are in force (not while suspended).
+bool terminalTaken();
+// After a suspension the program may be brought back to the foreground without
+// being told (continued in the background, then made the foreground job): takes the
+// terminal again if the program is in the foreground. True when it did.
+bool retakeTerminalIfForeground();
+
 // The screen an emergency exit prints; null for none. The caller keeps it alive
 // until it is replaced or the terminal restored.
 void setEmergencyScreen(const ScreenCells* screen);
