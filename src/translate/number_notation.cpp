@@ -96,11 +96,14 @@ NumberOperand parseRealOperand(std::string_view text) {
 std::string formatHexDigit(unsigned value) { return std::string(1, kHexDigits[value & 0xF]); }
 
 std::string formatHexByte(unsigned value) {
-  return formatHexDigit(value >> 4) + formatHexDigit(value);
+  const char digits[2] = {kHexDigits[value >> 4 & 0xF], kHexDigits[value & 0xF]};
+  return std::string(digits, 2);
 }
 
 std::string formatHexWord(uint16_t word) {
-  return formatHexDigit(word >> 8) + formatHexByte(word);
+  const char digits[3] = {kHexDigits[word >> 8 & 0xF], kHexDigits[word >> 4 & 0xF],
+                          kHexDigits[word & 0xF]};
+  return std::string(digits, 3);
 }
 
 std::string formatInteger(uint16_t word) {
