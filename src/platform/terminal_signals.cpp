@@ -66,24 +66,25 @@ void enterModes() {
   record.taken = true;
 }
 
-void leaveModes() {
+// Leaves the modes, then writes `screen` (rows [0, rowCount)) and `message` while
+// output is still untranslated, then restores the original settings.
+void leaveModes(const ScreenCells* screen = nullptr, int rowCount = 0,
+                std::string_view message = {}) {
   if (!record.taken.exchange(false)) return;
   writeFully(record.recipe.outputFd, record.recipe.leaveModes);
+  if (screen) {
+    ByteSink sink(record.text, sizeof record.text);
+    formatScreenText(*screen, rowCount, record.recipe.kind, sink);
+    writeFully(record.recipe.outputFd, sink.view());
+  }
+  writeFully(record.recipe.outputFd, message);
   ::tcsetattr(record.recipe.inputFd, TCSAFLUSH, &record.recipe.original);
 }
 
-void printScreen(const ScreenCells& screen, int rowCount) {
-  ByteSink sink(record.text, sizeof record.text);
-  formatScreenText(screen, rowCount, record.recipe.kind, sink);
-  writeFully(record.recipe.outputFd, sink.view());
-}
-
-// Leaves the modes and leaves the last screen readable.
-void giveBackInEmergency() {
-  if (!record.taken) return;
-  leaveModes();
-  if (const ScreenCells* screen = record.screen.load())
-    printScreen(*screen, screenTextRowCount(*screen));
+// Leaves the modes and leaves the last screen readable, then the message.
+void giveBackInEmergency(std::string_view message = {}) {
+  const ScreenCells* screen = record.screen.load();
+  leaveModes(screen, screen ? screenTextRowCount(*screen) : 0, message);
 }
 
 void wake() {
@@ -118,8 +119,7 @@ void onEndingSignal(int signal) {
 }
 
 void onDivideFault(int) {
-  giveBackInEmergency();
-  writeFully(record.recipe.outputFd, "DIVIDE OVERFLOW\r\n");
+  giveBackInEmergency("DIVIDE OVERFLOW\r\n");
   ::_exit(kDivideOverflowExitStatus);
 }
 
@@ -218,10 +218,7 @@ bool takeTerminal(const TerminalRestoreRecipe& recipe) {
 void giveBackTerminal(const ScreenCells* screen, int rowCount) {
   SignalsHeld held;
   if (!record.installed) return;
-  if (record.taken) {
-    leaveModes();
-    if (screen) printScreen(*screen, rowCount);
-  }
+  leaveModes(screen, rowCount);
   for (int i = 0; i < kHandledCount; ++i) ::sigaction(kHandledSignals[i], &record.previous[i], nullptr);
   ::close(record.wakeRead);
   ::close(record.wakeWrite);
