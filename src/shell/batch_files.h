@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "editor/editor_port.h"
 #include "files/memory_image.h"
 
 namespace tivelka {
 
 // A source is at most this long, as the text editor accepts it.
 inline constexpr std::size_t kSourceByteLimit = 20000;
-inline constexpr char kEndOfText = 0x1A;
 
 // 1-based line and column of a byte of a code page 866 text: the line is 1 + the
 // CR bytes before it, the column 1 + the bytes between its line's start and it.

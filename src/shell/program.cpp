@@ -1,16 +1,78 @@
 #include "shell/program.h"
 
 #include <cstdio>
+#include <exception>
+#include <string_view>
 
+#include "files/dissolve_table_file.h"
+#include "platform/hardware.h"
+#include "platform/terminal_backend.h"
+#include "platform/terminal_session.h"
+#include "shell/application.h"
 #include "shell/batch_command.h"
+#include "shell/startup.h"
+#include "shell/terminal_diagnostics.h"
 
 namespace tivelka {
+namespace {
+
+enum class ScreenProgram { system, keyDiagnostic, colourDiagnostic };
+
+// Exit statuses of the full-screen program.
+constexpr int kExitNormal = 0;
+constexpr int kExitStartupRefused = 1;
+constexpr int kExitNoTerminal = 2;
+
+int runSystem(Application& app) {
+  TerminalHardwareProbe probe;
+  if (!showStartupScreen(app, probe, programDataDirectory())) {
+    app.console.present();
+    return kExitStartupRefused;
+  }
+  revealMainScreen(app);
+  for (;;) {
+    uint8_t character = app.console.readKey();
+    if (character == 0 && app.console.lastScanCode() == scan::kAltX) return kExitNormal;
+  }
+}
+
+int runOnTerminal(ScreenProgram program) {
+  TerminalSession session;
+  if (std::optional<std::string> error = session.open()) {
+    std::fprintf(stderr, "tivelka: %s\n", error->c_str());
+    return kExitNoTerminal;
+  }
+  int status = kExitNormal;
+  {
+    TerminalBackend backend(session);
+    session.setEmergencyScreen(&backend.lastScreen());
+    Application app(backend);
+    try {
+      switch (program) {
+        case ScreenProgram::system: status = runSystem(app); break;
+        case ScreenProgram::keyDiagnostic: runKeyDiagnostic(app.console); break;
+        case ScreenProgram::colourDiagnostic: runColourDiagnostic(app.console); break;
+      }
+      app.console.present();
+    } catch (const std::exception& error) {
+      session.close(backend.lastScreen());
+      std::fprintf(stderr, "tivelka: %s\n", error.what());
+      return 1;
+    }
+    session.close(backend.lastScreen());
+  }
+  return status;
+}
+
+}  // namespace
 
 int programMain(int argc, char** argv) {
-  int batchStatus = runBatchCommand(argc, argv);
-  if (batchStatus >= 0) return batchStatus;
-  std::fputs("tivelka " TIVELKA_VERSION "\n", stdout);
-  return 0;
+  std::string_view option = argc == 2 ? argv[1] : "";
+  if (argc == 1) return runOnTerminal(ScreenProgram::system);
+  if (option == "--keys") return runOnTerminal(ScreenProgram::keyDiagnostic);
+  if (option == "--colours" || option == "--colors")
+    return runOnTerminal(ScreenProgram::colourDiagnostic);
+  return runBatchCommand(argc, argv);
 }
 
 }  // namespace tivelka

@@ -63,7 +63,8 @@ TEST(Cp866, LiteralsAndConversionsRoundTrip) {
 }
 
 TEST(Cp866, UpperCaseFoldsBothAlphabetsButNotYo) {
-  std::string text(" абв эюя ё 09 az"_cp866);
+  std::string_view original = " абв эюя ё 09 az"_cp866;
+  std::string text(original);  // (clang 14 cannot compile the direct form)
   upperCaseCp866(text);
   EXPECT_EQ(text, " АБВ ЭЮЯ ё 09 AZ"_cp866);
 }

@@ -1,0 +1,32 @@
+#pragma once
+// Reading the dissolve table "RANDOM.ZKR": from the current directory, or else from
+// the program's data directory.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/screen_cells.h"
+#include "platform/startup_report.h"
+
+namespace tivelka {
+
+inline constexpr const char* kDissolveTableFileName = "RANDOM.ZKR";
+inline constexpr std::size_t kDissolveTableBytes = 2 * kScreenCells;
+
+// The program's data directory: TIVELKA_DATA_DIR when it is set, else the installed
+// share/tivelka beside the program's bin directory, else the program's own directory
+// (a build tree), else the directory chosen when the program was built.
+std::string programDataDirectory();
+
+// Reads the table from `path`: the first 4000 bytes as 2000 little-endian values.
+DissolveTableLoad readDissolveTableFile(const std::string& path,
+                                        std::array<uint16_t, kScreenCells>& table);
+
+// Looks in the current directory first; only a missing file there sends the search on
+// to `dataDirectory`.
+DissolveTableLoad loadDissolveTableFile(const std::string& dataDirectory,
+                                        std::array<uint16_t, kScreenCells>& table);
+
+}  // namespace tivelka

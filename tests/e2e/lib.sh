@@ -1,0 +1,85 @@
+# Helpers for the end-to-end tests: the program runs in an 80x25 tmux pane on a
+# private tmux server, keys are sent with send-keys and the screen read back with
+# capture-pane.
+set -u
+
+E2E_BIN=$(readlink -f "$1")
+E2E_SOCKET="tivelka-e2e-$$-$RANDOM"
+E2E_WORK=$(mktemp -d)
+E2E_FAILED=0
+
+# The program as the tests start it: it leaves its process id in "pid".
+cat >"$E2E_WORK/tivelka" <<WRAPPER
+#!/bin/sh
+echo \$\$ > "$E2E_WORK/pid"
+exec "$E2E_BIN" "\$@"
+WRAPPER
+chmod +x "$E2E_WORK/tivelka"
+E2E_RUN="$E2E_WORK/tivelka"
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1
+  rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+# Starts COMMAND (a shell command line) in a fresh 80x25 pane. When it ends, its exit
+# status goes to the file "ended" and the pane stays as the command left it.
+e2e_start() {
+  cat >"$E2E_WORK/tmux.conf" <<CONF
+set -g status off
+set -s escape-time 0
+set -g default-terminal tmux-256color
+set -g default-size 80x25
+CONF
+  tmux -L "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" new-session -d -x 80 -y 25 -s e2e \
+    "cd '$E2E_WORK' && rm -f ended && ( $1 ); echo \$? > ended; exec sleep 600"
+}
+
+e2e_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
+e2e_screen() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e "$@" 2>/dev/null; }
+
+# Waits up to 10 s until the screen holds TEXT (a fixed string).
+e2e_wait_for() {
+  local tries=0
+  until e2e_screen | grep -qF -- "$1"; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ]; then
+      echo "timed out waiting for: $1"
+      e2e_screen | sed 's/^/  | /'
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# Waits until the command has ended.
+e2e_wait_exit() {
+  local tries=0
+  until [ -s "$E2E_WORK/ended" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ]; then echo "program did not end"; return 1; fi
+    sleep 0.05
+  done
+}
+
+# The process id of the program started last through $E2E_RUN.
+e2e_pid() { cat "$E2E_WORK/pid" 2>/dev/null; }
+
+# The exit status of the ended command.
+e2e_status() { cat "$E2E_WORK/ended"; }
+
+e2e_check() {  # DESCRIPTION EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1"
+    echo "  expected: $2"
+    echo "  actual:   $3"
+    E2E_FAILED=1
+    return 1
+  fi
+}
+
+e2e_finish() {
+  if [ "$E2E_FAILED" -ne 0 ]; then exit 1; fi
+  return 0
+}

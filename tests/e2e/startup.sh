@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Start-up on a real terminal: the refusal without a dissolve table stays readable,
+# a normal start followed by Alt-X gives the terminal back exactly as it was, and
+# without a terminal the program says so and ends with status 2.
+source "$(dirname "$0")/lib.sh"
+
+# No table in the current directory nor in the data directory.
+mkdir -p "$E2E_WORK/empty-data"
+e2e_start "TIVELKA_DATA_DIR='$E2E_WORK/empty-data' '$E2E_RUN'"
+e2e_wait_exit || exit 1
+screen=$(e2e_screen)
+grep -qF " Нет файла RANDOM.ZKR!" <<<"$screen" || { echo "FAIL: refusal not readable"; echo "$screen"; E2E_FAILED=1; }
+grep -qF "Loading RANDOM.ZKR..." <<<"$screen" || { echo "FAIL: report not readable"; E2E_FAILED=1; }
+e2e_check "refusal status" 1 "$(e2e_status)"
+tmux -L "$E2E_SOCKET" kill-server
+
+# A normal start (the table comes from beside the program), then Alt-X.
+e2e_start "stty -g > before; '$E2E_RUN'; status=\$?; stty -g > after; exit \$status"
+# The main screen is empty once the dissolve is over.
+sleep 0.5
+tries=0
+until [ -z "$(e2e_screen | tr -d ' \n')" ]; do
+  tries=$((tries + 1)); [ $tries -gt 200 ] && { echo "FAIL: main screen not shown"; e2e_screen; exit 1; }
+  sleep 0.05
+done
+e2e_keys Escape
+e2e_keys M-x
+e2e_wait_exit || exit 1
+e2e_check "exit status" 0 "$(e2e_status)"
+e2e_check "terminal settings restored" "$(cat "$E2E_WORK/before")" "$(cat "$E2E_WORK/after")"
+
+# Without a terminal.
+message=$("$E2E_BIN" </dev/null 2>&1 >/dev/null)
+status=$?
+e2e_check "status without a terminal" 2 "$status"
+[ "$(wc -l <<<"$message")" -eq 1 ] && [ -n "$message" ] || { echo "FAIL: message: $message"; E2E_FAILED=1; }
+e2e_finish
