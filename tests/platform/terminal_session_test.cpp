@@ -252,6 +252,31 @@ TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
   }
 }
 
+// Recurses until the stack runs out.
+int exhaustStack(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return depth < 0 ? 0 : exhaustStack(depth + 1) + frame[0];
+}
+
+TEST(TerminalSession, CrashGivesTheTerminalBack) {
+  PtyChild child([] {
+    TerminalSession session;
+    if (session.open()) return 90;
+    TerminalBackend backend(session);
+    ScreenCells screen;
+    screen.fill(makeCell('#', 0x4F));
+    backend.present(screen, CursorView{});
+    return exhaustStack(0);
+  });
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(child.waitForExit(), 128 + SIGSEGV);
+  std::size_t leave = child.output().find(kLeave);
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_NE(child.output().find(std::string(80, '#'), leave), std::string::npos);
+  EXPECT_TRUE(child.settingsRestored());
+}
+
 TEST(TerminalSession, SuspendLeavesTheModesAndContinueRedraws) {
   PtyChild child(markedScreenProgram);
   ASSERT_TRUE(child.started());
