@@ -300,10 +300,20 @@ void KeyDecoder::abandonAndRedo(uint8_t byte) {
   step(byte);
 }
 
+// The sequence's own modifiers, or the held ones when it has none.
+uint8_t KeyDecoder::modifiersOf(int parameter) const {
+  uint8_t modifiers = modifiersFromParameter(parameter);
+  return modifiers != 0 ? modifiers : held_;
+}
+
+void KeyDecoder::emitFinalKey(uint8_t final, uint8_t modifiers) {
+  for (const FinalKey& entry : kFinalKeys)
+    if (entry.final == final) emitNamed(entry.key, modifiers);
+}
+
 void KeyDecoder::finishCsi(uint8_t final) {
   if (sequenceIgnored_) return;
-  uint8_t modifiers = modifiersFromParameter(parameters_[1]);
-  if (modifiers == 0) modifiers = held_;
+  uint8_t modifiers = modifiersOf(parameters_[1]);
   if (final == '~') {
     int number = parameters_[0];
     if (number == 200) {
@@ -314,25 +324,20 @@ void KeyDecoder::finishCsi(uint8_t final) {
     }
     for (const TildeKey& entry : kTildeKeys)
       if (entry.number == number) emitNamed(entry.key, modifiers | entry.impliedModifiers);
-    return;
-  }
-  if (final == 'Z') {
+  } else if (final == 'Z') {
     emitNamed(keyTab, modifiers | modifier::kShift);
-    return;
+  } else {
+    emitFinalKey(final, modifiers);
   }
-  for (const FinalKey& entry : kFinalKeys)
-    if (entry.final == final) emitNamed(entry.key, modifiers);
 }
 
+// SS3 carries a modifier, if any, as its only parameter (ESC O 2 Q).
 void KeyDecoder::finishSs3(uint8_t final) {
-  uint8_t modifiers = modifiersFromParameter(parameters_[0]);
-  if (modifiers == 0) modifiers = held_;
-  if (final == 'M') {
+  uint8_t modifiers = modifiersOf(parameters_[0]);
+  if (final == 'M')
     emitNamed(keyEnter, modifiers);
-    return;
-  }
-  for (const FinalKey& entry : kFinalKeys)
-    if (entry.final == final) emitNamed(entry.key, modifiers);
+  else
+    emitFinalKey(final, modifiers);
 }
 
 void KeyDecoder::startUtf8(uint8_t lead, bool alt) {

@@ -67,6 +67,8 @@ class KeyDecoder {
   void collectParameter(uint8_t byte);
   void finishCsi(uint8_t final);
   void finishSs3(uint8_t final);
+  uint8_t modifiersOf(int parameter) const;
+  void emitFinalKey(uint8_t final, uint8_t modifiers);
   void startUtf8(uint8_t lead, bool alt);
   void finishCodePoint(char32_t code);
   void pasteByte(uint8_t byte);

@@ -18,6 +18,9 @@ constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGFPE,  
 constexpr int kHandledCount = static_cast<int>(std::size(kHandledSignals));
 // Room for a whole screen as coloured text: a glyph and a colour change per cell.
 constexpr std::size_t kScreenTextCapacity = 48 * 1024;
+// The handlers run on a stack of their own, so that running out of stack still
+// gives the terminal back.
+constexpr std::size_t kHandlerStackSize = 64 * 1024;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<unsigned>::is_always_lock_free);
@@ -36,7 +39,9 @@ struct SignalRecord {
   int wakeWrite = -1;
   bool exitHookRegistered = false;
   struct sigaction previous[kHandledCount];
+  stack_t previousStack{};
   char text[kScreenTextCapacity];
+  alignas(16) char handlerStack[kHandlerStackSize];
 };
 SignalRecord record;
 
@@ -58,6 +63,7 @@ void writeFully(int fd, std::string_view bytes) {
     }
   }
 }
+
 namespace {
 
 void enterModes() {
@@ -66,24 +72,25 @@ void enterModes() {
   record.taken = true;
 }
 
-void leaveModes() {
+// Leaves the modes, then writes `screen` (rows [0, rowCount)) and `message` while
+// output is still untranslated, then restores the original settings.
+void leaveModes(const ScreenCells* screen = nullptr, int rowCount = 0,
+                std::string_view message = {}) {
   if (!record.taken.exchange(false)) return;
   writeFully(record.recipe.outputFd, record.recipe.leaveModes);
+  if (screen) {
+    ByteSink sink(record.text, sizeof record.text);
+    formatScreenText(*screen, rowCount, record.recipe.kind, sink);
+    writeFully(record.recipe.outputFd, sink.view());
+  }
+  writeFully(record.recipe.outputFd, message);
   ::tcsetattr(record.recipe.inputFd, TCSAFLUSH, &record.recipe.original);
 }
 
-void printScreen(const ScreenCells& screen, int rowCount) {
-  ByteSink sink(record.text, sizeof record.text);
-  formatScreenText(screen, rowCount, record.recipe.kind, sink);
-  writeFully(record.recipe.outputFd, sink.view());
-}
-
-// Leaves the modes and leaves the last screen readable.
-void giveBackInEmergency() {
-  if (!record.taken) return;
-  leaveModes();
-  if (const ScreenCells* screen = record.screen.load())
-    printScreen(*screen, screenTextRowCount(*screen));
+// Leaves the modes and leaves the last screen readable, then the message.
+void giveBackInEmergency(std::string_view message = {}) {
+  const ScreenCells* screen = record.screen.load();
+  leaveModes(screen, screen ? screenTextRowCount(*screen) : 0, message);
 }
 
 void wake() {
@@ -118,8 +125,7 @@ void onEndingSignal(int signal) {
 }
 
 void onDivideFault(int) {
-  giveBackInEmergency();
-  writeFully(record.recipe.outputFd, "DIVIDE OVERFLOW\r\n");
+  giveBackInEmergency("DIVIDE OVERFLOW\r\n");
   ::_exit(kDivideOverflowExitStatus);
 }
 
@@ -157,7 +163,7 @@ void onResize(int) {
 void installHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
   ::sigaction(signal, &action, nullptr);
@@ -207,6 +213,10 @@ bool takeTerminal(const TerminalRestoreRecipe& recipe) {
   record.recipe = recipe;
   record.events = 0;
   record.screen = nullptr;
+  stack_t handlerStack{};
+  handlerStack.ss_sp = record.handlerStack;
+  handlerStack.ss_size = sizeof record.handlerStack;
+  ::sigaltstack(&handlerStack, &record.previousStack);
   for (int i = 0; i < kHandledCount; ++i) ::sigaction(kHandledSignals[i], nullptr, &record.previous[i]);
   for (int signal : kHandledSignals) installHandler(signal, handlerFor(signal));
   record.installed = true;
@@ -218,11 +228,9 @@ bool takeTerminal(const TerminalRestoreRecipe& recipe) {
 void giveBackTerminal(const ScreenCells* screen, int rowCount) {
   SignalsHeld held;
   if (!record.installed) return;
-  if (record.taken) {
-    leaveModes();
-    if (screen) printScreen(*screen, rowCount);
-  }
+  leaveModes(screen, rowCount);
   for (int i = 0; i < kHandledCount; ++i) ::sigaction(kHandledSignals[i], &record.previous[i], nullptr);
+  ::sigaltstack(&record.previousStack, nullptr);
   ::close(record.wakeRead);
   ::close(record.wakeWrite);
   record.wakeRead = record.wakeWrite = -1;

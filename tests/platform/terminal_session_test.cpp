@@ -1,6 +1,22 @@
 #include "platform/terminal_session.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/terminal_backend.h"
 
 namespace tivelka {
 namespace {
@@ -27,6 +43,286 @@ TEST(TerminalSettings, KindAndEscDelayFromTheEnvironment) {
     EXPECT_EQ(settings.kind, c.kind) << (c.term ? c.term : "null");
     EXPECT_EQ(settings.escDelayMicros, c.escDelayMicros) << (c.delay ? c.delay : "null");
   }
+}
+
+// A program running on its own pseudo-terminal, driven from the other end. As a
+// job-control shell would, a session leader on the pty starts the program in its own
+// foreground process group, reports when it stops, and exits with its status
+// (128 + the signal when a signal ended it).
+class PtyChild {
+ public:
+  explicit PtyChild(const std::function<int()>& body, int columns = 80, int rows = 25) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    int slave = -1;
+    int report[2];
+    if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0 || ::pipe(report) != 0) return;
+    ::tcgetattr(master_, &original_);
+    shell_ = ::fork();
+    if (shell_ == 0) {
+      ::close(master_);
+      ::close(report[0]);
+      ::login_tty(slave);
+      runShell(body, report[1]);
+    }
+    ::close(slave);
+    ::close(report[1]);
+    report_ = report[0];
+    if (!readReport(&program_, sizeof program_)) program_ = -1;
+  }
+  ~PtyChild() {
+    if (program_ > 0 && !exited_) ::kill(program_, SIGKILL);
+    if (shell_ > 0 && !exited_) ::waitpid(shell_, nullptr, 0);
+    if (master_ >= 0) ::close(master_);
+    if (report_ >= 0) ::close(report_);
+  }
+
+  bool started() const { return program_ > 0; }
+
+  // Reads output until it holds `marker` after position `from`; false on a timeout.
+  bool readUntil(std::string_view marker, std::size_t from = 0) {
+    for (int waited = 0; output_.find(marker, from) == std::string::npos; ++waited)
+      if (waited > 500 || !readSome(10)) return false;
+    return true;
+  }
+  void type(std::string_view bytes) {
+    [[maybe_unused]] ssize_t written = ::write(master_, bytes.data(), bytes.size());
+  }
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+  void signal(int number) { ::kill(program_, number); }
+
+  // Reads output until the program stops; false on a timeout.
+  bool waitUntilStopped() {
+    for (int waited = 0; waited < 500; ++waited) {
+      pollfd readable{report_, POLLIN, 0};
+      if (::poll(&readable, 1, 0) > 0) {
+        char stopped = 0;
+        return readReport(&stopped, 1) && stopped == 'S';
+      }
+      readSome(10);
+    }
+    return false;
+  }
+  // Reads output until the program ends; its status as a shell reports it, or -1.
+  int waitForExit() {
+    for (int waited = 0; waited < 1000; ++waited) {
+      int status = 0;
+      if (::waitpid(shell_, &status, WNOHANG) == shell_) {
+        exited_ = true;
+        while (readSome(0)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      readSome(10);
+    }
+    return -1;
+  }
+
+  const std::string& output() const { return output_; }
+  // The pty's settings now, against those before the program started.
+  bool settingsRestored() const {
+    termios now{};
+    ::tcgetattr(master_, &now);
+    return now.c_iflag == original_.c_iflag && now.c_oflag == original_.c_oflag &&
+           now.c_lflag == original_.c_lflag && now.c_cflag == original_.c_cflag;
+  }
+
+ private:
+  [[noreturn]] static void runShell(const std::function<int()>& body, int report) {
+    pid_t program = ::fork();
+    if (program == 0) {
+      ::close(report);
+      ::setpgid(0, 0);
+      while (::tcgetpgrp(0) != ::getpgrp()) ::usleep(1000);
+      rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::_exit(body());
+    }
+    ::setpgid(program, program);
+    ::tcsetpgrp(0, program);
+    [[maybe_unused]] ssize_t written = ::write(report, &program, sizeof program);
+    for (;;) {
+      int status = 0;
+      if (::waitpid(program, &status, WUNTRACED) < 0) ::_exit(99);
+      if (WIFSTOPPED(status)) {
+        written = ::write(report, "S", 1);
+        continue;
+      }
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+  }
+
+  bool readReport(void* data, std::size_t size) {
+    pollfd readable{report_, POLLIN, 0};
+    return ::poll(&readable, 1, 5000) > 0 &&
+           ::read(report_, data, size) == static_cast<ssize_t>(size);
+  }
+  bool readSome(int timeoutMs) {
+    pollfd readable{master_, POLLIN, 0};
+    if (::poll(&readable, 1, timeoutMs) <= 0) return timeoutMs > 0;
+    char bytes[4096];
+    ssize_t count = ::read(master_, bytes, sizeof bytes);
+    if (count <= 0) return false;
+    output_.append(bytes, static_cast<std::size_t>(count));
+    return true;
+  }
+
+  int master_ = -1;
+  int report_ = -1;
+  pid_t shell_ = -1;
+  pid_t program_ = -1;
+  bool exited_ = false;
+  termios original_{};
+  std::string output_;
+};
+
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h";
+constexpr std::string_view kLeave = "\x1b[?1049l";
+
+// Shows a screen with MARK on its third row, then shows each key it reads as Kccss
+// on the fourth, until it reads q; then gives the terminal back.
+int markedScreenProgram() {
+  TerminalSession session;
+  if (session.open()) return 90;
+  TerminalBackend backend(session);
+  ScreenCells screen;
+  screen.fill(makeCell(' ', 0x07));
+  auto write = [&](int column, int row, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      screen[cellIndex(column + int(i), row)] = makeCell(uint8_t(text[i]), 0x1E);
+  };
+  write(5, 2, "MARK");
+  backend.present(screen, CursorView{});
+  for (int column = 0;; column += 5) {
+    Key key = backend.takeKey();
+    if (key.character == 'q') break;
+    char text[8];
+    std::snprintf(text, sizeof text, "K%02X%02X", key.character, key.scanCode);
+    write(column % 75, 3, text);
+    backend.present(screen, CursorView{});
+  }
+  session.close(screen);
+  return 0;
+}
+
+TEST(TerminalSession, CloseLeavesTheLastScreenAndTheSettings) {
+  PtyChild child(markedScreenProgram);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("MARK"));
+  EXPECT_EQ(child.output().find(kEnter), 0u);
+  child.type("\x03\x1c\x1a");  // Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals
+  ASSERT_TRUE(child.readUntil("K1A2C"));
+  child.type("q");
+  EXPECT_EQ(child.waitForExit(), 0);
+  std::size_t leave = child.output().find(kLeave);
+  ASSERT_NE(leave, std::string::npos);
+  std::string after = child.output().substr(leave);
+  EXPECT_NE(after.find("MARK"), std::string::npos);
+  EXPECT_NE(after.find("K032E"), std::string::npos);
+  EXPECT_NE(after.find("K1C2B"), std::string::npos);
+  EXPECT_TRUE(child.settingsRestored());
+}
+
+TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGFPE}) {
+    PtyChild child(markedScreenProgram);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("MARK")) << number;
+    child.signal(number);
+    int status = child.waitForExit();
+    std::size_t leave = child.output().find(kLeave);
+    ASSERT_NE(leave, std::string::npos) << number;
+    std::string after = child.output().substr(leave);
+    EXPECT_NE(after.find("MARK"), std::string::npos) << number;
+    if (number == SIGFPE) {
+      EXPECT_EQ(status, kDivideOverflowExitStatus);
+      EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\nDIVIDE OVERFLOW\r\n")) << after;
+    } else {
+      EXPECT_EQ(status, 128 + number);
+      EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\n")) << number;  // no message
+    }
+    EXPECT_TRUE(child.settingsRestored()) << number;
+  }
+}
+
+// Recurses until the stack runs out.
+int exhaustStack(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return depth < 0 ? 0 : exhaustStack(depth + 1) + frame[0];
+}
+
+TEST(TerminalSession, CrashGivesTheTerminalBack) {
+  PtyChild child([] {
+    TerminalSession session;
+    if (session.open()) return 90;
+    TerminalBackend backend(session);
+    ScreenCells screen;
+    screen.fill(makeCell('#', 0x4F));
+    backend.present(screen, CursorView{});
+    return exhaustStack(0);
+  });
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(child.waitForExit(), 128 + SIGSEGV);
+  std::size_t leave = child.output().find(kLeave);
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_NE(child.output().find(std::string(80, '#'), leave), std::string::npos);
+  EXPECT_TRUE(child.settingsRestored());
+}
+
+TEST(TerminalSession, SuspendLeavesTheModesAndContinueRedraws) {
+  PtyChild child(markedScreenProgram);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("MARK"));
+  child.signal(SIGTSTP);
+  ASSERT_TRUE(child.waitUntilStopped());
+  std::size_t leave = child.output().find(kLeave);
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_TRUE(child.settingsRestored());
+  child.signal(SIGCONT);
+  ASSERT_TRUE(child.readUntil(kEnter, leave));
+  ASSERT_TRUE(child.readUntil("MARK", child.output().find(kEnter, leave)));  // drawn again
+  child.type("q");
+  EXPECT_EQ(child.waitForExit(), 0);
+}
+
+TEST(TerminalSession, TooSmallTerminalWaitsWithoutKeys) {
+  PtyChild child(markedScreenProgram, 60, 20);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("60x20"));
+  EXPECT_EQ(child.output().find("MARK"), std::string::npos);
+  child.type("x");
+  child.resize(80, 24);
+  ASSERT_TRUE(child.readUntil("80x24"));
+  child.resize(100, 30);
+  ASSERT_TRUE(child.readUntil("MARK"));
+  child.type("yq");
+  EXPECT_EQ(child.waitForExit(), 0);
+  EXPECT_NE(child.output().find("K7915"), std::string::npos);
+  EXPECT_EQ(child.output().find("K782D"), std::string::npos);  // typed while too small
+}
+
+TEST(TerminalSession, RefusesWithoutATerminalAndChangesNothing) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    TerminalSession session;
+    std::optional<std::string> error = session.open();
+    ::_exit(error && !session.isOpen() && !terminalTaken() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
