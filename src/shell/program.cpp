@@ -45,7 +45,6 @@ int runOnTerminal(ScreenProgram program) {
   int status = kExitNormal;
   {
     TerminalBackend backend(session);
-    session.setEmergencyScreen(&backend.lastScreen());
     Application app(backend);
     try {
       switch (program) {
