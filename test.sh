@@ -32,22 +32,24 @@ if [ "$seconds" -gt 0 ] && ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
     -DTIVELKA_TESTS=OFF -DTIVELKA_BENCH=OFF >/dev/null
   cmake --build "$root/build/fuzz" -j "$jobs"
   pids=()
-  for target in "$root"/build/fuzz/fuzz_*; do
-    name=$(basename "$target")
-    corpus="$root/build/fuzz/corpus-$name"
+  mkdir -p "$root/build/fuzz/logs"
+  for source in "$root"/tests/fuzz/*.cpp; do
+    name=$(basename "$source" .cpp)
+    target="$root/build/fuzz/fuzz_$name"
+    corpus="$root/build/fuzz/corpus/$name"
     mkdir -p "$corpus"
-    seeds="$root/tests/fuzz/seeds/${name#fuzz_}"
+    seeds="$root/tests/fuzz/seeds/$name"
     [ -d "$seeds" ] || seeds=
     "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      "$corpus" $seeds >"$root/build/fuzz/$name.log" 2>&1 &
+      "$corpus" $seeds >"$root/build/fuzz/logs/$name.log" 2>&1 &
     pids+=("$!:$name")
   done
   failed=0
   for entry in "${pids[@]}"; do
     if ! wait "${entry%%:*}"; then
-      echo "fuzz target ${entry#*:} failed:"; tail -n 40 "$root/build/fuzz/${entry#*:}.log"; failed=1
+      echo "fuzz target ${entry#*:} failed:"; tail -n 40 "$root/build/fuzz/logs/${entry#*:}.log"; failed=1
     else
-      echo "fuzz target ${entry#*:}: $(grep -m1 'stat::number_of_executed_units' "$root/build/fuzz/${entry#*:}.log" || echo done)"
+      echo "fuzz target ${entry#*:}: $(grep -m1 'stat::number_of_executed_units' "$root/build/fuzz/logs/${entry#*:}.log" || echo done)"
     fi
   done
   [ "$failed" -eq 0 ] || exit 1
