@@ -14,9 +14,9 @@ constexpr bool onScreen(int column, int row) {
 }
 
 // Cursor coordinates are kept in 16 bits; anything further out is pinned there.
-int16_t cursorCoordinate(int value) {
-  return static_cast<int16_t>(std::clamp<int>(value, std::numeric_limits<int16_t>::min(),
-                                              std::numeric_limits<int16_t>::max()));
+int16_t cursorCoordinate(int64_t value) {
+  return static_cast<int16_t>(std::clamp<int64_t>(value, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
 }
 
 }  // namespace
@@ -100,12 +100,16 @@ void Console::gotoXY(int column, int row) {
 }
 
 void Console::winGotoXY(int column, int row) {
-  gotoXY(column + state_.window.winLeft, row + state_.window.winTop);
+  gotoXY(cursorCoordinate(int64_t(column) + state_.window.winLeft),
+         cursorCoordinate(int64_t(row) + state_.window.winTop));
 }
 
+// Setting a shape, directly or by restoring a saved window, shows the cursor in it
+// again after `cursorOff`.
 void Console::setCursorShape(int start, int end) {
   state_.window.cursorShapeStart = static_cast<uint16_t>(start);
   state_.window.cursorShapeEnd = static_cast<uint16_t>(end);
+  state_.cursorSuppressed = false;
   markScreenChanged();
 }
 
@@ -121,6 +125,7 @@ void Console::cursorOn() {
 
 void Console::restoreWindow(const WindowState& saved) {
   state_.window = saved;
+  state_.cursorSuppressed = false;
   markScreenChanged();
 }
 
@@ -145,19 +150,22 @@ void Console::putCell(uint8_t character, TextAttr attr, int column, int row) {
   targetCells()[cellIndex(column, row)] = makeCell(character, attr);
 }
 
+// Counted in 64 bits, so that a far-off row or a huge count cannot wrap round onto
+// the screen.
 void Console::paintAttr(int column, int row, int count, TextAttr attr) {
-  if (column < 0) {  // the cells left of the screen are not there
-    count += column;
-    column = 0;
+  int64_t left = column;
+  int64_t cellCount = count;
+  if (left < 0) {  // the cells left of the screen are not there
+    cellCount += left;
+    left = 0;
   }
-  if (column >= kScreenColumns || count <= 0) return;
-  int first = cellIndex(column, row);
-  int last = first + count;  // one past
-  first = std::max(first, 0);
-  last = std::min(last, kScreenCells);
+  if (left >= kScreenColumns || cellCount <= 0) return;
+  const int64_t start = int64_t(row) * kScreenColumns + left;
+  const int64_t first = std::max<int64_t>(start, 0);
+  const int64_t last = std::min<int64_t>(start + cellCount, kScreenCells);  // one past
   if (first >= last) return;
   ScreenCells& cells = targetCells();
-  for (int i = first; i < last; ++i) cells[i] = makeCell(cellCharacter(cells[i]), attr);
+  for (int64_t i = first; i < last; ++i) cells[i] = makeCell(cellCharacter(cells[i]), attr);
 }
 
 // Scrolling moves the lines of the window, clipped to the screen, in the draw target.

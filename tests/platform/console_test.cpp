@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/cp866.h"
@@ -126,6 +127,10 @@ TEST_F(ConsoleTest, WritesOutsideTheScreenAreDroppedButTheCursorMoves) {
   console.gotoXY(100000, -100000);
   EXPECT_EQ(console.cursorColumn(), 32767);
   EXPECT_EQ(console.cursorRow(), -32768);
+  console.setWindow(10, 5, 20, 9);
+  console.winGotoXY(std::numeric_limits<int>::max(), std::numeric_limits<int>::min());
+  EXPECT_EQ(console.cursorColumn(), 32767);
+  EXPECT_EQ(console.cursorRow(), -32768);
 }
 
 TEST_F(ConsoleTest, PaintAttrRunsIntoTheFollowingRowsAndKeepsCharacters) {
@@ -138,6 +143,14 @@ TEST_F(ConsoleTest, PaintAttrRunsIntoTheFollowingRowsAndKeepsCharacters) {
   EXPECT_EQ(rowAttrs(screen(), 0, 0, 2), "2Fx1 07x1");
   console.paintAttr(70, 24, 100, 0x30);  // stops at the end of the screen
   EXPECT_EQ(rowAttrs(screen(), 24), "07x70 30x10");
+  console.paintAttr(75, 24, std::numeric_limits<int>::max(), 0x4E);
+  EXPECT_EQ(rowAttrs(screen(), 24), "07x70 30x5 4Ex5");
+  // Rows so far off that row x 80 passes the range of an int lie off the screen too.
+  const ScreenCells before = screen();
+  console.paintAttr(0, 53687092, 1, 0x70);
+  console.paintAttr(0, -53687091, 1, 0x70);
+  console.paintAttr(std::numeric_limits<int>::min(), 3, -5, 0x70);
+  EXPECT_EQ(screen(), before);
 }
 
 TEST_F(ConsoleTest, BackBufferWritesStayInvisibleUntilTheDissolve) {
@@ -193,6 +206,27 @@ TEST_F(ConsoleTest, CursorShapeIsRecordedAndCursorOffKeepsIt) {
   EXPECT_EQ(backend.cursor().row, 6);
 
   console.gotoXY(3, -1);  // off the screen: shown nowhere
+  console.present();
+  EXPECT_FALSE(backend.cursor().visible);
+}
+
+TEST_F(ConsoleTest, SettingTheShapeAgainEndsCursorOff) {
+  const WindowState underline = console.window();
+  console.cursorOff();
+  console.setCursorShape(0, 7);  // an editor setting its cursor after a menu
+  console.present();
+  EXPECT_TRUE(backend.cursor().visible);
+  EXPECT_EQ(backend.cursor().shapeStart, 0);
+
+  console.cursorOff();
+  console.restoreWindow(underline);  // a window state popped from the stack
+  console.present();
+  EXPECT_TRUE(backend.cursor().visible);
+  EXPECT_EQ(backend.cursor().shapeStart, 6);
+
+  console.hideCursor();
+  console.cursorOff();
+  console.cursorOn();  // the recorded shape is still the hidden one
   console.present();
   EXPECT_FALSE(backend.cursor().visible);
 }

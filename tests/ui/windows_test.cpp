@@ -167,8 +167,12 @@ TEST_F(WindowsTest, PopWindowStateBringsBackCursorAndShape) {
   console.hideCursor();
   console.setTextAttr(0x12);
   console.setWindow(0, 0, 5, 5);
+  console.cursorOff();
   ASSERT_TRUE(windows.popWindowState());
   EXPECT_EQ(console.window(), before);
+  console.present();
+  EXPECT_TRUE(backend.cursor().visible);  // shown again in the restored shape
+  EXPECT_EQ(backend.cursor().shapeEnd, 13);
   EXPECT_FALSE(windows.popWindowState());  // nothing left
   EXPECT_EQ(console.window(), before);
 }
