@@ -40,6 +40,8 @@ bool showStartupScreen(Application& app, HardwareProbe& probe, const std::string
   if (!reportDissolveTable(console, loadDissolveTableFile(dataDirectory, table), table))
     return false;
 
+  console.newLine();  // the settings file's loading lines start here
+
   console.hideCursor();
   console.newLine();
   console.newLine();

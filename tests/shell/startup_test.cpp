@@ -115,7 +115,7 @@ TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {
   EXPECT_EQ(rowAttrs(screen(), 24), "07x80");
   for (std::size_t i = 0; i < kScreenCells; ++i)
     ASSERT_EQ(app_.console.state().dissolveTable[i], 2 * i);
-  EXPECT_EQ(app_.console.cursorRow(), 19);
+  EXPECT_EQ(app_.console.cursorRow(), 20);  // a line for the settings, then two more
   EXPECT_EQ(app_.console.window().cursorShapeStart, 32);  // hidden
   EXPECT_FALSE(app_.console.window().scrollAtBottom);
 }
