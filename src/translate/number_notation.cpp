@@ -4,6 +4,7 @@
 #include <array>
 
 #include "machine/machine_state.h"
+#include "machine/word_format.h"
 #include "platform/cp866.h"
 
 namespace tivelka {
@@ -128,9 +129,7 @@ std::string formatBinary(uint16_t word) {
 
 // ---- Encoding -------------------------------------------------------------------
 
-uint16_t encodeIntegerWord(int value) {
-  return value < 0 ? static_cast<uint16_t>((-value) | kSignBit) : static_cast<uint16_t>(value);
-}
+uint16_t encodeIntegerWord(int value) { return integerWord(value); }
 
 uint16_t encodeRealWord(int mantissa, int exponent) {
   unsigned mantissaField = mantissa < 0 ? 0x80u | unsigned(-mantissa) : unsigned(mantissa);
