@@ -322,7 +322,7 @@ bool Console::keyPressed() {
   return state_.keyKnownWaiting;
 }
 
-uint8_t Console::takeKey(bool enhanced) {
+Key Console::takeKey(bool enhanced) {
   present();
   Key key;
   do {
@@ -334,10 +334,12 @@ uint8_t Console::takeKey(bool enhanced) {
   state_.callsSinceClockRead = 0;
   state_.lastScanCode = key.scanCode;
   state_.lastShift = key.shift;
-  return key.character;
+  return key;
 }
 
-uint8_t Console::readKey() { return takeKey(false); }
-uint8_t Console::readKeyEnhanced() { return takeKey(true); }
+uint8_t Console::readKey() { return takeKey(false).character; }
+uint8_t Console::readKeyEnhanced() { return takeKey(true).character; }
+Key Console::readKeyPress() { return takeKey(false); }
+Key Console::readKeyPressEnhanced() { return takeKey(true); }
 
 }  // namespace tivelka

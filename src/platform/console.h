@@ -146,6 +146,9 @@ class Console {
   bool keyPressed();  // cheap enough to call after every emulated instruction
   uint8_t readKey();  // standard service: keys reported only by the enhanced one are dropped
   uint8_t readKeyEnhanced();  // enhanced service
+  // The same reads, giving the whole key (character, scan code and Shift state).
+  Key readKeyPress();
+  Key readKeyPressEnhanced();
   void waitKey() { readKey(); }
   bool shiftPressed() const { return state_.lastShift; }
   uint16_t lastScanCode() const { return state_.lastScanCode; }
@@ -160,7 +163,7 @@ class Console {
   void scrollWindow(int direction);
   void copyDissolvePass(int pass);
   void pollAt(uint64_t now);
-  uint8_t takeKey(bool enhanced);
+  Key takeKey(bool enhanced);
 
   ConsoleState state_;
   ConsoleBackend& backend_;

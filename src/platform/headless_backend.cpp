@@ -53,6 +53,7 @@ bool HeadlessBackend::keyWaiting() {
 }
 
 Key HeadlessBackend::takeKey() {
+  if (keepFrames_) frames_.push_back(ShownFrame{screen_, cursor_});
   if (keys_.empty()) throw KeyScriptExhausted();
   Key key = keys_.front();
   keys_.pop_front();

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/console_backend.h"
 #include "platform/key.h"
@@ -19,6 +20,12 @@ namespace tivelka {
 class KeyScriptExhausted : public std::runtime_error {
  public:
   KeyScriptExhausted() : std::runtime_error("the key script has no more keys") {}
+};
+
+// What the back end showed at the moment a key was asked for.
+struct ShownFrame {
+  ScreenCells screen{};
+  CursorView cursor;
 };
 
 class HeadlessBackend : public ConsoleBackend {
@@ -60,6 +67,10 @@ class HeadlessBackend : public ConsoleBackend {
   const ScreenCells& screen() const { return screen_; }
   const CursorView& cursor() const { return cursor_; }
   int presents() const { return presents_; }
+  // With this on, the frame shown is kept at every key wait (including the one that
+  // found the script empty), so that a test can look at the screen at each key.
+  void keepFramesAtKeyWaits(bool keep = true) { keepFrames_ = keep; }
+  const std::vector<ShownFrame>& framesAtKeyWaits() const { return frames_; }
   int bells() const { return bells_; }
 
  private:
@@ -74,6 +85,8 @@ class HeadlessBackend : public ConsoleBackend {
   CursorView cursor_;
   int presents_ = 0;
   int bells_ = 0;
+  bool keepFrames_ = false;
+  std::vector<ShownFrame> frames_;
 };
 
 }  // namespace tivelka

@@ -14,6 +14,12 @@ struct Key {
   bool enhancedOnly = false;
 
   friend bool operator==(const Key&, const Key&) = default;
+
+  // The same key for dispatch: character and scan code alike, whatever the Shift
+  // state and the service that reported it.
+  constexpr bool is(const Key& other) const {
+    return character == other.character && scanCode == other.scanCode;
+  }
 };
 
 // Scan codes of the keys the system acts on.

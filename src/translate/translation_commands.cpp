@@ -26,18 +26,14 @@ void writeAt(Console& console, int column, int row, TextAttr attr, std::string_v
 }
 
 void openInfoBox(Windows& windows) {
-  Console& console = windows.console();
-  windows.beginScreenUpdate();
-  windows.openWindow(kInfoBoxRect);
-  console.hideCursor();
-  windows.drawShadow(kShadowAttr);
-  windows.drawFrame(kFrameDouble, CompileInfoColors[infoFrame]);
-  writeAt(console, kTitleColumn, -1, CompileInfoColors[infoFrame], " Информация "_cp866);
-  console.setTextAttr(CompileInfoColors[infoBody]);
-  windows.clearWindow();
-  writeAt(console, kWorkingColumn, kWorkingRow, CompileInfoColors[infoBody],
+  windows.openFramedWindow({.rect = kInfoBoxRect,
+                            .frameAttr = CompileInfoColors[infoFrame],
+                            .titleAttr = CompileInfoColors[infoFrame],
+                            .bodyAttr = CompileInfoColors[infoBody],
+                            .title = " Информация "_cp866,
+                            .titleColumn = kTitleColumn});
+  writeAt(windows.console(), kWorkingColumn, kWorkingRow, CompileInfoColors[infoBody],
           "Идет компиляция"_cp866);
-  windows.endScreenUpdate();
 }
 
 void drawCompileGauge(Windows& windows, int position, int total) {

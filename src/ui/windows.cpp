@@ -170,4 +170,23 @@ void Windows::drawGauge(ColorSet colors, int position, int total, int leftColumn
   });
 }
 
+bool Windows::openFramedWindow(const FramedWindow& spec) {
+  ScreenRect rect = spec.rect;
+  if (spec.shadowOutside) rect = makeRect(rect.left, rect.top, rect.right + 2, rect.bottom + 1);
+  beginScreenUpdate();
+  if (!openWindow(rect)) return false;  // nothing is drawn where nothing was saved
+  if (spec.hideCursor) console_.hideCursor();
+  drawShadow(spec.shadowAttr);
+  drawFrame(spec.frame, spec.frameAttr);
+  if (!spec.title.empty()) {
+    console_.setTextAttr(spec.titleAttr);
+    console_.winGotoXY(spec.titleColumn, -1);
+    console_.putText(spec.title);
+  }
+  console_.setTextAttr(spec.bodyAttr);
+  clearWindow();
+  endScreenUpdate();
+  return true;
+}
+
 }  // namespace tivelka

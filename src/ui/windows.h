@@ -8,6 +8,8 @@
 // `drawFrame`, the title at row -1 of the interior, `clearWindow` in the body colour,
 // the contents; later `closeWindow`. Windows nest strictly.
 
+#include <string_view>
+
 #include "platform/console.h"
 #include "ui/color_sets.h"
 #include "ui/frame_styles.h"
@@ -15,6 +17,23 @@
 #include "ui/window_stack.h"
 
 namespace tivelka {
+
+// How a framed window looks: where it stands, its shadow, frame and title. With the
+// shadow inside, `rect` is opened as it is and the shadow takes its two rightmost
+// columns and bottom row; with the shadow outside, two columns and a row are added
+// beyond the frame before opening.
+struct FramedWindow {
+  ScreenRect rect;
+  TextAttr frameAttr = 0x07;
+  TextAttr titleAttr = 0x07;
+  TextAttr bodyAttr = 0x07;
+  std::string_view title;  // code page 866, with its blank at each end
+  int titleColumn = 0;     // in the frame's interior
+  bool shadowOutside = false;
+  TextAttr shadowAttr = kShadowAttr;
+  FrameStyle frame = kFrameDouble;
+  bool hideCursor = true;
+};
 
 // The console and the window stack together; cheap to copy and pass on.
 class Windows {
@@ -63,6 +82,11 @@ class Windows {
   // the rest.
   void drawGauge(ColorSet colors, int position, int total, int leftColumn, int row,
                  int rightColumn);
+
+  // The whole sequence of a framed window: open, shadow, frame, title on the frame
+  // row, clear in the body colour; the window is then the interior and the cursor at
+  // its top-left cell. The result is that of `openWindow`; `closeWindow` ends it.
+  bool openFramedWindow(const FramedWindow& spec);
 
   // Hooks around every drawing sequence; nothing to do on this system.
   void beginScreenUpdate() {}

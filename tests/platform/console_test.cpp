@@ -7,6 +7,7 @@
 
 #include "platform/cp866.h"
 #include "platform/headless_backend.h"
+#include "support/screen_fixture.h"
 #include "support/screen_text.h"
 
 namespace tivelka {
@@ -16,11 +17,7 @@ using test::rowAttrs;
 using test::rowText;
 using test::screenText;
 
-struct ConsoleTest : ::testing::Test {
-  HeadlessBackend backend;
-  Console console{backend};
-
-  const ScreenCells& screen() const { return console.state().screen; }
+struct ConsoleTest : ::testing::Test, test::ScreenFixture {
   // Fills every row with its own letter so that moved lines can be told apart.
   void fillRowsWithLetters() {
     for (int row = 0; row < kScreenRows; ++row)
@@ -371,6 +368,22 @@ TEST_F(ConsoleTest, DefaultHeadlessClockLetsEveryKeyPressedSeeTheScript) {
   EXPECT_FALSE(console.keyPressed());
   backend.pushKey(keys::kF9);
   EXPECT_TRUE(console.keyPressed());
+}
+
+TEST_F(ConsoleTest, KeyReadsGiveTheWholeKeyAndEveryWaitKeepsTheFrameThenShown) {
+  backend.pushKeys({keys::shifted(keys::kAltX), keys::kCtrlIns, keys::typed('q')});
+  console.putText("one");
+  const Key first = console.readKeyPress();
+  EXPECT_TRUE(first.is(keys::kAltX));
+  EXPECT_TRUE(first.shift);
+  EXPECT_NE(first, keys::kAltX);
+  console.putText(" two");
+  EXPECT_TRUE(console.readKeyPress().is(keys::typed('q')));  // the standard read drops Ctrl-Ins
+  EXPECT_THROW(console.readKeyPressEnhanced(), KeyScriptExhausted);
+  ASSERT_EQ(keyWaits(), 4u);  // Ctrl-Ins was asked for too, then dropped
+  EXPECT_EQ(rowText(frameAtKey(0).screen, 0, 0, 8), "one     ");
+  EXPECT_EQ(rowText(frameAtKey(1).screen, 0, 0, 8), "one two ");
+  EXPECT_EQ(frameAtKey(3).cursor.column, 7);
 }
 
 TEST(HeadlessBackend, KeyScriptNamesKeys) {

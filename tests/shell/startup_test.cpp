@@ -9,6 +9,7 @@
 #include "platform/cp866.h"
 #include "platform/headless_backend.h"
 #include "platform/startup_report.h"
+#include "support/screen_fixture.h"
 #include "support/screen_text.h"
 
 namespace tivelka {
@@ -54,7 +55,7 @@ class FakeProbe : public HardwareProbe {
 
 // Runs the start-up screen in a fresh temporary directory holding `table` bytes as
 // RANDOM.ZKR (none when negative), with an empty data directory.
-class StartupTest : public ::testing::Test {
+class StartupTest : public ::testing::Test, public test::ScreenFixture {
  protected:
   void SetUp() override {
     original_ = std::filesystem::current_path();
@@ -73,11 +74,8 @@ class StartupTest : public ::testing::Test {
     std::ofstream file("RANDOM.ZKR", std::ios::binary);
     for (std::size_t i = 0; i < bytes; ++i) file.put(static_cast<char>(i % 2 ? (i / 2 * 2) >> 8 : (i / 2 * 2) & 0xFF));
   }
-  bool start() { return showStartupScreen(app_, probe_, (directory_ / "data").string()); }
-  const ScreenCells& screen() { return app_.console.state().screen; }
+  bool start() { return showStartupScreen(app, probe_, (directory_ / "data").string()); }
 
-  HeadlessBackend backend_;
-  Application app_{backend_};
   FakeProbe probe_;
   std::filesystem::path original_, directory_;
 };
@@ -114,10 +112,10 @@ TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {
   }
   EXPECT_EQ(rowAttrs(screen(), 24), "07x80");
   for (std::size_t i = 0; i < kScreenCells; ++i)
-    ASSERT_EQ(app_.console.state().dissolveTable[i], 2 * i);
-  EXPECT_EQ(app_.console.cursorRow(), 20);  // a line for the settings, then two more
-  EXPECT_EQ(app_.console.window().cursorShapeStart, 32);  // hidden
-  EXPECT_FALSE(app_.console.window().scrollAtBottom);
+    ASSERT_EQ(app.console.state().dissolveTable[i], 2 * i);
+  EXPECT_EQ(app.console.cursorRow(), 20);  // a line for the settings, then two more
+  EXPECT_EQ(app.console.window().cursorShapeStart, 32);  // hidden
+  EXPECT_FALSE(app.console.window().scrollAtBottom);
 }
 
 TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {
@@ -129,7 +127,7 @@ TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {
   for (const Case& c : cases) {
     std::filesystem::remove("RANDOM.ZKR");
     if (c.bytes >= 0) writeTable(std::size_t(c.bytes));
-    Application app(backend_);
+    Application app(backend);
     ASSERT_FALSE(showStartupScreen(app, probe_, (directory_ / "data").string())) << c.bytes;
     Line line = lineAt(app.console.state().screen, 17);
     EXPECT_EQ(line.text, c.message) << c.bytes;

@@ -9,6 +9,7 @@
 
 #include "platform/cp866.h"
 #include "platform/headless_backend.h"
+#include "support/screen_fixture.h"
 #include "support/screen_text.h"
 #include "translate/assembler.h"
 #include "translate/disassembler.h"
@@ -63,11 +64,7 @@ class FakeEditor : public EditorPort {
   }
 };
 
-struct TranslationCommandsTest : ::testing::Test {
-  HeadlessBackend backend;
-  Console console{backend};
-  WindowStack stack;
-  Windows windows{console, stack};
+struct TranslationCommandsTest : ::testing::Test, test::ScreenFixture {
   FakeEditor editor;
   MachineState machine;
   bool codeUnsaved = true;

@@ -6,6 +6,7 @@
 
 #include "platform/cp866.h"
 #include "platform/headless_backend.h"
+#include "support/screen_fixture.h"
 #include "support/screen_text.h"
 
 namespace tivelka {
@@ -14,11 +15,7 @@ namespace {
 using test::rowAttrs;
 using test::rowText;
 
-struct WindowsTest : ::testing::Test {
-  HeadlessBackend backend;
-  Console console{backend};
-  WindowStack stack;
-  Windows windows{console, stack};
+struct WindowsTest : ::testing::Test, test::ScreenFixture {
 
   void SetUp() override {
     // A screen where every cell differs from its neighbours.
@@ -31,22 +28,15 @@ struct WindowsTest : ::testing::Test {
     console.setCursorShape(0, 13);
     console.window().scrollAtBottom = false;
   }
-  const ScreenCells& screen() const { return console.state().screen; }
-
   // The standard sequence: open, shadow, frame, title, clear, contents.
   void drawFramedWindow(ScreenRect rect) {
-    windows.beginScreenUpdate();
-    ASSERT_TRUE(windows.openWindow(rect));
-    console.hideCursor();
-    windows.drawShadow(kShadowAttr);
-    windows.drawFrame(kFrameDouble, DialogColors[0]);
-    console.setTextAttr(DialogColors[0]);
-    console.winGotoXY(2, -1);
-    console.putText(" Заголовок "_cp866);
-    console.setTextAttr(DialogColors[2]);
-    windows.clearWindow();
+    ASSERT_TRUE(windows.openFramedWindow({.rect = rect,
+                                          .frameAttr = DialogColors[0],
+                                          .titleAttr = DialogColors[0],
+                                          .bodyAttr = DialogColors[2],
+                                          .title = " Заголовок "_cp866,
+                                          .titleColumn = 2}));
     console.putText("text");
-    windows.endScreenUpdate();
   }
 };
 
