@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace tivelka {
+#include "translate/source_text.h"
 
-// A source text is code page 866 bytes in CR LF lines, ended by this one byte.
-inline constexpr char kEndOfText = 0x1A;
+namespace tivelka {
 
 // The two change flags of the editor's text, one per byte.
 inline constexpr uint16_t kChangedSinceSaved = 0x00FF;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/screen_cells.h"
-#include "platform/startup_report.h"
+#include "platform/dissolve_table_load.h"
 
 namespace tivelka {
 

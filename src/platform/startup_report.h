@@ -4,6 +4,7 @@
 // dissolve table.
 
 #include "platform/console.h"
+#include "platform/dissolve_table_load.h"
 #include "platform/hardware.h"
 
 namespace tivelka {
@@ -11,9 +12,6 @@ namespace tivelka {
 // Prints the processor, video and mouse lines. Answers false, after printing the
 // refusal, when the adapter is unsuitable: the program must end at once.
 bool reportHardware(Console& console, HardwareProbe& probe, HardwareInfo& info);
-
-// How reading the dissolve table went.
-enum class DissolveTableLoad { loaded, missing, readFailed, closeFailed };
 
 // Prints the loading lines for a table that was read with `result` (storing it in the
 // console when loaded). Answers false when the program must end.

@@ -10,7 +10,7 @@
 #include "platform/terminal_session.h"
 #include "shell/application.h"
 #include "shell/batch_command.h"
-#include "shell/startup.h"
+#include "shell/system.h"
 #include "shell/terminal_diagnostics.h"
 
 namespace tivelka {
@@ -18,23 +18,7 @@ namespace {
 
 enum class ScreenProgram { system, keyDiagnostic, colourDiagnostic };
 
-// Exit statuses of the full-screen program.
-constexpr int kExitNormal = 0;
-constexpr int kExitStartupRefused = 1;
 constexpr int kExitNoTerminal = 2;
-
-int runSystem(Application& app) {
-  TerminalHardwareProbe probe;
-  if (!showStartupScreen(app, probe, programDataDirectory())) {
-    app.console.present();
-    return kExitStartupRefused;
-  }
-  revealMainScreen(app);
-  for (;;) {
-    uint8_t character = app.console.readKey();
-    if (character == 0 && app.console.lastScanCode() == scan::kAltX) return kExitNormal;
-  }
-}
 
 int runOnTerminal(ScreenProgram program) {
   TerminalSession session;
@@ -48,7 +32,11 @@ int runOnTerminal(ScreenProgram program) {
     Application app(backend);
     try {
       switch (program) {
-        case ScreenProgram::system: status = runSystem(app); break;
+        case ScreenProgram::system: {
+          TerminalHardwareProbe probe;
+          status = runSystem(app, probe, programDataDirectory());
+          break;
+        }
         case ScreenProgram::keyDiagnostic: runKeyDiagnostic(app.console); break;
         case ScreenProgram::colourDiagnostic: runColourDiagnostic(app.console); break;
       }

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "editor/editor_port.h"
 #include "platform/cp866.h"
 #include "translate/number_notation.h"
+#include "translate/source_text.h"
 
 namespace tivelka {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/editor_port.h"
 #include "translate/number_notation.h"
+#include "translate/source_text.h"
 
 namespace tivelka {
 

@@ -9,6 +9,7 @@
 #include "platform/cp866.h"
 #include "platform/headless_backend.h"
 #include "platform/startup_report.h"
+#include "shell/system.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using test::rowAttrs;
 using test::rowText;
+using test::screenText;
 
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -116,6 +118,22 @@ TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {
   EXPECT_EQ(app.console.cursorRow(), 20);  // a line for the settings, then two more
   EXPECT_EQ(app.console.window().cursorShapeStart, 32);  // hidden
   EXPECT_FALSE(app.console.window().scrollAtBottom);
+}
+
+TEST_F(StartupTest, TheWholeSystemRunsFromStartUpUntilAltXEvenWithShiftHeld) {
+  writeTable(4000);
+  backend.pushKeys({keys::typed('a'), keys::shifted(keys::kAltX), keys::kEnter});
+  EXPECT_EQ(runSystem(app, probe_, (directory_ / "data").string()), kExitNormal);
+  EXPECT_EQ(backend.keysLeft(), 1u);
+  EXPECT_EQ(screenText(backend.screen()), std::string(kScreenRows - 1, '\n'));  // empty main screen
+  EXPECT_TRUE(stack.empty());
+}
+
+TEST_F(StartupTest, TheWholeSystemEndsAtOnceWhenStartUpIsRefused) {
+  backend.pushKey(keys::kAltX);  // no table: the report ends the program
+  EXPECT_EQ(runSystem(app, probe_, (directory_ / "data").string()), kExitStartupRefused);
+  EXPECT_EQ(backend.keysLeft(), 1u);
+  EXPECT_NE(screenText(backend.screen()), std::string(kScreenRows - 1, '\n'));
 }
 
 TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {

@@ -1,0 +1,19 @@
+#pragma once
+// The whole full-screen system on a console: start-up, the working modes, exit.
+
+#include <string>
+
+#include "platform/hardware.h"
+#include "shell/application.h"
+
+namespace tivelka {
+
+// Exit statuses of the full-screen system.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitStartupRefused = 1;
+
+// Runs the system from its start-up screen until the user leaves it, and answers the
+// exit status. A refused start-up leaves its report on the screen.
+int runSystem(Application& app, HardwareProbe& probe, const std::string& dataDirectory);
+
+}  // namespace tivelka
