@@ -15,8 +15,6 @@ namespace tivelka {
 
 inline constexpr std::size_t kCodeImageBytes = 2 * kMemoryCells;
 
-using MemoryCells = std::array<uint16_t, kMemoryCells>;
-
 // The file bytes of a memory.
 std::string memoryImageBytes(const MemoryCells& memory);
 

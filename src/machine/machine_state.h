@@ -21,6 +21,9 @@ inline constexpr int kResultMantissaLimit = 99;    // real results keep two deci
 inline constexpr int kExponentLimit = 7;           // real exponents are -7..7
 inline constexpr int kMemoryCells = 256;
 
+// The 256 cells of memory as they are held: 12-bit words in 16-bit cells.
+using MemoryCells = std::array<uint16_t, kMemoryCells>;
+
 // What stopped, or is about to stop, the current run.
 enum RunStatus : uint8_t {
   statusRunning = 0,       // nothing has happened; the run continues
@@ -31,7 +34,7 @@ enum RunStatus : uint8_t {
 };
 
 struct MachineState {
-  std::array<uint16_t, kMemoryCells> memory{};
+  MemoryCells memory{};
   uint16_t accumulator = 0;
   // At every fetch, the content of the cell named by the operand.
   uint16_t addressRegister = 0;
