@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
+#include "ui/menu_tables.h"
 #include "ui/window_stack.h"
 #include "ui/windows.h"
 
@@ -17,6 +18,7 @@ struct Application {
 
   Console console;
   WindowStack windowStack;
+  SystemMenus menus;
   HardwareInfo hardware;
 };
 
