@@ -45,6 +45,8 @@ const std::vector<Direction>& directions() {
       // The screens of a subsystem stand beside its core, in files of their own.
       {"translate/translation_commands",
        joined({{"translate/", "machine/", "ui/", "editor/editor_port.h"}, kPurePlatform, kConsole})},
+      {"machine/display_board",
+       joined({{"machine/", "translate/number_notation.h", "ui/"}, kPurePlatform, kConsole})},
       {"editor/",
        joined({{"editor/", "ui/", "files/", "machine/", "translate/"}, kPurePlatform, kConsole})},
       {"shell/", {"shell/", "machine/", "translate/", "files/", "platform/", "ui/", "editor/"}},
