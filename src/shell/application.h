@@ -1,6 +1,8 @@
 #pragma once
 // The application object: it owns the record of every subsystem for the whole run.
 
+#include <string>
+
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
@@ -9,6 +11,13 @@
 #include "ui/windows.h"
 
 namespace tivelka {
+
+// What the diagnostics box tells of the terminal the system runs in.
+struct TerminalFacts {
+  std::string name;  // TERM, or empty
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+};
 
 struct Application {
   explicit Application(ConsoleBackend& backend) : console(backend) {}
@@ -20,6 +29,7 @@ struct Application {
   WindowStack windowStack;
   SystemMenus menus;
   HardwareInfo hardware;
+  TerminalFacts terminal;
 };
 
 }  // namespace tivelka

@@ -23,11 +23,11 @@ namespace tivelka {
 // columns and bottom row; with the shadow outside, two columns and a row are added
 // beyond the frame before opening.
 struct FramedWindow {
-  ScreenRect rect;
+  ScreenRect rect{};
   TextAttr frameAttr = 0x07;
   TextAttr titleAttr = 0x07;
   TextAttr bodyAttr = 0x07;
-  std::string_view title;  // code page 866, with its blank at each end
+  std::string_view title{};  // code page 866, with its blank at each end
   int titleColumn = 0;     // in the frame's interior
   bool shadowOutside = false;
   TextAttr shadowAttr = kShadowAttr;
