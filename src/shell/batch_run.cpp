@@ -18,8 +18,11 @@ namespace {
 
 constexpr uint64_t kDefaultStepLimit = 10'000'000;
 
-constexpr OptionSpec kRunOptions[] = {
-    {"--input", true}, {"--max-steps", true}, {"--dump", false}, {"--utf8", false}};
+constexpr OptionDescription kRunOptions[] = {{"--input", true},
+                                            {"--max-steps", true},
+                                            {"--dump", false},
+                                            {"--utf8", false},
+                                            {"--cp866", false}};
 
 // The board's lines go to standard output, IN reads the batch input.
 struct BatchRunHooks : MachineHooks {
@@ -81,41 +84,61 @@ int exitStatusOf(RunStatus status) {
   }
 }
 
-void printStatusLine(std::string_view cp866Text) {
-  std::string line = cp866ToUtf8(withoutLeadingBlanks(cp866Text)) + "\n";
+void printUtf8StatusLine(std::string line) {
+  line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void printStatusLine(std::string_view cp866Text) {
+  printUtf8StatusLine(cp866ToUtf8(withoutLeadingBlanks(cp866Text)));
+}
+
+// Whether the --input text has a key for each of its characters; prints the error
+// (as for a source, at its line and column) when not.
+bool inputTextUsable(const std::string& text) {
+  DecodedSource decoded = decodeUtf8Text(text);
+  if (decoded.error == SourceDecodingError::none) return true;
+  printProgramError("--input:" + std::to_string(decoded.errorAt.line) + ":" +
+                    std::to_string(decoded.errorAt.column) + ": " +
+                    cp866ToUtf8(sourceDecodingMessage(decoded.error)));
+  return false;
 }
 
 }  // namespace
 
 int runRunCommand(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, kRunOptions);
-  if (arguments.error.empty() && arguments.files.size() != 1)
-    arguments.error = "команде run нужен ровно один файл";
-  std::optional<uint64_t> stepLimit = kDefaultStepLimit;
+  arguments.requireOneFile("run");
+  SourceEncoding encoding = sourceEncodingOption(arguments);
+  uint64_t stepLimit = kDefaultStepLimit;
   if (std::optional<std::string> text = arguments.value("--max-steps")) {
-    stepLimit = parseStepLimit(*text);
-    if (!stepLimit && arguments.error.empty())
-      arguments.error = "--max-steps ждёт неотрицательное целое число, а не \"" + *text + "\"";
+    std::optional<uint64_t> parsed = parseStepLimit(*text);
+    if (!parsed)
+      arguments.fail("--max-steps ждёт неотрицательное целое число, а не \"" + *text + "\"");
+    stepLimit = parsed.value_or(0);
   }
+  bool image = arguments.files.size() == 1 && endsWithImageExtension(arguments.files[0]);
+  for (std::string_view option : {"--utf8", "--cp866"})
+    if (image && arguments.has(option))
+      arguments.fail("ключ " + std::string(option) + " не относится к образу памяти");
   if (!arguments.error.empty()) {
     printProgramError(arguments.error + " (tivelka --help)");
     return runExitFileError;
   }
+  std::optional<std::string> inputText = arguments.value("--input");
+  if (inputText && !inputTextUsable(*inputText)) return runExitFileError;
 
   const std::string& path = arguments.files[0];
-  std::optional<MemoryCells> memory = endsWithImageExtension(path)
-                                          ? loadImageFile(path)
-                                          : translateSourceFile(path, arguments.has("--utf8"));
+  std::optional<MemoryCells> memory =
+      image ? loadImageFile(path) : translateSourceFile(path, encoding);
   if (!memory) return runExitFileError;
 
   BufferedOutput output(stdout);
-  std::optional<std::string> inputText = arguments.value("--input");
   BatchInput input = inputText ? BatchInput::fromText(*inputText) : BatchInput::fromStandardInput(output);
   BatchRunHooks hooks(output, input);
   MachineState machine;
   machine.memory = *memory;
-  runProgramToEnd(machine, hooks, *stepLimit);
+  runProgramToEnd(machine, hooks, stepLimit);
 
   if (!hooks.inputRanOut && arguments.has("--dump")) printDump(output, machine);
   if (!output.flush()) {
@@ -126,6 +149,9 @@ int runRunCommand(std::span<char* const> words) {
     printStatusLine("Нет ввода для IN."_cp866);
     return runExitNoInput;
   }
+  if (machine.status == statusInterrupted)
+    printUtf8StatusLine("Достигнут предел числа команд (--max-steps=" + std::to_string(stepLimit) +
+                        ").");
   printStatusLine(runShortMessage(machine.status));
   return exitStatusOf(machine.status);
 }
