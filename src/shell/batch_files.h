@@ -1,9 +1,8 @@
 #pragma once
 // The files of the batch commands. Source texts are read in code page 866 (as the
 // text editor stores them) or in UTF-8 (see shell/source_decoding.h) and translated
-// into a memory image, with
-// errors reported as "FILE:LINE:COLUMN: MESSAGE"; memory images are read and
-// written whole. Every operation that fails prints one line on standard error.
+// into a memory image, with errors reported as "FILE:LINE:COLUMN: MESSAGE"; memory
+// images are read and written whole. Every operation that fails prints one line on standard error.
 
 #include <cstddef>
 #include <optional>
@@ -16,7 +15,8 @@
 
 namespace tivelka {
 
-// A source is at most this long, as the text editor accepts it.
+// A source is at most this long, as the text editor accepts it: in code page 866
+// with CR LF line ends, before its final 0x1A.
 inline constexpr std::size_t kSourceByteLimit = 20000;
 
 // The text of a source file as the assembler reads it (code page 866 with a final

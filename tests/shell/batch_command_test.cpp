@@ -121,9 +121,12 @@ TEST_F(BatchCommandTest, AsmWritesTheImageBesideTheSourceOrWhereToldAndPrintsNot
   EXPECT_EQ(contentOf(path("old.bin")), expected);
   EXPECT_FALSE(fs::exists(path("bare.ZKB")));
 
-  // The longest source the editor accepts.
+  // The longest source the editor accepts, in code page 866 and in UTF-8 of three
+  // bytes a character.
   EXPECT_EQ(tivelka({"asm", put("limit.zks", std::string(20000, ' '))}).exitStatus, 0);
   EXPECT_EQ(contentOf(path("limit.zkb")), std::string(512, '\0'));
+  EXPECT_EQ(tivelka({"asm", put("limit.zks", "\xEF\xBB\xBF;" + repeated("═", 19999))}).exitStatus,
+            0);
 }
 
 TEST_F(BatchCommandTest, TheImageBesideTheSourceTakesTheCaseOfItsExtension) {
@@ -181,6 +184,7 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
   std::string longImage = put("long.img", std::string(513, '\0'));
   std::string imageNamedSource = put("src.ZKB", kExample);
   std::string tooLong = put("long.zks", std::string(20001, ' '));
+  std::string tooLongUtf8 = put("long.txt", "\xEF\xBB\xBF" + repeated("═", 20001));
   std::string zeroImage = put("zero.ZKB", std::string(512, '\0'));
   struct Case {
     std::vector<std::string> arguments;
@@ -190,6 +194,7 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
       {{"run", shortImage}, "tivelka: " + shortImage + ": Неверная длина файла.\n"},
       {{"disasm", longImage}, "tivelka: " + longImage + ": Неверная длина файла.\n"},
       {{"asm", tooLong}, "tivelka: " + tooLong + ": Файл очень длинный.\n"},
+      {{"asm", tooLongUtf8}, "tivelka: " + tooLongUtf8 + ": Файл очень длинный.\n"},
       {{"asm", imageNamedSource},
        "tivelka: " + imageNamedSource + ": это входной файл, он не будет перезаписан\n"},
       {{"disasm", zeroImage, "-o", zeroImage},
