@@ -104,43 +104,62 @@ bool inputTextUsable(const std::string& text) {
   return false;
 }
 
-}  // namespace
+// What the words after "run" ask for.
+struct RunRequest {
+  std::string path;
+  bool image = false;
+  SourceEncoding encoding = SourceEncoding::detected;
+  uint64_t stepLimit = kDefaultStepLimit;
+  std::optional<std::string> inputText;
+  bool dump = false;
+};
 
-int runRunCommand(std::span<char* const> words) {
+// The request, or nothing after printing why the words are not understood.
+std::optional<RunRequest> understoodRunRequest(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, kRunOptions);
   arguments.requireOneFile("run");
-  SourceEncoding encoding = sourceEncodingOption(arguments);
-  uint64_t stepLimit = kDefaultStepLimit;
+  RunRequest request;
+  request.encoding = sourceEncodingOption(arguments);
   if (std::optional<std::string> text = arguments.value("--max-steps")) {
     std::optional<uint64_t> parsed = parseStepLimit(*text);
     if (!parsed)
       arguments.fail("--max-steps ждёт неотрицательное целое число, а не \"" + *text + "\"");
-    stepLimit = parsed.value_or(0);
+    request.stepLimit = parsed.value_or(0);
   }
-  bool image = arguments.files.size() == 1 && endsWithImageExtension(arguments.files[0]);
+  request.image = arguments.files.size() == 1 && endsWithImageExtension(arguments.files[0]);
   for (std::string_view option : {"--utf8", "--cp866"})
-    if (image && arguments.has(option))
+    if (request.image && arguments.has(option))
       arguments.fail("ключ " + std::string(option) + " не относится к образу памяти");
   if (!arguments.error.empty()) {
     printProgramError(arguments.error + " (tivelka --help)");
-    return runExitFileError;
+    return std::nullopt;
   }
-  std::optional<std::string> inputText = arguments.value("--input");
-  if (inputText && !inputTextUsable(*inputText)) return runExitFileError;
+  request.inputText = arguments.value("--input");
+  if (request.inputText && !inputTextUsable(*request.inputText)) return std::nullopt;
+  request.path = arguments.files[0];
+  request.dump = arguments.has("--dump");
+  return request;
+}
 
-  const std::string& path = arguments.files[0];
-  std::optional<MemoryCells> memory =
-      image ? loadImageFile(path) : translateSourceFile(path, encoding);
+}  // namespace
+
+int runRunCommand(std::span<char* const> words) {
+  std::optional<RunRequest> request = understoodRunRequest(words);
+  if (!request) return runExitFileError;
+  std::optional<MemoryCells> memory = request->image
+                                          ? loadImageFile(request->path)
+                                          : translateSourceFile(request->path, request->encoding);
   if (!memory) return runExitFileError;
 
   BufferedOutput output(stdout);
-  BatchInput input = inputText ? BatchInput::fromText(*inputText) : BatchInput::fromStandardInput(output);
+  BatchInput input = request->inputText ? BatchInput::fromText(*request->inputText)
+                                        : BatchInput::fromStandardInput(output);
   BatchRunHooks hooks(output, input);
   MachineState machine;
   machine.memory = *memory;
-  runProgramToEnd(machine, hooks, stepLimit);
+  runProgramToEnd(machine, hooks, request->stepLimit);
 
-  if (!hooks.inputRanOut && arguments.has("--dump")) printDump(output, machine);
+  if (!hooks.inputRanOut && request->dump) printDump(output, machine);
   if (!output.flush()) {
     printProgramError("не удалось записать стандартный вывод");
     return runExitFileError;
@@ -150,8 +169,8 @@ int runRunCommand(std::span<char* const> words) {
     return runExitNoInput;
   }
   if (machine.status == statusInterrupted)
-    printUtf8StatusLine("Достигнут предел числа команд (--max-steps=" + std::to_string(stepLimit) +
-                        ").");
+    printUtf8StatusLine("Достигнут предел числа команд (--max-steps=" +
+                        std::to_string(request->stepLimit) + ").");
   printStatusLine(runShortMessage(machine.status));
   return exitStatusOf(machine.status);
 }
