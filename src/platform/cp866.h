@@ -37,7 +37,9 @@ bool utf8ToCp866(std::string_view utf8, std::string& out, char replacement = '?'
 
 // Decodes one UTF-8 sequence at the start of `text`: the code point and the bytes it
 // took, or nullopt with `length` 0 when the text is an incomplete start of a
-// sequence, or U+FFFD with length 1 for a malformed byte.
+// sequence, or U+FFFD with length 1 for a malformed byte. Only the shortest form of
+// a character is well-formed: overlong forms, surrogates and code points above
+// U+10FFFF are malformed from the first byte that shows it.
 struct Utf8Step {
   char32_t code;
   std::size_t length;
@@ -46,13 +48,16 @@ constexpr Utf8Step decodeUtf8(std::string_view text) {
   if (text.empty()) return {0, 0};
   unsigned char lead = static_cast<unsigned char>(text[0]);
   if (lead < 0x80) return {lead, 1};
-  std::size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead >= 0xF8) return {0xFFFD, 1};
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4) return {0xFFFD, 1};
+  // The range of the second byte, narrower than 80-BF after these leads.
+  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
   char32_t code = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
     if (i >= text.size()) return {0, 0};
     unsigned char next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
+    if (i == 1 ? next < low || next > high : (next & 0xC0) != 0x80) return {0xFFFD, 1};
     code = code << 6 | (next & 0x3F);
   }
   return {code, length};

@@ -8,7 +8,16 @@ std::optional<std::string> ParsedArguments::value(std::string_view name) const {
   return found->second;
 }
 
-ParsedArguments parseArguments(std::span<char* const> words, std::span<const OptionSpec> known) {
+void ParsedArguments::fail(std::string message) {
+  if (error.empty()) error = std::move(message);
+}
+
+void ParsedArguments::requireOneFile(std::string_view command) {
+  if (files.size() != 1) fail("команде " + std::string(command) + " нужен ровно один файл");
+}
+
+ParsedArguments parseArguments(std::span<char* const> words,
+                               std::span<const OptionDescription> known) {
   ParsedArguments parsed;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -22,21 +31,25 @@ ParsedArguments parseArguments(std::span<char* const> words, std::span<const Opt
       continue;
     }
     std::string_view name = word.substr(0, word.find('='));
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& option : known)
-      if (option.name == name) spec = &option;
-    if (spec == nullptr) {
+    const OptionDescription* description = nullptr;
+    for (const OptionDescription& option : known)
+      if (option.name == name) description = &option;
+    if (description == nullptr) {
       parsed.error = "неизвестный ключ " + std::string(name);
+      return parsed;
+    }
+    if (parsed.has(name)) {
+      parsed.error = "ключ " + std::string(name) + " указан дважды";
       return parsed;
     }
     std::string value;
     if (name.size() < word.size()) {
-      if (!spec->takesValue) {
+      if (!description->takesValue) {
         parsed.error = "ключ " + std::string(name) + " не принимает значения";
         return parsed;
       }
       value = word.substr(name.size() + 1);
-    } else if (spec->takesValue) {
+    } else if (description->takesValue) {
       if (i + 1 == words.size()) {
         parsed.error = "после ключа " + std::string(name) + " нужно значение";
         return parsed;
@@ -46,6 +59,12 @@ ParsedArguments parseArguments(std::span<char* const> words, std::span<const Opt
     parsed.options[std::string(name)] = value;
   }
   return parsed;
+}
+
+SourceEncoding sourceEncodingOption(ParsedArguments& arguments) {
+  bool utf8 = arguments.has("--utf8"), cp866 = arguments.has("--cp866");
+  if (utf8 && cp866) arguments.fail("ключи --utf8 и --cp866 исключают друг друга");
+  return utf8 ? SourceEncoding::utf8 : cp866 ? SourceEncoding::cp866 : SourceEncoding::detected;
 }
 
 }  // namespace tivelka

@@ -1,6 +1,7 @@
 #pragma once
 // The words after a batch subcommand: file names and options, in any order.
 // "--name VALUE" and "--name=VALUE" give an option its value; "--" ends the options.
+// An option given twice is an error.
 
 #include <map>
 #include <optional>
@@ -9,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/source_decoding.h"
+
 namespace tivelka {
 
-struct OptionSpec {
+struct OptionDescription {
   std::string_view name;  // with its dashes: "-o", "--input"
   bool takesValue = false;
 };
@@ -23,8 +26,17 @@ struct ParsedArguments {
 
   bool has(std::string_view name) const { return options.find(name) != options.end(); }
   std::optional<std::string> value(std::string_view name) const;
+  // Records an error unless an earlier one is already recorded.
+  void fail(std::string message);
+  // Records an error unless exactly one file was named.
+  void requireOneFile(std::string_view command);
 };
 
-ParsedArguments parseArguments(std::span<char* const> words, std::span<const OptionSpec> known);
+ParsedArguments parseArguments(std::span<char* const> words,
+                               std::span<const OptionDescription> known);
+
+// The reading of a source that "--utf8" or "--cp866" forces (the rule of
+// shell/source_decoding.h without either); both at once are an error.
+SourceEncoding sourceEncodingOption(ParsedArguments& arguments);
 
 }  // namespace tivelka

@@ -1,5 +1,6 @@
 #include "shell/batch_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -19,43 +20,58 @@ namespace {
 constexpr std::string_view kHelp =
     "Использование:\n"
     "  tivelka                      полноэкранная система\n"
-    "  tivelka asm ИСХОДНЫЙ [-o ОБРАЗ] [--utf8]\n"
+    "  tivelka asm ИСХОДНЫЙ [-o ОБРАЗ] [--utf8 | --cp866]\n"
     "      транслирует исходный текст в образ памяти (по умолчанию ИСХОДНЫЙ\n"
-    "      с расширением .ZKB); ошибка: ИСХОДНЫЙ:СТРОКА:СТОЛБЕЦ: СООБЩЕНИЕ\n"
-    "  tivelka run ФАЙЛ [--input ТЕКСТ] [--max-steps N] [--dump] [--utf8]\n"
+    "      с расширением .ZKB, или .zkb, если расширение ИСХОДНОГО записано\n"
+    "      строчными буквами); ошибка: ИСХОДНЫЙ:СТРОКА:СТОЛБЕЦ: СООБЩЕНИЕ\n"
+    "  tivelka run ФАЙЛ [--input ТЕКСТ] [--max-steps N] [--dump] [--utf8 | --cp866]\n"
     "      исполняет образ памяти (файл *.ZKB) или исходный текст с начала на\n"
     "      новой машине; IPRT, RPRT, HPRT и BPRT печатают по строке табло.\n"
     "      IN берёт очередной знак ТЕКСТА (без --input - стандартного ввода),\n"
-    "      конец строки - Enter (13). --max-steps: не больше N команд\n"
-    "      (по умолчанию 10000000). --dump: после вывода регистры и память.\n"
+    "      конец строки - Enter (13); знак ТЕКСТА не из CP866 - ошибка.\n"
+    "      --max-steps: не больше N команд (по умолчанию 10000000).\n"
+    "      --dump: после вывода регистры и память.\n"
     "  tivelka disasm ОБРАЗ [-o ИСХОДНЫЙ]\n"
     "      листинг образа памяти; с -o - в файл исходного текста (CP866)\n"
     "  tivelka --keys               показывает, чем приходит каждая клавиша\n"
     "  tivelka --colours            показывает все 256 атрибутов цвета\n"
     "  tivelka --help | --version\n"
     "\n"
-    "Исходные тексты читаются в кодировке CP866, как их хранит редактор. С ключом\n"
-    "--utf8 исходный текст читается в UTF-8 (метка порядка байтов допускается,\n"
-    "концы строк LF и CR LF); строка и столбец ошибки считаются по знакам файла.\n"
+    "Исходный текст читается в UTF-8, если он начинается меткой порядка байтов\n"
+    "или если он - верная запись UTF-8 хотя бы с одним знаком не из ASCII и все\n"
+    "его знаки есть в кодовой странице 866; иначе - в CP866, как его хранит\n"
+    "редактор. Ключи --utf8 и --cp866 задают кодировку явно. Концы строк CR LF,\n"
+    "LF и CR равноправны; строка и столбец ошибки считаются по знакам файла.\n"
     "\n"
     "Коды завершения: 0 успешно, 1 ошибка файла, трансляции или ключей,\n"
     "2 переполнение, 3 деление на ноль, 4 прерывание по --max-steps,\n"
     "5 IN не нашла ввода.\n";
 
-constexpr OptionSpec kAssembleOptions[] = {{"-o", true}, {"--utf8", false}};
-constexpr OptionSpec kDisassembleOptions[] = {{"-o", true}};
+constexpr OptionDescription kAssembleOptions[] = {
+    {"-o", true}, {"--utf8", false}, {"--cp866", false}};
+constexpr OptionDescription kDisassembleOptions[] = {{"-o", true}};
 
-// The path with the extension of its last name replaced (or added).
-std::string withImageExtension(const std::string& path) {
+bool isLowerCaseLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool isUpperCaseLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLetter(char c) { return isLowerCaseLetter(c) || isUpperCaseLetter(c); }
+
+// The image beside a source: the source's name with the extension of its last name
+// replaced (or added). The new extension is in lower case when the Latin letters of
+// the old one (or of the whole name, when the extension has none) are all in lower
+// case, and in the system's own upper case otherwise, mixed case included.
+std::string imageNameFor(const std::string& path) {
   std::size_t nameStart = path.find_last_of('/') + 1;  // 0 without a slash
   std::size_t dot = path.find_last_of('.');
   bool hasExtension = dot != std::string::npos && dot > nameStart;
-  return (hasExtension ? path.substr(0, dot) : path) + ".ZKB";
+  std::string_view guide = std::string_view(path).substr(nameStart);
+  std::string_view extension = hasExtension ? std::string_view(path).substr(dot) : "";
+  if (std::any_of(extension.begin(), extension.end(), isLetter)) guide = extension;
+  bool lower = std::any_of(guide.begin(), guide.end(), isLowerCaseLetter) &&
+               std::none_of(guide.begin(), guide.end(), isUpperCaseLetter);
+  return (hasExtension ? path.substr(0, dot) : path) + (lower ? ".zkb" : ".ZKB");
 }
 
-bool argumentsUnderstood(ParsedArguments& arguments, std::string_view command) {
-  if (arguments.error.empty() && arguments.files.size() != 1)
-    arguments.error = "команде " + std::string(command) + " нужен ровно один файл";
+bool argumentsUnderstood(const ParsedArguments& arguments) {
   if (arguments.error.empty()) return true;
   printProgramError(arguments.error + " (tivelka --help)");
   return false;
@@ -63,11 +79,13 @@ bool argumentsUnderstood(ParsedArguments& arguments, std::string_view command) {
 
 int assembleCommand(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, kAssembleOptions);
-  if (!argumentsUnderstood(arguments, "asm")) return 1;
+  arguments.requireOneFile("asm");
+  SourceEncoding encoding = sourceEncodingOption(arguments);
+  if (!argumentsUnderstood(arguments)) return 1;
   const std::string& source = arguments.files[0];
-  std::optional<MemoryCells> memory = translateSourceFile(source, arguments.has("--utf8"));
+  std::optional<MemoryCells> memory = translateSourceFile(source, encoding);
   if (!memory) return 1;
-  std::string image = arguments.value("-o").value_or(withImageExtension(source));
+  std::string image = arguments.value("-o").value_or(imageNameFor(source));
   return writeOutputFile(image, memoryImageBytes(*memory), source) ? 0 : 1;
 }
 
@@ -86,7 +104,8 @@ std::string listingForTerminal(std::string_view cp866Listing) {
 
 int disassembleCommand(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, kDisassembleOptions);
-  if (!argumentsUnderstood(arguments, "disasm")) return 1;
+  arguments.requireOneFile("disasm");
+  if (!argumentsUnderstood(arguments)) return 1;
   const std::string& image = arguments.files[0];
   std::optional<MemoryCells> memory = loadImageFile(image);
   if (!memory) return 1;
@@ -116,10 +135,21 @@ int runBatchCommand(int argc, char** argv) {
   if (command == "asm") return assembleCommand(words);
   if (command == "run") return runRunCommand(words);
   if (command == "disasm") return disassembleCommand(words);
-  if (command == "--help" || command == "-h" || command == "help") return printText(kHelp);
+  bool help = command == "--help" || command == "-h" || command == "help";
+  bool takesNoWords = help || command == "--version" || command == "--keys" ||
+                      command == "--colours" || command == "--colors";
+  if (!takesNoWords) {
+    printProgramError("неизвестная команда " + std::string(command) + " (tivelka --help)");
+    return 1;
+  }
+  if (!words.empty()) {
+    printProgramError("лишнее слово после " + std::string(command) + ": " + words[0] +
+                      " (tivelka --help)");
+    return 1;
+  }
+  if (help) return printText(kHelp);
   if (command == "--version") return printText("tivelka " TIVELKA_VERSION "\n");
-  printProgramError("неизвестная команда " + std::string(command) + " (tivelka --help)");
-  return 1;
+  return -1;  // the diagnostics run on the terminal
 }
 
 }  // namespace tivelka

@@ -9,19 +9,11 @@
 namespace tivelka {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// A UTF-8 character of the code page takes at most three bytes, and each CR LF
-// stands for at most one line feed.
-constexpr std::size_t kUtf8SourceByteLimit = 3 * kSourceByteLimit;
+// A character of the code page takes at most three bytes in UTF-8 (and a line end
+// never more than the two bytes it is read as), after a byte order mark.
+constexpr std::size_t kSourceFileByteLimit = 3 * kSourceByteLimit + 3;
 
-std::optional<uint8_t> sourceByte(char32_t code) {
-  if (code < 0x20 || code == 0x7F) return static_cast<uint8_t>(code);
-  return cp866FromCodePoint(code);
-}
-
-void printPositionError(const std::string& path, std::string_view text, std::size_t offset,
-                        std::string_view cp866Message) {
-  SourcePosition at = sourcePosition(text, offset);
+void printPositionError(const std::string& path, SourcePosition at, std::string_view cp866Message) {
   std::string line = path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
                      ": " + cp866ToUtf8(withoutLeadingBlanks(cp866Message)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -29,69 +21,37 @@ void printPositionError(const std::string& path, std::string_view text, std::siz
 
 }  // namespace
 
-SourcePosition sourcePosition(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  SourcePosition at;
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] != '\r') continue;
-    ++at.line;
-    lineStart = i + 1;
-    if (lineStart < offset && text[lineStart] == '\n') ++lineStart;
-  }
-  at.column = 1 + offset - lineStart;
-  return at;
-}
-
-Utf8SourceConversion convertUtf8Source(std::string_view utf8) {
-  Utf8SourceConversion result;
-  if (utf8.starts_with(kByteOrderMark)) utf8.remove_prefix(kByteOrderMark.size());
-  result.text.reserve(utf8.size() + utf8.size() / 16);
-  while (!utf8.empty()) {
-    Utf8Step step = decodeUtf8(utf8);
-    std::optional<uint8_t> byte;
-    if (step.length != 0 && step.code != 0xFFFD) byte = sourceByte(step.code);
-    if (!byte) {
-      result.badCharacter = result.text.size();
-      return result;
-    }
-    if (*byte == '\n' && (result.text.empty() || result.text.back() != '\r')) result.text += '\r';
-    result.text += static_cast<char>(*byte);
-    utf8.remove_prefix(step.length);
-  }
-  return result;
-}
-
-std::optional<std::string> loadSourceFile(const std::string& path, bool utf8) {
-  FileContents file = readWholeFile(path, utf8 ? kUtf8SourceByteLimit : kSourceByteLimit);
+std::optional<std::string> loadSourceFile(const std::string& path, SourceEncoding encoding) {
+  FileContents file = readWholeFile(path, kSourceFileByteLimit);
   if (!file.result.ok) {
     printFileError(path, dosErrorMessage(file.result.error));
     return std::nullopt;
   }
-  std::string text = std::move(file.bytes);
-  if (utf8) {
-    Utf8SourceConversion converted = convertUtf8Source(text);
-    if (converted.badCharacter) {
-      printPositionError(path, converted.text, *converted.badCharacter,
-                         "Знак не из кодовой страницы 866."_cp866);
-      return std::nullopt;
-    }
-    text = std::move(converted.text);
-  }
-  if (text.size() > kSourceByteLimit) {
+  bool cutShort = file.bytes.size() > kSourceFileByteLimit &&
+                  file.bytes.find(kEndOfText) == std::string::npos;
+  if (cutShort) {
     printFileError(path, dosErrorMessage(kErrorSourceTooLong));
     return std::nullopt;
   }
-  if (text.empty() || text.back() != kEndOfText) text += kEndOfText;
-  return text;
+  DecodedSource decoded = decodeSource(file.bytes, encoding);
+  if (decoded.error != SourceDecodingError::none) {
+    printPositionError(path, decoded.errorAt, sourceDecodingMessage(decoded.error));
+    return std::nullopt;
+  }
+  if (decoded.text.size() > kSourceByteLimit) {
+    printFileError(path, dosErrorMessage(kErrorSourceTooLong));
+    return std::nullopt;
+  }
+  return decoded.text + kEndOfText;
 }
 
-std::optional<MemoryCells> translateSourceFile(const std::string& path, bool utf8) {
-  std::optional<std::string> text = loadSourceFile(path, utf8);
+std::optional<MemoryCells> translateSourceFile(const std::string& path, SourceEncoding encoding) {
+  std::optional<std::string> text = loadSourceFile(path, encoding);
   if (!text) return std::nullopt;
   AssemblyResult result = assembleSource(*text);
   if (result.error != 0) {
-    printPositionError(path, *text, result.errorPosition, assemblerErrorMessage(result.error));
+    printPositionError(path, sourcePosition(*text, result.errorPosition),
+                       assemblerErrorMessage(result.error));
     return std::nullopt;
   }
   return result.memory;

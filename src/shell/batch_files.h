@@ -1,8 +1,8 @@
 #pragma once
 // The files of the batch commands. Source texts are read in code page 866 (as the
-// text editor stores them) or in UTF-8 and translated into a memory image, with
-// errors reported as "FILE:LINE:COLUMN: MESSAGE"; memory images are read and
-// written whole. Every operation that fails prints one line on standard error.
+// text editor stores them) or in UTF-8 (see shell/source_decoding.h) and translated
+// into a memory image, with errors reported as "FILE:LINE:COLUMN: MESSAGE"; memory
+// images are read and written whole. Every operation that fails prints one line on standard error.
 
 #include <cstddef>
 #include <optional>
@@ -11,38 +11,20 @@
 
 #include "editor/editor_port.h"
 #include "files/memory_image.h"
+#include "shell/source_decoding.h"
 
 namespace tivelka {
 
-// A source is at most this long, as the text editor accepts it.
+// A source is at most this long, as the text editor accepts it: in code page 866
+// with CR LF line ends, before its final 0x1A.
 inline constexpr std::size_t kSourceByteLimit = 20000;
-
-// 1-based line and column of a byte of a code page 866 text: the line is 1 + the
-// CR bytes before it, the column 1 + the bytes between its line's start and it.
-struct SourcePosition {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  friend bool operator==(const SourcePosition&, const SourcePosition&) = default;
-};
-SourcePosition sourcePosition(std::string_view text, std::size_t offset);
-
-// A UTF-8 text in code page 866, one byte per character: a byte order mark at the
-// start is dropped and a line feed without a carriage return before it becomes
-// CR LF, so that lines and columns of the result are those of the UTF-8 text. On a
-// malformed sequence or a character the code page lacks, `badCharacter` tells
-// where it would have gone in `text`.
-struct Utf8SourceConversion {
-  std::string text;
-  std::optional<std::size_t> badCharacter;
-};
-Utf8SourceConversion convertUtf8Source(std::string_view utf8);
 
 // The text of a source file as the assembler reads it (code page 866 with a final
 // 0x1A), or nothing after printing why not.
-std::optional<std::string> loadSourceFile(const std::string& path, bool utf8);
+std::optional<std::string> loadSourceFile(const std::string& path, SourceEncoding encoding);
 
 // The memory image of a source file, or nothing after printing the error.
-std::optional<MemoryCells> translateSourceFile(const std::string& path, bool utf8);
+std::optional<MemoryCells> translateSourceFile(const std::string& path, SourceEncoding encoding);
 
 // The memory of an image file of exactly 512 bytes, or nothing after printing why not.
 std::optional<MemoryCells> loadImageFile(const std::string& path);

@@ -1,8 +1,8 @@
 #pragma once
 // The keys that IN reads in a batch run: the characters of a UTF-8 text, given on
 // the command line or read from standard input as the run needs them, in code page
-// 866. A line end (LF, CR or CR LF) is Enter, 13; a character the code page lacks
-// reads as "?".
+// 866. A line end (LF, CR or CR LF) is Enter, 13; a character of standard input
+// that the code page lacks reads as "?" (a fixed text is checked beforehand).
 
 #include <cstddef>
 #include <cstdint>

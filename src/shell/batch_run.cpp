@@ -18,8 +18,11 @@ namespace {
 
 constexpr uint64_t kDefaultStepLimit = 10'000'000;
 
-constexpr OptionSpec kRunOptions[] = {
-    {"--input", true}, {"--max-steps", true}, {"--dump", false}, {"--utf8", false}};
+constexpr OptionDescription kRunOptions[] = {{"--input", true},
+                                            {"--max-steps", true},
+                                            {"--dump", false},
+                                            {"--utf8", false},
+                                            {"--cp866", false}};
 
 // The board's lines go to standard output, IN reads the batch input.
 struct BatchRunHooks : MachineHooks {
@@ -81,43 +84,82 @@ int exitStatusOf(RunStatus status) {
   }
 }
 
-void printStatusLine(std::string_view cp866Text) {
-  std::string line = cp866ToUtf8(withoutLeadingBlanks(cp866Text)) + "\n";
+void printUtf8StatusLine(std::string line) {
+  line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void printStatusLine(std::string_view cp866Text) {
+  printUtf8StatusLine(cp866ToUtf8(withoutLeadingBlanks(cp866Text)));
+}
+
+// Whether the --input text has a key for each of its characters; prints the error
+// (as for a source, at its line and column) when not.
+bool inputTextUsable(const std::string& text) {
+  DecodedSource decoded = decodeUtf8Text(text);
+  if (decoded.error == SourceDecodingError::none) return true;
+  printProgramError("--input:" + std::to_string(decoded.errorAt.line) + ":" +
+                    std::to_string(decoded.errorAt.column) + ": " +
+                    cp866ToUtf8(sourceDecodingMessage(decoded.error)));
+  return false;
+}
+
+// What the words after "run" ask for.
+struct RunRequest {
+  std::string path;
+  bool image = false;
+  SourceEncoding encoding = SourceEncoding::detected;
+  uint64_t stepLimit = kDefaultStepLimit;
+  std::optional<std::string> inputText;
+  bool dump = false;
+};
+
+// The request, or nothing after printing why the words are not understood.
+std::optional<RunRequest> understoodRunRequest(std::span<char* const> words) {
+  ParsedArguments arguments = parseArguments(words, kRunOptions);
+  arguments.requireOneFile("run");
+  RunRequest request;
+  request.encoding = sourceEncodingOption(arguments);
+  if (std::optional<std::string> text = arguments.value("--max-steps")) {
+    std::optional<uint64_t> parsed = parseStepLimit(*text);
+    if (!parsed)
+      arguments.fail("--max-steps ждёт неотрицательное целое число, а не \"" + *text + "\"");
+    request.stepLimit = parsed.value_or(0);
+  }
+  request.image = arguments.files.size() == 1 && endsWithImageExtension(arguments.files[0]);
+  for (std::string_view option : {"--utf8", "--cp866"})
+    if (request.image && arguments.has(option))
+      arguments.fail("ключ " + std::string(option) + " не относится к образу памяти");
+  if (!arguments.error.empty()) {
+    printProgramError(arguments.error + " (tivelka --help)");
+    return std::nullopt;
+  }
+  request.inputText = arguments.value("--input");
+  if (request.inputText && !inputTextUsable(*request.inputText)) return std::nullopt;
+  request.path = arguments.files[0];
+  request.dump = arguments.has("--dump");
+  return request;
 }
 
 }  // namespace
 
 int runRunCommand(std::span<char* const> words) {
-  ParsedArguments arguments = parseArguments(words, kRunOptions);
-  if (arguments.error.empty() && arguments.files.size() != 1)
-    arguments.error = "команде run нужен ровно один файл";
-  std::optional<uint64_t> stepLimit = kDefaultStepLimit;
-  if (std::optional<std::string> text = arguments.value("--max-steps")) {
-    stepLimit = parseStepLimit(*text);
-    if (!stepLimit && arguments.error.empty())
-      arguments.error = "--max-steps ждёт неотрицательное целое число, а не \"" + *text + "\"";
-  }
-  if (!arguments.error.empty()) {
-    printProgramError(arguments.error + " (tivelka --help)");
-    return runExitFileError;
-  }
-
-  const std::string& path = arguments.files[0];
-  std::optional<MemoryCells> memory = endsWithImageExtension(path)
-                                          ? loadImageFile(path)
-                                          : translateSourceFile(path, arguments.has("--utf8"));
+  std::optional<RunRequest> request = understoodRunRequest(words);
+  if (!request) return runExitFileError;
+  std::optional<MemoryCells> memory = request->image
+                                          ? loadImageFile(request->path)
+                                          : translateSourceFile(request->path, request->encoding);
   if (!memory) return runExitFileError;
 
   BufferedOutput output(stdout);
-  std::optional<std::string> inputText = arguments.value("--input");
-  BatchInput input = inputText ? BatchInput::fromText(*inputText) : BatchInput::fromStandardInput(output);
+  BatchInput input = request->inputText ? BatchInput::fromText(*request->inputText)
+                                        : BatchInput::fromStandardInput(output);
   BatchRunHooks hooks(output, input);
   MachineState machine;
   machine.memory = *memory;
-  runProgramToEnd(machine, hooks, *stepLimit);
+  runProgramToEnd(machine, hooks, request->stepLimit);
 
-  if (!hooks.inputRanOut && arguments.has("--dump")) printDump(output, machine);
+  if (!hooks.inputRanOut && request->dump) printDump(output, machine);
   if (!output.flush()) {
     printProgramError("не удалось записать стандартный вывод");
     return runExitFileError;
@@ -126,6 +168,9 @@ int runRunCommand(std::span<char* const> words) {
     printStatusLine("Нет ввода для IN."_cp866);
     return runExitNoInput;
   }
+  if (machine.status == statusInterrupted)
+    printUtf8StatusLine("Достигнут предел числа команд (--max-steps=" +
+                        std::to_string(request->stepLimit) + ").");
   printStatusLine(runShortMessage(machine.status));
   return exitStatusOf(machine.status);
 }

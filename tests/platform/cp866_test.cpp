@@ -76,5 +76,28 @@ TEST(Cp866, Utf8SplitMidCharacterIsIncomplete) {
   EXPECT_EQ(decodeUtf8("\x80").code, 0xFFFDu);
 }
 
+TEST(Cp866, Utf8AcceptsOnlyTheShortestFormOfACharacter) {
+  struct Case {
+    std::string_view bytes;
+    char32_t code;  // 0xFFFD: malformed at the first byte
+    std::size_t length;
+  } cases[] = {
+      {"\xC2\x80", 0x80, 2},           {"\xDF\xBF", 0x7FF, 2},
+      {"\xC1\xBF", 0xFFFD, 1},         // overlong two-byte form
+      {"\xE0\xA0\x80", 0x800, 3},      {"\xE0\x80\x87", 0xFFFD, 1},  // overlong BEL
+      {"\xED\x9F\xBF", 0xD7FF, 3},     {"\xED\xA0\x80", 0xFFFD, 1},  // surrogate
+      {"\xEF\xBF\xBF", 0xFFFF, 3},     {"\xF0\x90\x80\x80", 0x10000, 4},
+      {"\xF0\x8F\xBF\xBF", 0xFFFD, 1}, {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"\xF4\x90\x80\x80", 0xFFFD, 1}, {"\xF5\x80\x80\x80", 0xFFFD, 1},
+      {"\xE0\x80", 0xFFFD, 1},          // malformed before the sequence is complete
+      {"\xE0\xA0", 0, 0},              // a well-formed start still waits
+  };
+  for (const Case& c : cases) {
+    Utf8Step step = decodeUtf8(c.bytes);
+    EXPECT_EQ(step.code, c.code) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(step.length, c.length) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 }  // namespace
 }  // namespace tivelka

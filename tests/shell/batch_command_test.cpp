@@ -94,7 +94,24 @@ TEST_F(BatchCommandTest, AsmWritesTheImageBesideTheSourceOrWhereToldAndPrintsNot
   Outcome beside = tivelka({"asm", put("prog.zks", kExample)});
   EXPECT_EQ(beside.exitStatus, 0);
   EXPECT_EQ(beside.out + beside.err, "");
-  EXPECT_EQ(contentOf(path("prog.ZKB")), expected);
+  EXPECT_EQ(contentOf(path("prog.zkb")), expected);
+
+  // The same program in other line ends and encodings, led by a comment that would
+  // swallow the text if only CR ended a line.
+  std::string lines = "; пример\n" + kExample.substr(0, kExample.size() - 1);
+  std::string lineFeeds, returns;
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    if (lines.compare(at, 2, "\r\n") == 0) continue;
+    lineFeeds += lines[at];
+    returns += lines[at] == '\n' ? '\r' : lines[at];
+  }
+  for (const std::string& source : {cp866(lineFeeds), cp866(returns), lineFeeds,
+                                    "\xEF\xBB\xBF" + returns}) {
+    Outcome outcome = tivelka({"asm", put("other.zks", source)});
+    EXPECT_EQ(outcome.exitStatus, 0) << source;
+    EXPECT_EQ(outcome.out + outcome.err, "") << source;
+    EXPECT_EQ(contentOf(path("other.zkb")), expected) << source;
+  }
 
   // Without the final end-of-text byte, to a named image that already exists.
   put("old.bin", "old contents");
@@ -104,28 +121,55 @@ TEST_F(BatchCommandTest, AsmWritesTheImageBesideTheSourceOrWhereToldAndPrintsNot
   EXPECT_EQ(contentOf(path("old.bin")), expected);
   EXPECT_FALSE(fs::exists(path("bare.ZKB")));
 
-  // The longest source the editor accepts.
+  // The longest source the editor accepts, in code page 866 and in UTF-8 of three
+  // bytes a character.
   EXPECT_EQ(tivelka({"asm", put("limit.zks", std::string(20000, ' '))}).exitStatus, 0);
-  EXPECT_EQ(contentOf(path("limit.ZKB")), std::string(512, '\0'));
+  EXPECT_EQ(contentOf(path("limit.zkb")), std::string(512, '\0'));
+  EXPECT_EQ(tivelka({"asm", put("limit.zks", "\xEF\xBB\xBF;" + repeated("═", 19999))}).exitStatus,
+            0);
+}
+
+TEST_F(BatchCommandTest, TheImageBesideTheSourceTakesTheCaseOfItsExtension) {
+  fs::create_directory(path("v1.d"));
+  struct Case {
+    std::string source, image;
+  } cases[] = {
+      {"prog.zks", "prog.zkb"}, {"PROG.ZKS", "PROG.ZKB"}, {"Prog.Zks", "Prog.ZKB"},
+      {"prog.txt", "prog.zkb"}, {"prog", "prog.zkb"},     {"PROG", "PROG.ZKB"},
+      {"prog.1", "prog.zkb"},   {"P.1", "P.ZKB"},         {"v1.d/prog", "v1.d/prog.zkb"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = tivelka({"asm", put(c.source, "HLT\n")});
+    EXPECT_EQ(outcome.exitStatus, 0) << c.source;
+    EXPECT_EQ(contentOf(path(c.image)), imageOf({{0x01, 0xF00}})) << c.source;
+    fs::remove(path(c.image));
+  }
 }
 
 TEST_F(BatchCommandTest, AsmErrorsNameTheLineAndColumnAndWriteNothing) {
   struct Case {
     std::string source;
-    bool utf8;
+    std::string option;
     std::string where;  // LINE:COLUMN: MESSAGE
   } cases[] = {
-      {"HLT\r\n  FOO X\r\n\x1A", false, "2:3: Мнемоника не распознана!"},
-      {cp866("ЖУК: FOO\r\n"), false, "1:6: Мнемоника не распознана!"},
-      {"ЖУК: HLT\n  ЖАБА: FOO\n", true, "2:9: Мнемоника не распознана!"},
-      {"\xEF\xBB\xBFHLT\r\nA: HLT\nA: HLT\n", true, "3:1: Метка уже определена!"},
-      {"HLT\nDW 5 ; 😀\n", true, "2:8: Знак не из кодовой страницы 866."},
+      {"HLT\r\n  FOO X\r\n\x1A", "", "2:3: Мнемоника не распознана!"},
+      {cp866("ЖУК: FOO\r\n"), "", "1:6: Мнемоника не распознана!"},
+      {cp866("ЖУК: HLT\n\n  ЖАБА: FOO\n"), "", "3:9: Мнемоника не распознана!"},
+      {cp866("ЖУК: HLT\r\r  ЖАБА: FOO\r"), "", "3:9: Мнемоника не распознана!"},
+      {"ЖУК: HLT\n  ЖАБА: FOO\n", "", "2:9: Мнемоника не распознана!"},
+      {"ЖУК: HLT\n  ЖАБА: FOO\n", "--utf8", "2:9: Мнемоника не распознана!"},
+      {"ЖУК: HLT\n  ЖАБА: FOO\n", "--cp866", "1:1: Недопустимые символы!"},
+      {"\xEF\xBB\xBFHLT\r\nA: HLT\nA: HLT\n", "", "3:1: Метка уже определена!"},
+      {"HLT\nDW 5 ; 😀\n", "--utf8", "2:8: Знак не из кодовой страницы 866."},
+      {"\xEF\xBB\xBFHLT\nDW 5 ; 😀\n", "", "2:8: Знак не из кодовой страницы 866."},
+      {"HLT\nDW 5 ; Ж\xFF\n", "--utf8", "2:9: Неверная запись UTF-8."},
+      {cp866("HLT\r\nDW 5 ; уже\r\n"), "--utf8", "2:8: Знак не из кодовой страницы 866."},
   };
   for (const Case& c : cases) {
     std::string source = put("bad.zks", c.source);
     put("bad.ZKB", "old image");
     std::vector<std::string> arguments = {"asm", source};
-    if (c.utf8) arguments.push_back("--utf8");
+    if (!c.option.empty()) arguments.push_back(c.option);
     Outcome outcome = tivelka(arguments);
     EXPECT_EQ(outcome.exitStatus, 1) << c.where;
     EXPECT_EQ(outcome.err, source + ":" + c.where + "\n");
@@ -140,6 +184,7 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
   std::string longImage = put("long.img", std::string(513, '\0'));
   std::string imageNamedSource = put("src.ZKB", kExample);
   std::string tooLong = put("long.zks", std::string(20001, ' '));
+  std::string tooLongUtf8 = put("long.txt", "\xEF\xBB\xBF" + repeated("═", 20001));
   std::string zeroImage = put("zero.ZKB", std::string(512, '\0'));
   struct Case {
     std::vector<std::string> arguments;
@@ -149,6 +194,7 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
       {{"run", shortImage}, "tivelka: " + shortImage + ": Неверная длина файла.\n"},
       {{"disasm", longImage}, "tivelka: " + longImage + ": Неверная длина файла.\n"},
       {{"asm", tooLong}, "tivelka: " + tooLong + ": Файл очень длинный.\n"},
+      {{"asm", tooLongUtf8}, "tivelka: " + tooLongUtf8 + ": Файл очень длинный.\n"},
       {{"asm", imageNamedSource},
        "tivelka: " + imageNamedSource + ": это входной файл, он не будет перезаписан\n"},
       {{"disasm", zeroImage, "-o", zeroImage},
@@ -162,6 +208,23 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
       {{"run"}, "tivelka: команде run нужен ровно один файл (tivelka --help)\n"},
       {{"asm", example, example}, "tivelka: команде asm нужен ровно один файл (tivelka --help)\n"},
       {{"assemble", example}, "tivelka: неизвестная команда assemble (tivelka --help)\n"},
+      {{"--version", "extra"}, "tivelka: лишнее слово после --version: extra (tivelka --help)\n"},
+      {{"--help", "asm"}, "tivelka: лишнее слово после --help: asm (tivelka --help)\n"},
+      {{"--keys", "-v"}, "tivelka: лишнее слово после --keys: -v (tivelka --help)\n"},
+      {{"run", zeroImage, "--utf8"},
+       "tivelka: ключ --utf8 не относится к образу памяти (tivelka --help)\n"},
+      {{"run", zeroImage, "--cp866"},
+       "tivelka: ключ --cp866 не относится к образу памяти (tivelka --help)\n"},
+      {{"asm", example, "--utf8", "--cp866"},
+       "tivelka: ключи --utf8 и --cp866 исключают друг друга (tivelka --help)\n"},
+      {{"asm", example, "-o", path("a"), "-o", path("b")},
+       "tivelka: ключ -o указан дважды (tivelka --help)\n"},
+      {{"run", example, "--max-steps=5", "--max-steps", "6"},
+       "tivelka: ключ --max-steps указан дважды (tivelka --help)\n"},
+      {{"run", example, "--dump=yes"}, "tivelka: ключ --dump не принимает значения (tivelka --help)\n"},
+      {{"disasm", zeroImage, "--utf8"}, "tivelka: неизвестный ключ --utf8 (tivelka --help)\n"},
+      {{"run", example, "--input", "ab€"}, "tivelka: --input:1:3: Знак не из кодовой страницы 866.\n"},
+      {{"run", example, "--input", "a\r\nb\nЖ\xFF"}, "tivelka: --input:3:2: Неверная запись UTF-8.\n"},
   };
   for (const Case& c : cases) {
     Outcome outcome = tivelka(c.arguments);
@@ -171,11 +234,12 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
   }
   EXPECT_EQ(contentOf(imageNamedSource), kExample);
   EXPECT_EQ(contentOf(zeroImage), std::string(512, '\0'));
+  EXPECT_FALSE(fs::exists(path("a")) || fs::exists(path("b")) || fs::exists(path("ok.zkb")));
 }
 
 TEST_F(BatchCommandTest, RunPrintsTheBoardLinesThenTheShortMessage) {
   struct Case {
-    std::string source;  // UTF-8, lines separated by LF
+    std::string source;  // UTF-8 (read as such without --utf8), lines separated by LF
     std::vector<std::string> options;
     std::string input;  // standard input
     std::string out;
@@ -186,18 +250,22 @@ TEST_F(BatchCommandTest, RunPrintsTheBoardLinesThenTheShortMessage) {
        {}, "", "2\n0e2\n002\n000000000010\n-2\n", "Ошибок нет.\n", 0},
       {"LDA (A)\nIPRT\nADD (A)\nIPRT\nHLT\nA: DW 2047", {}, "", "2047\n", "Переполнение!\n", 2},
       {"1DIV\nIPRT\nHLT", {}, "", "", "Деление на ноль!\n", 3},
-      {"ENT\nL: IPRT\nJMP L", {"--max-steps", "5"}, "", "0\n0\n0\n", "Прерывание.\n", 4},
-      {"HLT", {"--max-steps", "0"}, "", "", "Прерывание.\n", 4},
+      {"ENT\nL: IPRT\nJMP L", {"--max-steps", "5"}, "", "0\n0\n0\n",
+       "Достигнут предел числа команд (--max-steps=5).\nПрерывание.\n", 4},
+      {"HLT", {"--max-steps", "0"}, "", "",
+       "Достигнут предел числа команд (--max-steps=0).\nПрерывание.\n", 4},
+      {"L: JMP L", {}, "", "", "Достигнут предел числа команд (--max-steps=10000000).\nПрерывание.\n",
+       4},
       {"L: IN\nIPRT\nJMP L", {"--input", "Aж\n", "--dump"}, "ignored", "65\n166\n13\n",
        "Нет ввода для IN.\n", 5},
       {"L: IN\nIPRT\nJMP L", {}, "Б\r\n\x1B", "129\n13\n27\n", "Нет ввода для IN.\n", 5},
       {"L: IN\nIPRT\nJMP L", {"--input", ""}, "", "", "Нет ввода для IN.\n", 5},
       // Far more output than the output buffer holds.
       {"ENT\nL: IPRT\nJMP L", {"--max-steps=200000"}, "", repeated("0\n", 100000),
-       "Прерывание.\n", 4},
+       "Достигнут предел числа команд (--max-steps=200000).\nПрерывание.\n", 4},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"run", put("prog.txt", c.source), "--utf8"};
+    std::vector<std::string> arguments = {"run", put("prog.txt", c.source)};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     Outcome outcome = tivelka(arguments, c.input);
     EXPECT_EQ(outcome.out, c.out) << c.source;
@@ -229,7 +297,7 @@ TEST_F(BatchCommandTest, RunOfAnImageDumpsRegistersAndTheLowTwelveBitsOfEveryCel
 TEST_F(BatchCommandTest, DisasmPrintsTheListingInUtf8OrWritesItAsASourceText) {
   std::string source = put("prog.zks", kExample);
   ASSERT_EQ(tivelka({"asm", source}).exitStatus, 0);
-  std::string image = path("prog.ZKB");
+  std::string image = path("prog.zkb");
 
   Outcome listed = tivelka({"disasm", image});
   EXPECT_EQ(listed.exitStatus, 0);
@@ -259,6 +327,7 @@ TEST_F(BatchCommandTest, HelpAndVersion) {
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("tivelka run"), std::string::npos);
   EXPECT_NE(help.out.find("--utf8"), std::string::npos);
+  EXPECT_NE(help.out.find("--cp866"), std::string::npos);
   Outcome version = tivelka({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.out, "tivelka " TIVELKA_VERSION "\n");
