@@ -1,6 +1,7 @@
 #pragma once
 // The application object: it owns the record of every subsystem for the whole run.
 
+#include "files/file_system.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
@@ -12,6 +13,7 @@ struct Application {
 
   Console console;
   HardwareInfo hardware;
+  PosixFileSystem fileSystem;
 };
 
 }  // namespace tivelka

@@ -1,8 +1,11 @@
 #include "shell/batch_files.h"
 
+#include <cerrno>
+
 #include "files/dos_error.h"
 #include "files/file_io.h"
 #include "platform/cp866.h"
+#include "platform/emergency_cleanup.h"
 #include "shell/batch_output.h"
 #include "translate/assembler.h"
 
@@ -25,6 +28,19 @@ void printPositionError(const std::string& path, std::string_view text, std::siz
   std::string line = path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
                      ": " + cp866ToUtf8(withoutLeadingBlanks(cp866Message)) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// One line for a failed file operation: what the error box would say, or that the
+// name is a directory, and whether an overwritten file lost its old contents.
+void printFileFailure(const std::string& path, const FileResult& result) {
+  if (result.errorNumber == EISDIR) {
+    printProgramError(path + ": это директория.");
+    return;
+  }
+  std::string message = path + ": " + cp866ToUtf8(withoutLeadingBlanks(dosErrorMessage(result.error)));
+  if (result.oldFileMayBeDamaged)
+    message += " Файл записывался на месте, его прежнее содержимое могло пострадать.";
+  printProgramError(message);
 }
 
 }  // namespace
@@ -63,9 +79,10 @@ Utf8SourceConversion convertUtf8Source(std::string_view utf8) {
 }
 
 std::optional<std::string> loadSourceFile(const std::string& path, bool utf8) {
-  FileContents file = readWholeFile(path, utf8 ? kUtf8SourceByteLimit : kSourceByteLimit);
+  PosixFileSystem files;
+  FileContents file = readWholeFile(files, path, utf8 ? kUtf8SourceByteLimit : kSourceByteLimit);
   if (!file.result.ok) {
-    printFileError(path, dosErrorMessage(file.result.error));
+    printFileFailure(path, file.result);
     return std::nullopt;
   }
   std::string text = std::move(file.bytes);
@@ -98,9 +115,10 @@ std::optional<MemoryCells> translateSourceFile(const std::string& path, bool utf
 }
 
 std::optional<MemoryCells> loadImageFile(const std::string& path) {
-  FileContents file = readWholeFile(path, kCodeImageBytes);
+  PosixFileSystem files;
+  FileContents file = readWholeFile(files, path, kCodeImageBytes);
   if (!file.result.ok) {
-    printFileError(path, dosErrorMessage(file.result.error));
+    printFileFailure(path, file.result);
     return std::nullopt;
   }
   std::optional<MemoryCells> memory = memoryFromImageBytes(file.bytes);
@@ -109,12 +127,19 @@ std::optional<MemoryCells> loadImageFile(const std::string& path) {
 }
 
 bool writeOutputFile(const std::string& path, std::string_view bytes, const std::string& input) {
-  if (path == input || isSameFile(path, input)) {
+  PosixFileSystem files;
+  if (path == kStandardOutputName) {
+    FileResult written = writeToStandardOutput(files, bytes);
+    if (!written.ok) printFileFailure(path, written);
+    return written.ok;
+  }
+  if (path == input || isSameFile(files, path, input)) {
     printProgramError(path + ": это входной файл, он не будет перезаписан");
     return false;
   }
-  FileResult written = writeWholeFile(path, bytes);
-  if (!written.ok) printFileError(path, dosErrorMessage(written.error));
+  installEmergencyCleanupHandlers();
+  FileResult written = writeWholeFile(files, path, bytes, WriteTarget::anyOutput);
+  if (!written.ok) printFileFailure(path, written);
   return written.ok;
 }
 
