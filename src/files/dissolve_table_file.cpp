@@ -40,7 +40,8 @@ DissolveTableLoad readDissolveTableFile(FileSystem& files, const std::string& pa
   if (!file.result.ok && file.result.errorNumber == ENOENT) return DissolveTableLoad::missing;
   if (!file.result.ok && file.result.operation == FileOperation::close)
     return DissolveTableLoad::closeFailed;
-  if (!file.result.ok || file.bytes.size() < kDissolveTableBytes) return DissolveTableLoad::readFailed;
+  if (!file.result.ok || file.bytes.size() < kDissolveTableBytes)
+    return DissolveTableLoad::readFailed;
   const std::string& bytes = file.bytes;
   for (std::size_t i = 0; i < table.size(); ++i)
     table[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |

@@ -40,7 +40,8 @@ FileStatus statusFrom(const struct stat& info) {
 }  // namespace
 
 int PosixFileSystem::open(const std::string& path, OpenAccess access, int& descriptor) {
-  int flags = (access == OpenAccess::read ? O_RDONLY : O_WRONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int flags = access == OpenAccess::read ? O_RDONLY : O_WRONLY;
+  flags |= O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   int fd;
   do fd = ::open(path.c_str(), flags);
   while (fd < 0 && errno == EINTR);

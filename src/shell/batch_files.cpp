@@ -37,10 +37,10 @@ void printFileFailure(const std::string& path, const FileResult& result) {
     printProgramError(path + ": это директория.");
     return;
   }
-  std::string message = path + ": " + cp866ToUtf8(withoutLeadingBlanks(dosErrorMessage(result.error)));
+  std::string message(dosErrorMessage(result.error));
   if (result.oldFileMayBeDamaged)
-    message += " Файл записывался на месте, его прежнее содержимое могло пострадать.";
-  printProgramError(message);
+    message += " Файл записывался на месте, его прежнее содержимое могло пострадать."_cp866;
+  printFileError(path, message);
 }
 
 }  // namespace

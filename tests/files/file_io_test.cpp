@@ -58,6 +58,10 @@ TEST_F(FileIoTest, ReadsAtMostOneByteBeyondTheLimit) {
   EXPECT_EQ(readWholeFile(files_, path("a"), 99).bytes.size(), 100u);
   EXPECT_EQ(readWholeFile(files_, path("a"), 10).bytes.size(), 11u);
   EXPECT_TRUE(readWholeFile(files_, path("a"), 10).result.ok);
+  // A size past 32 bits is not taken for its low bits.
+  std::string sparse = put("sparse", "");
+  fs::resize_file(sparse, (std::uintmax_t(1) << 32) + 512);
+  EXPECT_EQ(readWholeFile(files_, sparse, 512).bytes.size(), 513u);
   put("empty", "");
   FileContents empty = readWholeFile(files_, path("empty"), 10);
   EXPECT_TRUE(empty.result.ok);
@@ -178,7 +182,9 @@ TEST_F(FileIoTest, EachKindOfTargetIsWrittenReplacedOrRefusedAsItShouldBe) {
        kErrorAccessDenied, kErrorAccessDenied,
        [](const std::string& b, bool) { EXPECT_TRUE(fs::is_symlink(b + "/out")); }},
       {"FIFO without a reader", {},
-       [](const std::string& b) { return ::mkfifo((b + "/out").c_str(), 0600) == 0 ? b + "/out" : ""; },
+       [](const std::string& b) {
+         return ::mkfifo((b + "/out").c_str(), 0600) == 0 ? b + "/out" : "";
+       },
        kErrorBadUnit, kErrorAccessDenied,
        [](const std::string& b, bool) { EXPECT_TRUE(isFifo(b + "/out")); }},
       {"null device", {},
@@ -189,8 +195,8 @@ TEST_F(FileIoTest, EachKindOfTargetIsWrittenReplacedOrRefusedAsItShouldBe) {
        [](const std::string& b, bool) {
          EXPECT_EQ(fs::status(b + "/out").type(), fs::file_type::character);
        }},
-      {"full device", {}, [](const std::string&) { return std::string("/dev/full"); }, kErrorDiskFull,
-       kErrorAccessDenied,
+      {"full device", {}, [](const std::string&) { return std::string("/dev/full"); },
+       kErrorDiskFull, kErrorAccessDenied,
        [](const std::string&, bool) {
          EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
        }},

@@ -177,7 +177,8 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
        "tivelka: " + zeroImage + ": это входной файл, он не будет перезаписан\n"},
       {{"asm", example, "-o", path("missing/x.ZKB")},
        "tivelka: " + path("missing/x.ZKB") + ": Директория не найдена.\n"},
-      {{"asm", path("missing/x.zks")}, "tivelka: " + path("missing/x.zks") + ": Директория не найдена.\n"},
+      {{"asm", path("missing/x.zks")},
+       "tivelka: " + path("missing/x.zks") + ": Директория не найдена.\n"},
       {{"asm", example, "-o", "/dev/full"}, "tivelka: /dev/full: Не достаточно места на диске.\n"},
       {{"asm", example, "-o", directory}, "tivelka: " + directory + ": это директория.\n"},
       {{"run", directory}, "tivelka: " + directory + ": это директория.\n"},
@@ -299,24 +300,57 @@ TEST_F(BatchCommandTest, OutputToStandardOutputGoesThroughItWhateverItIs) {
   EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
 }
 
-// A file size limit stops the program by SIGXFSZ while it writes the new image.
-TEST_F(BatchCommandTest, AnOutputCutShortByASignalLeavesTheOldFileAndNoTemporaryFile) {
-  std::string source = put("prog.zks", kExample);
-  std::string image = put("prog.ZKB", "old image");
+// Runs `asm SOURCE -o OUTPUT` under a file size limit of 100 bytes, with SIGXFSZ
+// ignored or not; answers the wait status and standard error (a pipe, which the
+// limit does not reach).
+std::pair<int, std::string> assembleUnderSizeLimit(const std::string& source,
+                                                   const std::string& output, bool ignoreSignal) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {-1, ""};
   pid_t child = ::fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::execl(TIVELKA_BINARY, TIVELKA_BINARY, "asm", source.c_str(), static_cast<char*>(nullptr));
+    if (ignoreSignal) ::signal(SIGXFSZ, SIG_IGN);
+    ::dup2(pipeEnds[1], 2);
+    ::execl(TIVELKA_BINARY, TIVELKA_BINARY, "asm", source.c_str(), "-o", output.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(pipeEnds[1]);
+  std::string err;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, std::size_t(got));
+  ::close(pipeEnds[0]);
+  int status = -1;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return {status, err};
+}
+
+TEST_F(BatchCommandTest, AnOutputCutShortByASignalLeavesTheOldFileAndNoTemporaryFile) {
+  std::string source = put("prog.zks", kExample);
+  std::string image = put("prog.ZKB", "old image");
+  auto [status, err] = assembleUnderSizeLimit(source, image, false);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   EXPECT_EQ(contentOf(image), "old image");
+  EXPECT_EQ(err, "");
   EXPECT_EQ(dir_.entries(), 2u);
+}
+
+// A hard-linked output is written in place; cut short, it says what that cost.
+TEST_F(BatchCommandTest, AFailedWriteInPlaceSaysTheOldContentsMayBeDamaged) {
+  std::string source = put("prog.zks", kExample);
+  std::string image = put("prog.ZKB", "old image");
+  fs::create_hard_link(image, path("twin.ZKB"));
+  auto [status, err] = assembleUnderSizeLimit(source, image, true);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err, "tivelka: " + image +
+                     ": Ошибка доступа. Файл записывался на месте, его прежнее содержимое могло "
+                     "пострадать.\n");
+  EXPECT_EQ(contentOf(path("twin.ZKB")).size(), 100u);
 }
 
 TEST_F(BatchCommandTest, HelpAndVersion) {

@@ -126,8 +126,10 @@ TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {
   struct Case {
     long bytes;  // -1: no file
     const char* message;
-  } cases[] = {{-1, " Нет файла RANDOM.ZKR!"}, {3999, " Ошибка чтения файла RANDOM.ZKR!"},
-               {0, " Ошибка чтения файла RANDOM.ZKR!"}, {kFifo, " Ошибка чтения файла RANDOM.ZKR!"}};
+  } cases[] = {{-1, " Нет файла RANDOM.ZKR!"},
+               {3999, " Ошибка чтения файла RANDOM.ZKR!"},
+               {0, " Ошибка чтения файла RANDOM.ZKR!"},
+               {kFifo, " Ошибка чтения файла RANDOM.ZKR!"}};
   for (const Case& c : cases) {
     std::filesystem::remove("RANDOM.ZKR");
     if (c.bytes >= 0) writeTable(std::size_t(c.bytes));
