@@ -39,7 +39,8 @@ const std::vector<Direction>& directions() {
   static const std::vector<Direction> table = {
       {"machine/", joined({{"machine/"}, kPurePlatform})},
       {"translate/", joined({{"translate/", "machine/"}, kPurePlatform})},
-      {"files/", joined({{"files/", "machine/"}, kPurePlatform})},
+      // A temporary file is named to the signal handlers, which remove it.
+      {"files/", joined({{"files/", "machine/", "platform/emergency_cleanup.h"}, kPurePlatform})},
       {"platform/", {"platform/"}},
       {"ui/", joined({{"ui/"}, kPurePlatform, kConsole})},
       // The screens of a subsystem stand beside its core, in files of their own.

@@ -1,11 +1,10 @@
 #include "files/dissolve_table_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+
+#include "files/file_io.h"
 
 namespace tivelka {
 namespace {
@@ -22,19 +21,6 @@ std::optional<std::filesystem::path> programDirectory() {
   return program.parent_path();
 }
 
-// Reads up to `size` bytes, retrying after interruptions; answers the count or -1.
-ssize_t readFully(int descriptor, unsigned char* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t got = ::read(descriptor, buffer + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 }  // namespace
 
 std::string programDataDirectory() {
@@ -47,27 +33,28 @@ std::string programDataDirectory() {
   return TIVELKA_INSTALL_DATA_DIR;
 }
 
-DissolveTableLoad readDissolveTableFile(const std::string& path,
+DissolveTableLoad readDissolveTableFile(FileSystem& files, const std::string& path,
                                         std::array<uint16_t, kScreenCells>& table) {
   // Read-only: the installed table lives in a directory the user cannot write.
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return DissolveTableLoad::missing;
-  std::array<unsigned char, kDissolveTableBytes> bytes{};
-  bool complete = readFully(descriptor, bytes.data(), bytes.size()) ==
-                  static_cast<ssize_t>(bytes.size());
-  bool closed = ::close(descriptor) == 0;
-  if (!complete) return DissolveTableLoad::readFailed;
+  FileContents file = readWholeFile(files, path, kDissolveTableBytes);
+  if (!file.result.ok && file.result.errorNumber == ENOENT) return DissolveTableLoad::missing;
+  if (!file.result.ok && file.result.operation == FileOperation::close)
+    return DissolveTableLoad::closeFailed;
+  if (!file.result.ok || file.bytes.size() < kDissolveTableBytes)
+    return DissolveTableLoad::readFailed;
+  const std::string& bytes = file.bytes;
   for (std::size_t i = 0; i < table.size(); ++i)
-    table[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-  return closed ? DissolveTableLoad::loaded : DissolveTableLoad::closeFailed;
+    table[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  return DissolveTableLoad::loaded;
 }
 
-DissolveTableLoad loadDissolveTableFile(const std::string& dataDirectory,
+DissolveTableLoad loadDissolveTableFile(FileSystem& files, const std::string& dataDirectory,
                                         std::array<uint16_t, kScreenCells>& table) {
-  DissolveTableLoad local = readDissolveTableFile(kDissolveTableFileName, table);
+  DissolveTableLoad local = readDissolveTableFile(files, kDissolveTableFileName, table);
   if (local != DissolveTableLoad::missing || dataDirectory.empty()) return local;
-  return readDissolveTableFile((std::filesystem::path(dataDirectory) / kDissolveTableFileName).string(),
-                               table);
+  std::filesystem::path installed = std::filesystem::path(dataDirectory) / kDissolveTableFileName;
+  return readDissolveTableFile(files, installed.string(), table);
 }
 
 }  // namespace tivelka

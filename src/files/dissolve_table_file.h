@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "files/file_system.h"
 #include "platform/screen_cells.h"
 #include "platform/dissolve_table_load.h"
 
@@ -21,12 +22,14 @@ inline constexpr std::size_t kDissolveTableBytes = 2 * kScreenCells;
 std::string programDataDirectory();
 
 // Reads the table from `path`: the first 4000 bytes as 2000 little-endian values.
-DissolveTableLoad readDissolveTableFile(const std::string& path,
+// Only a file that is not there is missing; one that cannot be read (a directory, a
+// FIFO, a file that may not be read) is a read failure.
+DissolveTableLoad readDissolveTableFile(FileSystem& files, const std::string& path,
                                         std::array<uint16_t, kScreenCells>& table);
 
 // Looks in the current directory first; only a missing file there sends the search on
 // to `dataDirectory`.
-DissolveTableLoad loadDissolveTableFile(const std::string& dataDirectory,
+DissolveTableLoad loadDissolveTableFile(FileSystem& files, const std::string& dataDirectory,
                                         std::array<uint16_t, kScreenCells>& table);
 
 }  // namespace tivelka

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "files/file_system.h"
 #include "platform/cp866.h"
 
 namespace tivelka {
@@ -49,7 +50,7 @@ std::string_view dosErrorMessage(DosErrorCode code) {
   return kAccessDenied;
 }
 
-DosErrorCode dosErrorFromErrno(int errorNumber) {
+DosErrorCode dosErrorFromErrno(int errorNumber, Transfer transfer) {
   switch (errorNumber) {
     case ENOENT: return kErrorFileNotFound;
     case ENOTDIR: return kErrorPathNotFound;
@@ -57,10 +58,31 @@ DosErrorCode dosErrorFromErrno(int errorNumber) {
     case ENFILE: return kErrorTooManyOpenFiles;
     case ENOSPC:
     case EDQUOT: return kErrorDiskFull;
-    case EROFS: return kErrorWriteProtected;
-    case ENAMETOOLONG: return kErrorBadFileName;
+    case ENAMETOOLONG:
+    case EILSEQ: return kErrorBadFileName;
+    case EROFS: return kErrorDiskWriteProtected;
+    case ENXIO:
+    case ENODEV: return kErrorBadUnit;
+    case ENOMEDIUM: return kErrorDriveNotReady;
+    case EIO: return transfer == Transfer::reading ? kErrorReadFault : kErrorWriteFault;
     default: return kErrorAccessDenied;
   }
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  std::size_t end = path.find_last_not_of('/', slash);
+  return end == std::string::npos ? "/" : path.substr(0, end + 1);
+}
+
+DosErrorCode dosErrorForPath(FileSystem& files, int errorNumber, const std::string& path,
+                             Transfer transfer) {
+  if (errorNumber == ENOENT) {
+    FileStatus directory;
+    if (files.status(directoryOf(path), true, directory) != 0) return kErrorPathNotFound;
+  }
+  return dosErrorFromErrno(errorNumber, transfer);
 }
 
 }  // namespace tivelka

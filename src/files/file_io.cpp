@@ -1,120 +1,315 @@
 #include "files/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+
+#include "platform/emergency_cleanup.h"
 
 namespace tivelka {
 namespace {
 
-FileResult failureFromErrno() { return FileResult::failure(dosErrorFromErrno(errno)); }
+constexpr int kLinkHopLimit = 40;  // as the kernel's own
+constexpr int kTemporaryNameAttempts = 64;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr unsigned kNewFilePermissions = 0666;  // narrowed by the file mode mask
+constexpr unsigned kPrivatePermissions = 0600;
 
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
+FileResult failure(FileSystem& files, FileOperation operation, int errorNumber,
+                   const std::string& path, Transfer transfer) {
+  FileResult result;
+  result.ok = false;
+  result.operation = operation;
+  result.errorNumber = errorNumber;
+  result.error = dosErrorForPath(files, errorNumber, path, transfer);
+  return result;
+}
+
+FileResult refusal(FileOperation operation, int errorNumber, DosErrorCode code) {
+  FileResult result;
+  result.ok = false;
+  result.operation = operation;
+  result.errorNumber = errorNumber;
+  result.error = code;
+  return result;
+}
+
+// Only regular files are read and written whole; a directory says what it is.
+FileResult kindRefusal(FileKind kind, FileOperation operation) {
+  return refusal(operation, kind == FileKind::directory ? EISDIR : 0, kErrorAccessDenied);
+}
+
+// Closes the descriptor at the end of its scope unless it was closed before.
+class OpenFile {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+  explicit OpenFile(FileSystem& files) : files_(files) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (descriptor_ >= 0) files_.close(descriptor_);
   }
-  int get() const { return fd_; }
-  // Closes now and reports whether that worked (a deferred write error shows here).
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
+  int& descriptor() { return descriptor_; }
+  // Closes now and answers how that went: a deferred write error shows here.
+  int close() {
+    int descriptor = descriptor_;
+    descriptor_ = -1;
+    return files_.close(descriptor);
   }
 
  private:
-  int fd_;
+  FileSystem& files_;
+  int descriptor_ = -1;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+// A temporary file that is removed at the end of its scope unless it was kept, and
+// meanwhile by a signal that ends the program.
+class TemporaryFile {
+ public:
+  TemporaryFile(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {
+    setEmergencyCleanupPath(path_);
   }
-  return true;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!kept_) files_.remove(path_);
+    clearEmergencyCleanupPath();
+  }
+  const std::string& path() const { return path_; }
+  void keep() { kept_ = true; }
+
+ private:
+  FileSystem& files_;
+  std::string path_;
+  bool kept_ = false;
+};
+
+// Writes every byte; a write that takes none is a short transfer (code 0). `written`
+// counts what went out.
+FileResult writeAll(FileSystem& files, int descriptor, std::string_view bytes,
+                    const std::string& path, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    std::size_t done = 0;
+    int error = files.write(descriptor, bytes.data() + written, bytes.size() - written, done);
+    if (error != 0) return failure(files, FileOperation::write, error, path, Transfer::writing);
+    if (done == 0) return refusal(FileOperation::write, 0, kErrorShortTransfer);
+    written += done;
+  }
+  return FileResult::success();
 }
 
-// A link is replaced at its target, so that the link survives.
-std::string resolvedTarget(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
+// The path up to and with its last slash; empty without one.
+std::string directoryPrefix(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The mode a new file gets from the process's file mode mask, or that of the file
-// being replaced.
-mode_t modeFor(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// The name a chain of links ends in (the path itself when it is no link). That name
+// need not exist yet: a dangling link is followed to the file it names.
+int followLinks(FileSystem& files, const std::string& path, std::string& target) {
+  target = path;
+  for (int hop = 0; hop < kLinkHopLimit; ++hop) {
+    FileStatus status;
+    int error = files.status(target, false, status);
+    if (error == ENOENT) return 0;
+    if (error != 0) return error;
+    if (status.kind != FileKind::symbolicLink) return 0;
+    std::string next;
+    if ((error = files.readLink(target, next)) != 0) return error;
+    if (next.empty()) return ENOENT;
+    target = next.front() == '/' ? next : directoryPrefix(target) + next;
+  }
+  return ELOOP;
+}
+
+// A short name, so that it fits wherever the target's name fits: ".tv" and the
+// process number and attempt in base 36.
+std::string temporaryName(int attempt) {
+  unsigned long value = static_cast<unsigned long>(::getpid()) * kTemporaryNameAttempts +
+                        static_cast<unsigned long>(attempt);
+  std::string digits;
+  do {
+    digits += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
+    value /= 36;
+  } while (value != 0);
+  return ".tv" + digits;
+}
+
+int createTemporary(FileSystem& files, const std::string& directory, unsigned permissions,
+                    std::string& path, int& descriptor) {
+  std::string prefix = directory == "/" ? directory : directory + "/";
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts && error == EEXIST; ++attempt) {
+    path = prefix + temporaryName(attempt);
+    error = files.create(path, permissions, descriptor);
+  }
+  return error;
+}
+
+struct Replacement {
+  FileResult result;
+  bool directoryRefused = false;  // no new file may be made beside the target
+};
+
+// The new bytes in a file of their own beside the target, on the disk, then renamed
+// over it. `old` is the file being replaced, if any.
+Replacement replaceWhole(FileSystem& files, const std::string& target, std::string_view bytes,
+                         const FileStatus* old) {
+  std::string directory = directoryOf(target);
+  OpenFile file(files);
+  std::string temporaryPath;
+  int error = createTemporary(files, directory, old ? kPrivatePermissions : kNewFilePermissions,
+                              temporaryPath, file.descriptor());
+  if (error != 0) {
+    FileStatus directoryStatus;
+    // A directory that is there and still has no room for a name (as under /proc).
+    if (error == ENOENT && files.status(directory, true, directoryStatus) == 0) error = EACCES;
+    return {failure(files, FileOperation::create, error, target, Transfer::writing),
+            error == EACCES || error == EPERM};
+  }
+  TemporaryFile temporary(files, temporaryPath);
+  if (old && (error = files.setPermissions(file.descriptor(), old->permissions)) != 0)
+    return {failure(files, FileOperation::setPermissions, error, target, Transfer::writing)};
+  std::size_t written = 0;
+  FileResult result = writeAll(files, file.descriptor(), bytes, target, written);
+  if (!result.ok) return {result};
+  if ((error = files.sync(file.descriptor())) != 0)
+    return {failure(files, FileOperation::sync, error, target, Transfer::writing)};
+  if ((error = file.close()) != 0)
+    return {failure(files, FileOperation::close, error, target, Transfer::writing)};
+  if ((error = files.rename(temporary.path(), target)) != 0)
+    return {failure(files, FileOperation::rename, error, target, Transfer::writing)};
+  temporary.keep();
+  return {FileResult::success()};
+}
+
+// Overwrites the open file from its start and cuts it to the new length. A failure
+// once bytes went out leaves the file damaged, and says so.
+FileResult writeInPlace(FileSystem& files, OpenFile& file, const std::string& target,
+                        std::string_view bytes) {
+  std::size_t written = 0;
+  FileResult result = writeAll(files, file.descriptor(), bytes, target, written);
+  int error = 0;
+  if (result.ok && (error = files.truncate(file.descriptor(), bytes.size())) != 0)
+    result = failure(files, FileOperation::truncate, error, target, Transfer::writing);
+  if (result.ok && (error = files.sync(file.descriptor())) != 0)
+    result = failure(files, FileOperation::sync, error, target, Transfer::writing);
+  if (result.ok && (error = file.close()) != 0)
+    result = failure(files, FileOperation::close, error, target, Transfer::writing);
+  result.oldFileMayBeDamaged =
+      !result.ok && (written > 0 || result.operation != FileOperation::write);
+  return result;
+}
+
+// A device, a FIFO or a pipe: opened without waiting for a reader, nothing created.
+FileResult writeStraightInto(FileSystem& files, const std::string& path, std::string_view bytes) {
+  OpenFile file(files);
+  int error = files.open(path, OpenAccess::write, file.descriptor());
+  if (error != 0) return failure(files, FileOperation::open, error, path, Transfer::writing);
+  std::size_t written = 0;
+  FileResult result = writeAll(files, file.descriptor(), bytes, path, written);
+  if (!result.ok) return result;
+  if ((error = file.close()) != 0)
+    return failure(files, FileOperation::close, error, path, Transfer::writing);
+  return result;
 }
 
 }  // namespace
 
-FileContents readWholeFile(const std::string& path, std::size_t byteLimit) {
+FileContents readWholeFile(FileSystem& files, const std::string& path, std::size_t byteLimit) {
   FileContents contents;
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    contents.result = failureFromErrno();
+  FileStatus status;
+  // The kind is known before opening: opening a device may already act on it.
+  int error = files.status(path, true, status);
+  if (error != 0) {
+    contents.result = failure(files, FileOperation::status, error, path, Transfer::reading);
     return contents;
   }
-  char buffer[65536];
-  while (contents.bytes.size() <= byteLimit) {
-    std::size_t wanted = std::min(sizeof buffer, byteLimit + 1 - contents.bytes.size());
-    ssize_t got = ::read(file.get(), buffer, wanted);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      contents.result = failureFromErrno();
-      contents.bytes.clear();
-      return contents;
+  if (status.kind != FileKind::regular) {
+    contents.result = kindRefusal(status.kind, FileOperation::status);
+    return contents;
+  }
+  OpenFile file(files);
+  if ((error = files.open(path, OpenAccess::read, file.descriptor())) != 0) {
+    contents.result = failure(files, FileOperation::open, error, path, Transfer::reading);
+    return contents;
+  }
+  // The name may have been given to something else meanwhile.
+  if ((error = files.status(file.descriptor(), status)) != 0 || status.kind != FileKind::regular) {
+    contents.result = error != 0
+                          ? failure(files, FileOperation::status, error, path, Transfer::reading)
+                          : kindRefusal(status.kind, FileOperation::status);
+    return contents;
+  }
+  std::string& bytes = contents.bytes;
+  while (bytes.size() <= byteLimit) {
+    std::size_t wanted = std::min(byteLimit - bytes.size(), kReadChunk - 1) + 1;
+    std::size_t start = bytes.size(), got = 0;
+    bytes.resize(start + wanted);
+    error = files.read(file.descriptor(), bytes.data() + start, wanted, got);
+    bytes.resize(start + (error == 0 ? got : 0));
+    if (error != 0) {
+      contents.result = failure(files, FileOperation::read, error, path, Transfer::reading);
+      break;
     }
     if (got == 0) break;
-    contents.bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  if (contents.result.ok && (error = file.close()) != 0)
+    contents.result = failure(files, FileOperation::close, error, path, Transfer::reading);
+  if (!contents.result.ok) contents.bytes.clear();
   return contents;
 }
 
-FileResult writeWholeFile(const std::string& path, std::string_view bytes) {
-  std::string target = resolvedTarget(path);
-  std::string temporary = target + ".XXXXXX";
-  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.get() < 0) return failureFromErrno();
-  bool written = ::fchmod(file.get(), modeFor(target)) == 0 && writeAll(file.get(), bytes) &&
-                 ::fsync(file.get()) == 0;
-  if (written) written = file.close();
-  if (written) written = ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (written) return FileResult::success();
-  FileResult failure = failureFromErrno();
-  ::unlink(temporary.c_str());
-  return failure;
+FileResult writeWholeFile(FileSystem& files, const std::string& path, std::string_view bytes,
+                          WriteTarget target) {
+  FileStatus status;
+  int error = files.status(path, true, status);
+  if (error != 0 && error != ENOENT)
+    return failure(files, FileOperation::status, error, path, Transfer::writing);
+  bool exists = error == 0;
+  if (exists && status.kind != FileKind::regular) {
+    bool device = status.kind == FileKind::characterDevice || status.kind == FileKind::fifo ||
+                  status.kind == FileKind::socket;
+    if (target == WriteTarget::regularFileOnly || !device)
+      return kindRefusal(status.kind, FileOperation::status);
+    return writeStraightInto(files, path, bytes);
+  }
+  // As /dev/stdout when the shell sent standard output to a file: the shell's own
+  // descriptor keeps its way of writing (appending, say).
+  FileStatus standardOutput;
+  if (exists && target == WriteTarget::anyOutput &&
+      files.status(kStandardOutput, standardOutput) == 0 &&
+      standardOutput.device == status.device && standardOutput.inode == status.inode)
+    return writeToStandardOutput(files, bytes);
+  std::string realName;
+  if ((error = followLinks(files, path, realName)) != 0)
+    return failure(files, FileOperation::readLink, error, path, Transfer::writing);
+  if (!exists) return replaceWhole(files, realName, bytes, nullptr).result;
+
+  // Whether the file may be written is the opening's own answer: it holds for every
+  // user, and a file of ours never takes the place of one that was not ours to write.
+  OpenFile existing(files);
+  if ((error = files.open(realName, OpenAccess::write, existing.descriptor())) != 0)
+    return failure(files, FileOperation::open, error, path, Transfer::writing);
+  // A replacement would split a hard link from its twins.
+  if (target == WriteTarget::anyOutput && status.linkCount > 1)
+    return writeInPlace(files, existing, realName, bytes);
+  Replacement replaced = replaceWhole(files, realName, bytes, &status);
+  if (replaced.directoryRefused && target == WriteTarget::anyOutput)
+    return writeInPlace(files, existing, realName, bytes);
+  return replaced.result;
 }
 
-bool isSameFile(const std::string& first, const std::string& second) {
-  struct stat a, b;
-  if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+FileResult writeToStandardOutput(FileSystem& files, std::string_view bytes) {
+  std::size_t written = 0;
+  return writeAll(files, kStandardOutput, bytes, "-", written);
+}
+
+bool isSameFile(FileSystem& files, const std::string& first, const std::string& second) {
+  FileStatus a, b;
+  if (files.status(first, true, a) != 0 || files.status(second, true, b) != 0) return false;
+  return a.device == b.device && a.inode == b.inode;
 }
 
 }  // namespace tivelka

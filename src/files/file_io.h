@@ -1,23 +1,27 @@
 #pragma once
 // Whole-file reads and writes for the batch commands and the file commands.
 //
-// A write never damages the file it replaces: the bytes go to a new file in the
-// same directory, which takes the old one's name only once it is complete.
+// A write never damages the regular file it replaces: the bytes go to a new file in
+// the same directory, which takes the old one's name only once it is complete and on
+// the disk. Reads take regular files only and never wait on a FIFO or a device.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "files/dos_error.h"
+#include "files/file_system.h"
 
 namespace tivelka {
 
 struct FileResult {
   bool ok = true;
-  DosErrorCode error = 0;  // when not ok
+  DosErrorCode error = 0;   // when not ok
+  int errorNumber = 0;      // the system's own, 0 when it reported none
+  FileOperation operation = FileOperation::open;  // the one that failed
+  bool oldFileMayBeDamaged = false;  // a write in place failed after it began
 
   static FileResult success() { return {}; }
-  static FileResult failure(DosErrorCode code) { return {false, code}; }
 };
 
 struct FileContents {
@@ -25,15 +29,32 @@ struct FileContents {
   FileResult result;
 };
 
-// The file's bytes, at most `byteLimit` + 1 of them: a result longer than the
-// limit tells the caller that the file is too long, without reading all of it.
-FileContents readWholeFile(const std::string& path, std::size_t byteLimit);
+// The bytes of a regular file, at most `byteLimit` + 1 of them: a result longer than
+// the limit tells the caller that the file is too long, without reading all of it. A
+// directory fails with EISDIR, any other kind of file with an access error.
+FileContents readWholeFile(FileSystem& files, const std::string& path, std::size_t byteLimit);
 
-// Replaces (or creates) the file with exactly these bytes. On failure the old file,
-// if any, is left as it was and no other file remains.
-FileResult writeWholeFile(const std::string& path, std::string_view bytes);
+enum class WriteTarget : std::uint8_t {
+  // The saves of the screens: a regular file (or a link to one, or a new file),
+  // always replaced whole; anything else is an access error.
+  regularFileOnly,
+  // An output named on the command line may also be a device, a FIFO or a pipe
+  // (written straight into), a regular file in a directory that refuses new files
+  // or with further hard links is written in place, and the file that standard
+  // output goes to is written through standard output.
+  anyOutput,
+};
+
+// Replaces (or creates) the file with exactly these bytes. A link stays a link and
+// its target gets the bytes; a replaced file keeps its permission bits. On failure
+// of a replacement the old file, if any, is left as it was and no other file remains.
+FileResult writeWholeFile(FileSystem& files, const std::string& path, std::string_view bytes,
+                          WriteTarget target);
+
+// Writes the bytes to standard output.
+FileResult writeToStandardOutput(FileSystem& files, std::string_view bytes);
 
 // Whether both paths name one existing file (through links and different spellings).
-bool isSameFile(const std::string& first, const std::string& second);
+bool isSameFile(FileSystem& files, const std::string& first, const std::string& second);
 
 }  // namespace tivelka

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/emergency_cleanup.h"
+
 namespace tivelka {
 namespace {
 
@@ -120,6 +122,7 @@ void endBySignal(int signal) {
 }
 
 void onEndingSignal(int signal) {
+  runEmergencyCleanup();
   giveBackInEmergency();
   endBySignal(signal);
 }

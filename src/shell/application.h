@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "files/file_system.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
@@ -30,6 +31,9 @@ struct Application {
   SystemMenus menus;
   HardwareInfo hardware;
   TerminalFacts terminal;
+  // Every file the screens touch goes through this; tests put a faulty twin here.
+  PosixFileSystem posixFiles;
+  FileSystem* fileSystem = &posixFiles;
 };
 
 }  // namespace tivelka

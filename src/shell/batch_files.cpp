@@ -1,8 +1,11 @@
 #include "shell/batch_files.h"
 
+#include <cerrno>
+
 #include "files/dos_error.h"
 #include "files/file_io.h"
 #include "platform/cp866.h"
+#include "platform/emergency_cleanup.h"
 #include "shell/batch_output.h"
 #include "translate/assembler.h"
 
@@ -19,12 +22,26 @@ void printPositionError(const std::string& path, SourcePosition at, std::string_
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// One line for a failed file operation: what the error box would say, or that the
+// name is a directory, and whether an overwritten file lost its old contents.
+void printFileFailure(const std::string& path, const FileResult& result) {
+  if (result.errorNumber == EISDIR) {
+    printProgramError(path + ": это директория.");
+    return;
+  }
+  std::string message(dosErrorMessage(result.error));
+  if (result.oldFileMayBeDamaged)
+    message += " Файл записывался на месте, его прежнее содержимое могло пострадать."_cp866;
+  printFileError(path, message);
+}
+
 }  // namespace
 
 std::optional<std::string> loadSourceFile(const std::string& path, SourceEncoding encoding) {
-  FileContents file = readWholeFile(path, kSourceFileByteLimit);
+  PosixFileSystem files;
+  FileContents file = readWholeFile(files, path, kSourceFileByteLimit);
   if (!file.result.ok) {
-    printFileError(path, dosErrorMessage(file.result.error));
+    printFileFailure(path, file.result);
     return std::nullopt;
   }
   bool cutShort = file.bytes.size() > kSourceFileByteLimit &&
@@ -58,9 +75,10 @@ std::optional<MemoryCells> translateSourceFile(const std::string& path, SourceEn
 }
 
 std::optional<MemoryCells> loadImageFile(const std::string& path) {
-  FileContents file = readWholeFile(path, kCodeImageBytes);
+  PosixFileSystem files;
+  FileContents file = readWholeFile(files, path, kCodeImageBytes);
   if (!file.result.ok) {
-    printFileError(path, dosErrorMessage(file.result.error));
+    printFileFailure(path, file.result);
     return std::nullopt;
   }
   std::optional<MemoryCells> memory = memoryFromImageBytes(file.bytes);
@@ -69,12 +87,19 @@ std::optional<MemoryCells> loadImageFile(const std::string& path) {
 }
 
 bool writeOutputFile(const std::string& path, std::string_view bytes, const std::string& input) {
-  if (path == input || isSameFile(path, input)) {
+  PosixFileSystem files;
+  if (path == kStandardOutputName) {
+    FileResult written = writeToStandardOutput(files, bytes);
+    if (!written.ok) printFileFailure(path, written);
+    return written.ok;
+  }
+  if (path == input || isSameFile(files, path, input)) {
     printProgramError(path + ": это входной файл, он не будет перезаписан");
     return false;
   }
-  FileResult written = writeWholeFile(path, bytes);
-  if (!written.ok) printFileError(path, dosErrorMessage(written.error));
+  installEmergencyCleanupHandlers();
+  FileResult written = writeWholeFile(files, path, bytes, WriteTarget::anyOutput);
+  if (!written.ok) printFileFailure(path, written);
   return written.ok;
 }
 

@@ -29,8 +29,14 @@ std::optional<MemoryCells> translateSourceFile(const std::string& path, SourceEn
 // The memory of an image file of exactly 512 bytes, or nothing after printing why not.
 std::optional<MemoryCells> loadImageFile(const std::string& path);
 
-// Replaces (or creates) the output file; false after printing why not. An output that
-// would replace the command's own input is refused.
+// The output name that stands for standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
+
+// Writes the output file, or standard output for "-"; false after printing why not.
+// A regular file is replaced whole, a device, FIFO or pipe written straight into
+// (never created or replaced), and a regular file that cannot be replaced (its
+// directory takes no new file, or it has further hard links) is written in place. An
+// output that would replace the command's own input is refused.
 bool writeOutputFile(const std::string& path, std::string_view bytes, const std::string& input);
 
 }  // namespace tivelka

@@ -37,8 +37,8 @@ bool showStartupScreen(Application& app, HardwareProbe& probe, const std::string
   console.setWindow(0, 0, kScreenColumns - 1, kScreenRows - 1);
   console.window().scrollAtBottom = true;
   std::array<uint16_t, kScreenCells> table{};
-  if (!reportDissolveTable(console, loadDissolveTableFile(dataDirectory, table), table))
-    return false;
+  DissolveTableLoad loaded = loadDissolveTableFile(*app.fileSystem, dataDirectory, table);
+  if (!reportDissolveTable(console, loaded, table)) return false;
 
   console.newLine();  // the settings file's loading lines start here
 

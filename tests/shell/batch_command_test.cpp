@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,13 +45,20 @@ class BatchCommandTest : public ::testing::Test {
     return dir_.put(name, bytes);
   }
 
-  // Runs the program with these arguments, standard input from `input`.
-  Outcome tivelka(std::vector<std::string> arguments, const std::string& input = "") const {
+  // Runs the program with these arguments, standard input from `input`, standard
+  // output to a file or (`outputToPipe`) to a pipe.
+  Outcome tivelka(std::vector<std::string> arguments, const std::string& input = "",
+                  bool outputToPipe = false) const {
     std::string in = put(".stdin", input), out = path(".stdout"), err = path(".stderr");
+    int pipeEnds[2] = {-1, -1};
+    if (outputToPipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outputToPipe)
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     arguments.insert(arguments.begin(), TIVELKA_BINARY);
     std::vector<char*> argv;
@@ -56,13 +66,21 @@ class BatchCommandTest : public ::testing::Test {
     argv.push_back(nullptr);
     pid_t pid = 0;
     Outcome outcome;
-    if (posix_spawn(&pid, TIVELKA_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+    bool spawned = posix_spawn(&pid, TIVELKA_BINARY, &actions, nullptr, argv.data(), environ) == 0;
+    if (outputToPipe) {
+      ::close(pipeEnds[1]);
+      char buffer[4096];
+      for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        outcome.out.append(buffer, std::size_t(got));
+      ::close(pipeEnds[0]);
+    }
+    if (spawned) {
       int status = 0;
       waitpid(pid, &status, 0);
       outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    outcome.out = contentOf(out);
+    if (!outputToPipe) outcome.out = contentOf(out);
     outcome.err = contentOf(err);
     return outcome;
   }
@@ -186,6 +204,10 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
   std::string tooLong = put("long.zks", std::string(20001, ' '));
   std::string tooLongUtf8 = put("long.txt", "\xEF\xBB\xBF" + repeated("═", 20001));
   std::string zeroImage = put("zero.ZKB", std::string(512, '\0'));
+  std::string directory = path("directory");
+  fs::create_directory(directory);
+  std::string fifo = path("fifo.zkb");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -200,7 +222,14 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
       {{"disasm", zeroImage, "-o", zeroImage},
        "tivelka: " + zeroImage + ": это входной файл, он не будет перезаписан\n"},
       {{"asm", example, "-o", path("missing/x.ZKB")},
-       "tivelka: " + path("missing/x.ZKB") + ": Файл не найден.\n"},
+       "tivelka: " + path("missing/x.ZKB") + ": Директория не найдена.\n"},
+      {{"asm", path("missing/x.zks")},
+       "tivelka: " + path("missing/x.zks") + ": Директория не найдена.\n"},
+      {{"asm", example, "-o", "/dev/full"}, "tivelka: /dev/full: Не достаточно места на диске.\n"},
+      {{"asm", example, "-o", directory}, "tivelka: " + directory + ": это директория.\n"},
+      {{"run", directory}, "tivelka: " + directory + ": это директория.\n"},
+      {{"disasm", fifo}, "tivelka: " + fifo + ": Ошибка доступа.\n"},
+      {{"disasm", zeroImage, "-o", fifo}, "tivelka: " + fifo + ": Неверный номер устройства.\n"},
       {{"run", example, "--max-steps", "ten"},
        "tivelka: --max-steps ждёт неотрицательное целое число, а не \"ten\" (tivelka --help)\n"},
       {{"run", example, "--fast"}, "tivelka: неизвестный ключ --fast (tivelka --help)\n"},
@@ -320,6 +349,76 @@ TEST_F(BatchCommandTest, DisasmPrintsTheListingInUtf8OrWritesItAsASourceText) {
   std::string listedCp866;
   EXPECT_TRUE(utf8ToCp866(listed.out, listedCp866));
   EXPECT_EQ(listedCp866, fileAsListed);
+}
+
+TEST_F(BatchCommandTest, OutputToStandardOutputGoesThroughItWhateverItIs) {
+  std::string source = put("prog.zks", kExample);
+  ASSERT_EQ(tivelka({"asm", source}).exitStatus, 0);
+  std::string image = contentOf(path("prog.zkb"));
+  for (const char* name : {"-", "/dev/stdout"}) {
+    for (bool toPipe : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (toPipe ? " to a pipe" : " to a file"));
+      Outcome outcome = tivelka({"asm", source, "-o", name}, "", toPipe);
+      EXPECT_EQ(outcome.exitStatus, 0);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.out, image);
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+  EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
+}
+
+// Runs `asm SOURCE -o OUTPUT` under a file size limit of 100 bytes, with SIGXFSZ
+// ignored or not; answers the wait status and standard error (a pipe, which the
+// limit does not reach).
+std::pair<int, std::string> assembleUnderSizeLimit(const std::string& source,
+                                                   const std::string& output, bool ignoreSignal) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {-1, ""};
+  pid_t child = ::fork();
+  if (child == 0) {
+    rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (ignoreSignal) ::signal(SIGXFSZ, SIG_IGN);
+    ::dup2(pipeEnds[1], 2);
+    ::execl(TIVELKA_BINARY, TIVELKA_BINARY, "asm", source.c_str(), "-o", output.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  std::string err;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, std::size_t(got));
+  ::close(pipeEnds[0]);
+  int status = -1;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return {status, err};
+}
+
+TEST_F(BatchCommandTest, AnOutputCutShortByASignalLeavesTheOldFileAndNoTemporaryFile) {
+  std::string source = put("prog.zks", kExample);
+  std::string image = put("prog.ZKB", "old image");
+  auto [status, err] = assembleUnderSizeLimit(source, image, false);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(contentOf(image), "old image");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(dir_.entries(), 2u);
+}
+
+// A hard-linked output is written in place; cut short, it says what that cost.
+TEST_F(BatchCommandTest, AFailedWriteInPlaceSaysTheOldContentsMayBeDamaged) {
+  std::string source = put("prog.zks", kExample);
+  std::string image = put("prog.ZKB", "old image");
+  fs::create_hard_link(image, path("twin.ZKB"));
+  auto [status, err] = assembleUnderSizeLimit(source, image, true);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err, "tivelka: " + image +
+                     ": Ошибка доступа. Файл записывался на месте, его прежнее содержимое могло "
+                     "пострадать.\n");
+  EXPECT_EQ(contentOf(path("twin.ZKB")).size(), 100u);
 }
 
 TEST_F(BatchCommandTest, HelpAndVersion) {

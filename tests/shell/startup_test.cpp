@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -137,14 +138,20 @@ TEST_F(StartupTest, TheWholeSystemEndsAtOnceWhenStartUpIsRefused) {
 }
 
 TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {
+  constexpr long kFifo = -2;  // a FIFO by that name must not hold start-up up
   struct Case {
-    long bytes;  // negative: no file
+    long bytes;  // -1: no file
     const char* message;
-  } cases[] = {{-1, " Нет файла RANDOM.ZKR!"}, {3999, " Ошибка чтения файла RANDOM.ZKR!"},
-               {0, " Ошибка чтения файла RANDOM.ZKR!"}};
+  } cases[] = {{-1, " Нет файла RANDOM.ZKR!"},
+               {3999, " Ошибка чтения файла RANDOM.ZKR!"},
+               {0, " Ошибка чтения файла RANDOM.ZKR!"},
+               {kFifo, " Ошибка чтения файла RANDOM.ZKR!"}};
   for (const Case& c : cases) {
     std::filesystem::remove("RANDOM.ZKR");
     if (c.bytes >= 0) writeTable(std::size_t(c.bytes));
+    if (c.bytes == kFifo) {
+      ASSERT_EQ(::mkfifo("RANDOM.ZKR", 0600), 0);
+    }
     Application app(backend);
     ASSERT_FALSE(showStartupScreen(app, probe_, (directory_ / "data").string())) << c.bytes;
     Line line = lineAt(app.console.state().screen, 17);

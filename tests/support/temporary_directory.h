@@ -24,6 +24,9 @@ class TemporaryDirectory {
   std::filesystem::path root_;
 };
 
+// Writes (or replaces) the file with these bytes.
+void writeFile(const std::string& file, const std::string& bytes);
+
 // The bytes of a file; empty when it cannot be read.
 std::string contentOf(const std::string& file);
 
