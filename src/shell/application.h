@@ -1,9 +1,11 @@
 #pragma once
 // The application object: it owns the record of every subsystem for the whole run.
 
+#include "files/directory_settings.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
+#include "ui/warning_box.h"
 #include "ui/window_stack.h"
 #include "ui/windows.h"
 
@@ -18,6 +20,10 @@ struct Application {
   Console console;
   WindowStack windowStack;
   HardwareInfo hardware;
+  // Where the file dialogs start; edited in the directories dialog.
+  DirectorySettings directories;
+  // The questions, each remembering the button last chosen on it.
+  WarningBoxes warningBoxes;
 };
 
 }  // namespace tivelka
