@@ -160,6 +160,15 @@ TEST_F(InputFieldTest, LongTextsScrollWithMarksAtBothEnds) {
   EXPECT_EQ(rowAttrs(frameAtKey(1).screen, 8, 12, 41), "12x1 1Fx39 12x1");
   EXPECT_EQ(field.scroll, 41);
   EXPECT_EQ(field.cursor, 38);
+
+  // Right from the start moves the cursor to the last text cell, then scrolls.
+  std::string rights = "{Home}";
+  for (int i = 0; i < 40; ++i) rights += "{Right}";
+  backend.typeScript(rights + "{Esc}");
+  runInputField(windows, field);
+  EXPECT_EQ(field.scroll, 2);
+  EXPECT_EQ(field.cursor, 38);
+  EXPECT_EQ(rowText(screen(), 8, 12, 41), "◄" + text.substr(2, 39) + "►");
 }
 
 TEST_F(InputFieldTest, DrawResetAndClearModes) {
