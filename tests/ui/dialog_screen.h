@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform/key.h"
@@ -12,6 +13,13 @@
 #include "support/screen_text.h"
 
 namespace tivelka::test {
+
+// A glyph (UTF-8) `count` times.
+inline std::string repeated(std::string_view glyph, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += glyph;
+  return text;
+}
 
 struct DialogScreen : ::testing::Test, ScreenFixture {
   // Blanks in one attribute, so that pictures of the screen read plainly.

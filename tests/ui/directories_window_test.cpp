@@ -10,14 +10,10 @@
 namespace tivelka {
 namespace {
 
+using test::repeated;
 using test::rowAttrs;
 using test::rowText;
 
-std::string repeated(std::string_view glyph, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += glyph;
-  return text;
-}
 std::string blanks(int count) { return std::string(count, ' '); }
 
 struct DirectoriesWindowTest : test::DialogScreen {

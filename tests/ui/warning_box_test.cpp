@@ -10,6 +10,7 @@
 namespace tivelka {
 namespace {
 
+using test::repeated;
 using test::rowAttrs;
 using test::rowText;
 
@@ -21,11 +22,6 @@ std::string padded(int blanks, std::string_view text, int width) {
   return std::string(blanks, ' ') + std::string(text) + std::string(width - blanks - characters, ' ');
 }
 
-std::string repeated(std::string_view glyph, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += glyph;
-  return text;
-}
 
 struct WarningBoxTest : test::DialogScreen {
   void SetUp() override { paintBlankBackground(0x1E); }
