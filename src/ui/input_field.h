@@ -9,7 +9,6 @@
 // the focus. Entering a field selects its whole text: a typed character replaces it,
 // Backspace or Del empties it, a movement keeps it.
 
-#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -37,7 +36,6 @@ struct InputField {
   int capacity() const;
   // The number of text cells between the end cells.
   int visibleCells() const { return x2 - x - 1 > 0 ? x2 - x - 1 : 0; }
-  std::string_view text() const { return {buffer.data(), static_cast<std::size_t>(length)}; }
 };
 
 enum class FieldMode { edit = 0, reset = 1, clear = 2, draw = 3 };
