@@ -12,6 +12,9 @@ struct Key {
   bool shift = false;
   // Reported only by the enhanced keyboard service (Ctrl-Ins, Ctrl-Del).
   bool enhancedOnly = false;
+  // Typed by a bracketed paste: text, never a command (a pasted line break or TAB
+  // must not act as Enter or Tab in a dialog).
+  bool pasted = false;
 
   friend bool operator==(const Key&, const Key&) = default;
 

@@ -10,6 +10,11 @@ namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
 
+constexpr Key pastedKey(Key key) {
+  key.pasted = true;
+  return key;
+}
+
 // What a key reports with each modifier held, as the PC keyboard services give it.
 struct KeySpelling {
   uint8_t character;
@@ -369,7 +374,7 @@ void KeyDecoder::finishCodePoint(char32_t code) {
   if (inPaste_) {
     pasteAfterCr_ = false;
     if (std::optional<uint8_t> byte = cp866FromCodePoint(code))
-      emit(Key{*byte, scanCodeOfTyped(*byte)});
+      emit(pastedKey(Key{*byte, scanCodeOfTyped(*byte)}));
     return;
   }
   std::optional<uint8_t> byte = cp866FromCodePoint(code);
@@ -401,11 +406,11 @@ void KeyDecoder::pasteByte(uint8_t byte) {
   bool afterCr = pasteAfterCr_;
   pasteAfterCr_ = byte == '\r';
   if (byte == '\r' || (byte == '\n' && !afterCr))
-    emit(Key{0x0D, scan::kEnter});
+    emit(pastedKey(Key{0x0D, scan::kEnter}));
   else if (byte == '\t')
-    emit(Key{0x09, scan::kTab});
+    emit(pastedKey(Key{0x09, scan::kTab}));
   else if (byte >= 0x20 && byte < 0x7F)
-    emit(Key{byte, kAsciiScanCodes[byte]});
+    emit(pastedKey(Key{byte, kAsciiScanCodes[byte]}));
 }
 
 void KeyDecoder::onPasteEnd(uint8_t byte) {

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "files/directory_settings.h"
 #include "files/file_system.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
 #include "ui/menu_tables.h"
+#include "ui/warning_box.h"
 #include "ui/window_stack.h"
 #include "ui/windows.h"
 
@@ -34,6 +36,10 @@ struct Application {
   // Every file the screens touch goes through this; tests put a faulty twin here.
   PosixFileSystem posixFiles;
   FileSystem* fileSystem = &posixFiles;
+  // Where the file dialogs start; edited in the directories dialog.
+  DirectorySettings directories;
+  // The questions, each remembering the button last chosen on it.
+  WarningBoxes warningBoxes;
 };
 
 }  // namespace tivelka

@@ -32,8 +32,9 @@ std::string describe(const std::vector<Key>& keys) {
   std::string text;
   char buffer[40];
   for (const Key& key : keys) {
-    std::snprintf(buffer, sizeof buffer, "(%02X,%02X%s%s) ", key.character, key.scanCode,
-                  key.shift ? ",shift" : "", key.enhancedOnly ? ",enhanced" : "");
+    std::snprintf(buffer, sizeof buffer, "(%02X,%02X%s%s%s) ", key.character, key.scanCode,
+                  key.shift ? ",shift" : "", key.enhancedOnly ? ",enhanced" : "",
+                  key.pasted ? ",pasted" : "");
     text += buffer;
   }
   return text;
@@ -226,12 +227,17 @@ TEST(KeyDecoder, MalformedUtf8IsDroppedAndWhatFollowsKept) {
   EXPECT_EQ(describe(drain(decoder)), describe({Key{'A', 0x1E}}));
 }
 
-const Key kEnter{0x0D, 0x1C};
+// A key as a bracketed paste types it.
+constexpr Key pasted(uint8_t character, uint8_t scanCode) {
+  return Key{.character = character, .scanCode = scanCode, .pasted = true};
+}
+const Key kPastedEnter = pasted(0x0D, 0x1C);
 
-TEST(KeyDecoder, BracketedPasteIsTypedText) {
-  std::vector<Key> expected = {Key{'a', 0x1E}, kEnter,        Key{'b', 0x30}, kEnter,
-                               Key{'c', 0x2E}, kEnter,        Key{0xA5, 0x14},  // е
-                               Key{0x09, 0x0F}, Key{'d', 0x20}, Key{'x', 0x2D}};
+TEST(KeyDecoder, BracketedPasteIsTypedTextMarkedAsPasted) {
+  std::vector<Key> expected = {pasted('a', 0x1E),  kPastedEnter,      pasted('b', 0x30),
+                               kPastedEnter,       pasted('c', 0x2E), kPastedEnter,
+                               pasted(0xA5, 0x14),  // е
+                               pasted(0x09, 0x0F), pasted('d', 0x20), Key{'x', 0x2D}};
   // CR LF, LF and CR are one line break each; the text ends, then a typed x
   std::string bytes = "\x1b[200~a\r\nb\nc\rе\td\x1b[201~x";
   EXPECT_EQ(describe(decode(bytes)), describe(expected));
@@ -243,11 +249,11 @@ TEST(KeyDecoder, BracketedPasteIsTypedText) {
 TEST(KeyDecoder, PastedEscapeBytesAreNotKeys) {
   // The ESC byte is dropped; what followed it stays text.
   EXPECT_EQ(describe(decode("\x1b[200~x\x1b[Ay\x1b[201~")),
-            describe({Key{'x', 0x2D}, Key{'[', 0x1A}, Key{'A', 0x1E}, Key{'y', 0x15}}));
+            describe({pasted('x', 0x2D), pasted('[', 0x1A), pasted('A', 0x1E), pasted('y', 0x15)}));
   EXPECT_EQ(describe(decode("\x1b[200~\x1b[20x\x1b[201~")),
-            describe({Key{'[', 0x1A}, Key{'2', 0x03}, Key{'0', 0x0B}, Key{'x', 0x2D}}));
+            describe({pasted('[', 0x1A), pasted('2', 0x03), pasted('0', 0x0B), pasted('x', 0x2D)}));
   // Eight-bit meta is not Alt inside a paste, and control bytes are dropped.
-  EXPECT_EQ(describe(decode("\x1b[200~ø\x03ч\x1b[201~")), describe({Key{0xE7, 0x2D}}));
+  EXPECT_EQ(describe(decode("\x1b[200~ø\x03ч\x1b[201~")), describe({pasted(0xE7, 0x2D)}));
 }
 
 TEST(KeyDecoder, PasteWithoutItsEndIsTakenAsEndedWhenIdle) {
@@ -255,7 +261,7 @@ TEST(KeyDecoder, PasteWithoutItsEndIsTakenAsEndedWhenIdle) {
   decoder.feed("\x1b[200~a", 0);
   decoder.expire(kPasteIdleMicros);
   decoder.feed("\x1b[A", kPasteIdleMicros);
-  EXPECT_EQ(describe(drain(decoder)), describe({Key{'a', 0x1E}, plainKey(0x48)}));
+  EXPECT_EQ(describe(drain(decoder)), describe({pasted('a', 0x1E), plainKey(0x48)}));
 }
 
 TEST(KeyDecoder, HeldModifiersApplyWhenTheSpellingHasNone) {

@@ -1,0 +1,12 @@
+#pragma once
+// What one dialog control's key loop answers.
+
+namespace tivelka {
+
+enum class DialogResult : int {
+  kAccept = -1,      // Enter
+  kCancel = 0,       // Esc
+  kNextControl = 1,  // Tab
+};
+
+}  // namespace tivelka
