@@ -7,9 +7,11 @@
 #include "files/dissolve_table_file.h"
 #include "platform/hardware.h"
 #include "platform/terminal_backend.h"
+#include "platform/terminal_locale.h"
 #include "platform/terminal_session.h"
 #include "shell/application.h"
 #include "shell/batch_command.h"
+#include "shell/batch_output.h"
 #include "shell/startup.h"
 #include "shell/terminal_diagnostics.h"
 
@@ -22,6 +24,7 @@ enum class ScreenProgram { system, keyDiagnostic, colourDiagnostic };
 constexpr int kExitNormal = 0;
 constexpr int kExitStartupRefused = 1;
 constexpr int kExitNoTerminal = 2;
+constexpr int kExitBadSetting = 1;
 
 int runSystem(Application& app) {
   TerminalHardwareProbe probe;
@@ -36,30 +39,39 @@ int runSystem(Application& app) {
   }
 }
 
+int runScreenProgram(ScreenProgram program, TerminalSession& session) {
+  TerminalBackend backend(session);
+  Application app(backend);
+  int status = kExitNormal;
+  try {
+    switch (program) {
+      case ScreenProgram::system: status = runSystem(app); break;
+      case ScreenProgram::keyDiagnostic: runKeyDiagnostic(app.console); break;
+      case ScreenProgram::colourDiagnostic: runColourDiagnostic(app.console); break;
+    }
+    app.console.present();
+  } catch (const std::exception& error) {
+    session.close(backend.lastScreen());
+    std::fprintf(stderr, "tivelka: %s\n", error.what());
+    return 1;
+  }
+  session.close(backend.lastScreen());
+  return status;
+}
+
 int runOnTerminal(ScreenProgram program) {
+  TerminalSettingsRead settings = terminalSettingsFrom(currentTerminalEnvironment());
+  if (!settings.error.empty()) {
+    printProgramError(settings.error + " (tivelka --help)");
+    return kExitBadSetting;
+  }
   TerminalSession session;
-  if (std::optional<std::string> error = session.open()) {
+  if (std::optional<std::string> error = session.open(settings.settings)) {
     std::fprintf(stderr, "tivelka: %s\n", error->c_str());
     return kExitNoTerminal;
   }
-  int status = kExitNormal;
-  {
-    TerminalBackend backend(session);
-    Application app(backend);
-    try {
-      switch (program) {
-        case ScreenProgram::system: status = runSystem(app); break;
-        case ScreenProgram::keyDiagnostic: runKeyDiagnostic(app.console); break;
-        case ScreenProgram::colourDiagnostic: runColourDiagnostic(app.console); break;
-      }
-      app.console.present();
-    } catch (const std::exception& error) {
-      session.close(backend.lastScreen());
-      std::fprintf(stderr, "tivelka: %s\n", error.what());
-      return 1;
-    }
-    session.close(backend.lastScreen());
-  }
+  int status = runScreenProgram(program, session);
+  if (!environmentLocaleIsUtf8()) std::fputs(std::string(kNotUtf8Hint).c_str(), stderr);
   return status;
 }
 
