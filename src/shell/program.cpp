@@ -39,26 +39,6 @@ int runSystem(Application& app) {
   }
 }
 
-int runScreenProgram(ScreenProgram program, TerminalSession& session) {
-  TerminalBackend backend(session);
-  Application app(backend);
-  int status = kExitNormal;
-  try {
-    switch (program) {
-      case ScreenProgram::system: status = runSystem(app); break;
-      case ScreenProgram::keyDiagnostic: runKeyDiagnostic(app.console); break;
-      case ScreenProgram::colourDiagnostic: runColourDiagnostic(app.console); break;
-    }
-    app.console.present();
-  } catch (const std::exception& error) {
-    session.close(backend.lastScreen());
-    std::fprintf(stderr, "tivelka: %s\n", error.what());
-    return 1;
-  }
-  session.close(backend.lastScreen());
-  return status;
-}
-
 int runOnTerminal(ScreenProgram program) {
   TerminalSettingsRead settings = terminalSettingsFrom(currentTerminalEnvironment());
   if (!settings.error.empty()) {
@@ -70,7 +50,24 @@ int runOnTerminal(ScreenProgram program) {
     std::fprintf(stderr, "tivelka: %s\n", error->c_str());
     return kExitNoTerminal;
   }
-  int status = runScreenProgram(program, session);
+  int status = kExitNormal;
+  {
+    TerminalBackend backend(session);
+    Application app(backend);
+    try {
+      switch (program) {
+        case ScreenProgram::system: status = runSystem(app); break;
+        case ScreenProgram::keyDiagnostic: runKeyDiagnostic(app.console); break;
+        case ScreenProgram::colourDiagnostic: runColourDiagnostic(app.console); break;
+      }
+      app.console.present();
+    } catch (const std::exception& error) {
+      session.close(backend.lastScreen());
+      std::fprintf(stderr, "tivelka: %s\n", error.what());
+      status = 1;
+    }
+    session.close(backend.lastScreen());  // done already after an error
+  }
   if (!environmentLocaleIsUtf8()) std::fputs(std::string(kNotUtf8Hint).c_str(), stderr);
   return status;
 }
