@@ -17,7 +17,6 @@ bool environmentLocaleIsUtf8();
 
 // The hint, in plain ASCII: a terminal that cannot show UTF-8 may show nothing else.
 inline constexpr std::string_view kNotUtf8Hint =
-    "tivelka: the locale is not UTF-8; the screen is drawn in UTF-8, so the terminal must use "
-    "UTF-8 (for example LANG=C.UTF-8)\n";
+    "tivelka: the locale is not UTF-8; the terminal must use UTF-8 (LANG=C.UTF-8)\n";
 
 }  // namespace tivelka

@@ -28,6 +28,9 @@ TEST(TerminalLocale, Utf8ByNameOrCharacterSet) {
     EXPECT_EQ(localeIsUtf8(c.lcAll, c.lcCtype, c.lang, c.codeset), c.utf8)
         << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
         << (c.lang ? c.lang : "-");
+  // One line of plain ASCII that fits an 80-column terminal.
+  EXPECT_LE(kNotUtf8Hint.size(), 81u);
+  EXPECT_EQ(kNotUtf8Hint.find('\n'), kNotUtf8Hint.size() - 1);
   for (char c : kNotUtf8Hint) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F));
 }
 
