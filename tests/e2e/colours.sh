@@ -6,14 +6,8 @@
 # colours as 24-bit values.
 source "$(dirname "$0")/lib.sh"
 
-for colours in 16 truecolor; do
-e2e_start "TIVELKA_COLOURS=$colours '$E2E_RUN' --colours"
-e2e_wait_for "Любая клавиша" || exit 1
-e2e_screen -e > "$E2E_WORK/screen"
-e2e_keys Enter
-e2e_wait_exit || exit 1
-tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1
-
+# Checks the captured screen FILE sent with TIVELKA_COLOURS=MODE.
+check_colours() {  # FILE MODE
 perl -e '
   use strict;
   sub ansi { my $c = shift; return (($c & 1) << 2) | ($c & 2) | (($c & 4) >> 2) | ($c & 8); }
@@ -65,6 +59,16 @@ perl -e '
   }
   if ($row < 16) { print "$mode: only $row rows read\n"; $bad++ }
   exit($bad ? 1 : 0);
-' "$E2E_WORK/screen" "$colours" || E2E_FAILED=1
+' "$1" "$2"
+}
+
+for colours in 16 truecolor; do
+  e2e_start "TIVELKA_COLOURS=$colours '$E2E_RUN' --colours"
+  e2e_wait_for "Любая клавиша" || exit 1
+  e2e_screen -e > "$E2E_WORK/screen"
+  e2e_keys Enter
+  e2e_wait_exit || exit 1
+  tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1
+  check_colours "$E2E_WORK/screen" "$colours" || E2E_FAILED=1
 done
 e2e_finish
