@@ -17,8 +17,8 @@ constexpr std::string_view kOwnCursorColour = "\x1b]112\x1b\\";
 // Default colours and the terminal's own cursor shape.
 constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q";
 
-constexpr std::string_view kLinuxConsoleEnter = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h";
-// Default colours and the user's cursor, then the modes reversed.
+// Default colours and the user's cursor, the modes reversed, then the screen cleared
+// for the last screen's text (there is no alternate screen to leave).
 constexpr std::string_view kLinuxConsoleLeave =
     "\x1b[0m\x1b[?0c\x1b[?25h\x1b[?2004l\x1b[?7h\x1b[H\x1b[2J";
 
@@ -54,6 +54,15 @@ std::size_t indexOfMode(int mode) {
   std::size_t index = 0;
   while (index < kSessionModeCount && kSessionModes[index].number != mode) ++index;
   return index;
+}
+
+// The alternate screen and the modes the screen needs.
+std::string screenModes() {
+  std::string modes(kAlternateScreen);
+  for (std::size_t i = kSessionModeCount; i-- > 0;)
+    if (kSessionModes[i].changedOnEntering)
+      appendMode(modes, kSessionModes[i].number, kSessionModes[i].setWhileRunning);
+  return modes;
 }
 
 bool isParameterByte(char c) { return (c >= '0' && c <= '9') || c == ';'; }
@@ -124,13 +133,9 @@ std::string ModeReplies::takeOtherInput() {
   return input;
 }
 
-std::string xtermEnterModes() {
-  std::string modes(kAlternateScreen);
-  for (std::size_t i = kSessionModeCount; i-- > 0;)
-    if (kSessionModes[i].changedOnEntering)
-      appendMode(modes, kSessionModes[i].number, kSessionModes[i].setWhileRunning);
-  return modes += kLightGreyCursor;
-}
+std::string linuxConsoleEnterModes() { return screenModes(); }
+
+std::string xtermEnterModes() { return screenModes() += kLightGreyCursor; }
 
 std::string xtermLeaveModes(const ModeAnswers& answers) {
   std::string modes(kDefaultLook);
@@ -140,7 +145,6 @@ std::string xtermLeaveModes(const ModeAnswers& answers) {
   return modes += kNormalScreen;
 }
 
-std::string_view linuxConsoleEnterModes() { return kLinuxConsoleEnter; }
 std::string_view linuxConsoleLeaveModes() { return kLinuxConsoleLeave; }
 
 }  // namespace tivelka

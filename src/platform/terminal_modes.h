@@ -78,9 +78,10 @@ std::string xtermEnterModes();
 // Default colours, cursor shape and colour, each mode put back, the normal screen.
 std::string xtermLeaveModes(const ModeAnswers& answers);
 
-// The Linux console answers no mode queries and has no alternate screen; its modes
-// are set and reset explicitly, and the screen is cleared on leaving.
-std::string_view linuxConsoleEnterModes();
+// The Linux console is not asked (it knows no mode queries, nor cursor colours):
+// the same modes are set and reset explicitly, and having no alternate screen it is
+// cleared on leaving.
+std::string linuxConsoleEnterModes();
 std::string_view linuxConsoleLeaveModes();
 
 }  // namespace tivelka
