@@ -67,8 +67,8 @@ void BM_UnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedFrame);
 
-void BM_FullScreenChange(benchmark::State& state) {
-  TerminalRenderer renderer(state.range(0) ? TerminalKind::linuxConsole : TerminalKind::xterm);
+// Two different busy screens in turn: every cell changes, and so does every colour.
+void renderFullScreenChanges(benchmark::State& state, TerminalRenderer& renderer) {
   ScreenCells screens[2] = {busyScreen(0), busyScreen(0x11)};
   std::string out;
   std::size_t bytes = 0, frames = 0;
@@ -81,7 +81,18 @@ void BM_FullScreenChange(benchmark::State& state) {
   }
   reportBytes(state, bytes, frames);
 }
+
+void BM_FullScreenChange(benchmark::State& state) {
+  TerminalRenderer renderer(state.range(0) ? TerminalKind::linuxConsole : TerminalKind::xterm);
+  renderFullScreenChanges(state, renderer);
+}
 BENCHMARK(BM_FullScreenChange)->ArgName("linux")->Arg(0)->Arg(1);
+
+void BM_FullScreenChangeDirectColour(benchmark::State& state) {
+  TerminalRenderer renderer(TerminalKind::xterm, ColourDepth::direct);
+  renderFullScreenChanges(state, renderer);
+}
+BENCHMARK(BM_FullScreenChangeDirectColour);
 
 // 100 frames of 20 more cells each, in random order, as the dissolve shows them.
 void BM_FullDissolve(benchmark::State& state) {

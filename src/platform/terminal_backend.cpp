@@ -23,8 +23,13 @@ int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(TerminalSession& session)
-    : session_(session), renderer_(session.kind()), decoder_(session.settings().escDelayMicros) {
+    : session_(session),
+      renderer_(session.kind(), session.settings().colours),
+      decoder_(session.settings().escDelayMicros) {
   session_.setEmergencyScreen(&lastFrame_);
+  // Keys typed while the session asked the terminal about its modes.
+  std::string typed = session_.takeTypedAhead();
+  if (!typed.empty()) decoder_.feed(typed, nowMicroseconds(), session_.heldModifiers());
 }
 
 TerminalBackend::~TerminalBackend() { session_.setEmergencyScreen(nullptr); }

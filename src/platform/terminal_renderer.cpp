@@ -75,16 +75,39 @@ int background(TextAttr attr) { return ansiColour(attr >> 4 & 7); }
 bool brightForeground(TextAttr attr) { return (attr & 0x08) != 0; }
 bool brightBackground(TextAttr attr) { return (attr & 0x80) != 0; }
 
+enum class ColourScheme { ansi16, direct, linuxConsole };
+
+ColourScheme schemeOf(TerminalKind kind, bool direct) {
+  if (kind == TerminalKind::linuxConsole) return ColourScheme::linuxConsole;
+  return direct ? ColourScheme::direct : ColourScheme::ansi16;
+}
+
+// 38;2;R;G;B for a foreground, 48;2;R;G;B for a background.
+template <typename Out>
+void addDirectColour(SgrBuilder<Out>& sgr, int selector, int pcColour) {
+  uint32_t rgb = kPcPalette[pcColour];
+  sgr.add(selector);
+  sgr.add(2);
+  sgr.add(static_cast<int>(rgb >> 16 & 0xFF));
+  sgr.add(static_cast<int>(rgb >> 8 & 0xFF));
+  sgr.add(static_cast<int>(rgb & 0xFF));
+}
+
 // Switches the terminal's colours from `from` (if known) to `to`.
 template <typename Out>
-void appendColours(Out& out, TerminalKind kind, const TextAttr* from, TextAttr to) {
+void appendColours(Out& out, ColourScheme scheme, const TextAttr* from, TextAttr to) {
   SgrBuilder<Out> sgr(out);
   if (!from) sgr.add(0);
-  if (kind == TerminalKind::xterm) {
-    if (!from || (*from & 0x0F) != (to & 0x0F))
-      sgr.add((brightForeground(to) ? 90 : 30) + foreground(to));
-    if (!from || (*from & 0xF0) != (to & 0xF0))
-      sgr.add((brightBackground(to) ? 100 : 40) + background(to));
+  bool foregroundChanges = !from || (*from & 0x0F) != (to & 0x0F);
+  bool backgroundChanges = !from || (*from & 0xF0) != (to & 0xF0);
+  if (scheme == ColourScheme::direct) {
+    if (foregroundChanges) addDirectColour(sgr, 38, to & 0x0F);
+    if (backgroundChanges) addDirectColour(sgr, 48, to >> 4 & 0x0F);
+    return;
+  }
+  if (scheme == ColourScheme::ansi16) {
+    if (foregroundChanges) sgr.add((brightForeground(to) ? 90 : 30) + foreground(to));
+    if (backgroundChanges) sgr.add((brightBackground(to) ? 100 : 40) + background(to));
     return;
   }
   if (from ? brightForeground(*from) != brightForeground(to) : brightForeground(to))
@@ -176,7 +199,7 @@ void TerminalRenderer::writeCell(int index, const ScreenCells& frame, std::strin
   moveTo(row, column, frame, out);
   TextAttr attr = cellAttr(cell);
   if (!attrKnown_ || attr != attr_) {
-    appendColours(out, kind_, attrKnown_ ? &attr_ : nullptr, attr);
+    appendColours(out, schemeOf(kind_, direct_), attrKnown_ ? &attr_ : nullptr, attr);
     attr_ = attr;
     attrKnown_ = true;
   }
@@ -272,7 +295,7 @@ void formatScreenText(const ScreenCells& screen, int rowCount, TerminalKind kind
     for (int column = 0; column <= last; ++column) {
       CellWord cell = screen[cellIndex(column, row)];
       if (!attrKnown || cellAttr(cell) != attr) {
-        appendColours(out, kind, attrKnown ? &attr : nullptr, cellAttr(cell));
+        appendColours(out, schemeOf(kind, false), attrKnown ? &attr : nullptr, cellAttr(cell));
         attr = cellAttr(cell);
         attrKnown = true;
       }

@@ -20,6 +20,17 @@ namespace tivelka {
 // own cursor sequence.
 enum class TerminalKind { xterm, linuxConsole };
 
+// How colours reach an xterm-like terminal: as the 16 colours of its own palette
+// (which need not be the PC's: light grey and white, for one, may be hard to tell
+// apart), or as the PC's exact colours in 24-bit SGR. The Linux console's palette is
+// the PC's already and always gets the 16.
+enum class ColourDepth { sixteen, direct };
+
+// The PC's 16 colours as 0xRRGGBB.
+inline constexpr uint32_t kPcPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
 enum class CursorStyle { hidden, underline, block };
 
 // Hidden when the view says so or the shape's first line has bit 5 set (as
@@ -50,7 +61,8 @@ class ByteSink {
 
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(TerminalKind kind) : kind_(kind) {}
+  explicit TerminalRenderer(TerminalKind kind, ColourDepth depth = ColourDepth::sixteen)
+      : kind_(kind), direct_(kind == TerminalKind::xterm && depth == ColourDepth::direct) {}
 
   // Appends to `out` what makes the terminal show `frame` and `cursor`.
   void render(const ScreenCells& frame, const CursorView& cursor, std::string& out);
@@ -69,6 +81,7 @@ class TerminalRenderer {
   void placeCursor(const CursorView& cursor, CursorStyle style, std::string& out);
 
   TerminalKind kind_;
+  bool direct_;
   ScreenCells shown_{};
   bool shownKnown_ = false;
   // The terminal's cursor; -1 when unknown (after writing into the last column the

@@ -3,23 +3,23 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/terminal_modes.h"
+
 namespace tivelka {
 namespace {
 
-// The alternate screen, no auto-wrap, bracketed paste, Alt sending ESC.
-constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h";
-// Default colours and the user's cursor, then the modes reversed.
-constexpr std::string_view kLeaveXterm =
-    "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1036l\x1b[?2004l\x1b[?7h\x1b[?1049l";
-// The Linux console has no alternate screen: the screen is cleared for the text.
-constexpr std::string_view kLeaveLinuxConsole =
-    "\x1b[0m\x1b[?0c\x1b[?25h\x1b[?2004l\x1b[?7h\x1b[H\x1b[2J";
+// How long the terminal may take to answer the mode queries. Every terminal answers
+// the device attributes request at once; this is for one that answers nothing.
+constexpr std::chrono::milliseconds kAnswerDeadline{1000};
 
 // The Linux console's shift state (TIOCLINUX subcode 6): KG_SHIFT, KG_ALTGR,
 // KG_CTRL, KG_ALT, then the left and right Shift and Ctrl keys.
@@ -40,19 +40,84 @@ termios rawModeOf(termios settings) {
   return settings;
 }
 
+// Holds off the signals that would end or stop the program while the terminal is
+// raw but the handlers that give it back are not yet in: they come when it ends.
+// Faults stay deliverable, and so do the background job's SIGTTIN and SIGTTOU.
+class AsynchronousSignalsHeld {
+ public:
+  AsynchronousSignalsHeld() {
+    sigset_t set;
+    sigfillset(&set);
+    for (int signal : {SIGTTIN, SIGTTOU, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT})
+      sigdelset(&set, signal);
+    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~AsynchronousSignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  AsynchronousSignalsHeld(const AsynchronousSignalsHeld&) = delete;
+  AsynchronousSignalsHeld& operator=(const AsynchronousSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Sends the mode queries and reads the answers until the device attributes reply,
+// the deadline or a hang-up. The terminal must be raw.
+ModeReplies askForModes(int inputFd, int outputFd) {
+  ModeReplies replies;
+  writeFully(outputFd, modeQueries());
+  auto deadline = std::chrono::steady_clock::now() + kAnswerDeadline;
+  while (!replies.complete()) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd input{inputFd, POLLIN, 0};
+    int ready = ::poll(&input, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(input.revents & POLLIN)) break;
+    char bytes[256];
+    ssize_t count = ::read(inputFd, bytes, sizeof bytes);
+    if (count > 0)
+      replies.feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+    else if (count == 0 || (errno != EINTR && errno != EAGAIN))
+      break;
+  }
+  return replies;
+}
+
+bool isUnsignedNumber(std::string_view text) {
+  return !text.empty() && text.size() <= 4 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
-TerminalSettings terminalSettingsFrom(const char* term, const char* escDelayMs) {
-  TerminalSettings settings;
-  std::string_view name = term ? term : "";
+TerminalEnvironment currentTerminalEnvironment() {
+  return {std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("TIVELKA_COLOURS"),
+          std::getenv("TIVELKA_ESC_DELAY_MS")};
+}
+
+TerminalSettingsRead terminalSettingsFrom(const TerminalEnvironment& environment) {
+  TerminalSettingsRead read;
+  TerminalSettings& settings = read.settings;
+  std::string_view name = environment.term ? environment.term : "";
   if (name == "linux" || name.starts_with("linux-")) settings.kind = TerminalKind::linuxConsole;
-  std::string_view delay = escDelayMs ? escDelayMs : "";
-  if (!delay.empty() && delay.size() <= 4 &&
-      std::all_of(delay.begin(), delay.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    int milliseconds = std::atoi(std::string(delay).c_str());
-    if (milliseconds <= 1000) settings.escDelayMicros = static_cast<uint64_t>(milliseconds) * 1000;
-  }
-  return settings;
+
+  std::string_view delay = environment.escDelayMs ? environment.escDelayMs : "";
+  int milliseconds = isUnsignedNumber(delay) ? std::atoi(std::string(delay).c_str()) : -1;
+  if (milliseconds >= 0 && milliseconds <= 1000)
+    settings.escDelayMicros = static_cast<uint64_t>(milliseconds) * 1000;
+  else if (!delay.empty())
+    read.error = "TIVELKA_ESC_DELAY_MS должно быть целым числом от 0 до 1000";
+
+  std::string_view announced = environment.colorTerm ? environment.colorTerm : "";
+  if (announced == "truecolor" || announced == "24bit") settings.colours = ColourDepth::direct;
+  std::string_view colours = environment.colours ? environment.colours : "";
+  if (colours == "16")
+    settings.colours = ColourDepth::sixteen;
+  else if (colours == "truecolor")
+    settings.colours = ColourDepth::direct;
+  else if (!colours.empty() && read.error.empty())
+    read.error = "TIVELKA_COLOURS должно быть 16 или truecolor";
+  return read;
 }
 
 TerminalSession::~TerminalSession() {
@@ -60,7 +125,7 @@ TerminalSession::~TerminalSession() {
     giveBackTerminal(emergencyScreen_, emergencyScreen_ ? screenTextRowCount(*emergencyScreen_) : 0);
 }
 
-std::optional<std::string> TerminalSession::open() {
+std::optional<std::string> TerminalSession::open(const TerminalSettings& settings) {
   if (open_) return "the terminal is already taken";
   if (!::isatty(kInputFd) || !::isatty(kOutputFd))
     return "standard input and standard output must be a terminal";
@@ -70,14 +135,36 @@ std::optional<std::string> TerminalSession::open() {
   recipe.raw = rawModeOf(recipe.original);
   recipe.inputFd = kInputFd;
   recipe.outputFd = kOutputFd;
-  settings_ = terminalSettingsFrom(std::getenv("TERM"), std::getenv("TIVELKA_ESC_DELAY_MS"));
+  settings_ = settings;
   recipe.kind = settings_.kind;
-  recipe.enterModes = kEnterModes;
-  recipe.leaveModes = settings_.kind == TerminalKind::linuxConsole ? kLeaveLinuxConsole : kLeaveXterm;
-  if (!takeTerminal(recipe)) return "the terminal is already taken";
+  AsynchronousSignalsHeld held;
+  if (settings_.kind == TerminalKind::xterm) {
+    // The answers must not echo or wait for a line end.
+    ::tcsetattr(kInputFd, TCSANOW, &recipe.raw);
+    ModeReplies replies = askForModes(kInputFd, kOutputFd);
+    typedAhead_ = replies.takeOtherInput();
+    enterModes_ = xtermEnterModes();
+    leaveModes_ = xtermLeaveModes(replies.answers());
+  } else {
+    enterModes_ = linuxConsoleEnterModes();
+    leaveModes_ = linuxConsoleLeaveModes();
+  }
+  recipe.enterModes = enterModes_;
+  recipe.leaveModes = leaveModes_;
+  if (!takeTerminal(recipe)) {
+    ::tcsetattr(kInputFd, TCSANOW, &recipe.original);
+    typedAhead_.clear();
+    return "the terminal is already taken";
+  }
   open_ = true;
   shiftStateReadable_ = settings_.kind == TerminalKind::linuxConsole;
   return std::nullopt;
+}
+
+std::string TerminalSession::takeTypedAhead() {
+  std::string typed;
+  typed.swap(typedAhead_);
+  return typed;
 }
 
 void TerminalSession::close(const ScreenCells& last, std::optional<int> cursorRow) {

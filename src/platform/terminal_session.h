@@ -3,8 +3,10 @@
 // the signal handling that gives the terminal back on every way out, and the facts
 // the back end asks about (size, kind, the Linux console's Shift state).
 //
+//   TerminalSettingsRead read = terminalSettingsFrom(currentTerminalEnvironment());
+//   if (!read.error.empty()) { report read.error; exit 1 }
 //   TerminalSession session;
-//   if (std::optional<std::string> error = session.open()) { report *error; exit 1 }
+//   if (std::optional<std::string> error = session.open(read.settings)) { report *error; exit 1 }
 //   TerminalBackend backend(session);  // the console's back end
 //   ... run ...
 //   session.close(lastScreen, cursorRow);  // or std::nullopt: after the last row
@@ -39,11 +41,28 @@ struct TerminalSize {
 struct TerminalSettings {
   TerminalKind kind = TerminalKind::xterm;
   uint64_t escDelayMicros = kDefaultEscDelayMicros;
+  ColourDepth colours = ColourDepth::sixteen;
 };
 
-// TERM=linux (or linux-...) is the Linux console; TIVELKA_ESC_DELAY_MS (0 to 1000)
-// sets how long a lone ESC waits for the rest of a sequence.
-TerminalSettings terminalSettingsFrom(const char* term, const char* escDelayMs);
+// The environment variables the settings come from; null for an unset one.
+struct TerminalEnvironment {
+  const char* term = nullptr;        // TERM
+  const char* colorTerm = nullptr;   // COLORTERM
+  const char* colours = nullptr;     // TIVELKA_COLOURS
+  const char* escDelayMs = nullptr;  // TIVELKA_ESC_DELAY_MS
+};
+TerminalEnvironment currentTerminalEnvironment();
+
+struct TerminalSettingsRead {
+  TerminalSettings settings;
+  std::string error;  // a one-line message when a value is not understood
+};
+
+// TERM=linux (or linux-...) is the Linux console. TIVELKA_ESC_DELAY_MS (0 to 1000)
+// sets how long a lone ESC waits for the rest of a sequence. Colours are direct
+// where COLORTERM is truecolor or 24bit; TIVELKA_COLOURS=16|truecolor overrides.
+// An empty value counts as unset.
+TerminalSettingsRead terminalSettingsFrom(const TerminalEnvironment& environment);
 
 class TerminalSession {
  public:
@@ -54,10 +73,12 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Takes over the terminal on standard input and output. On failure returns the
-  // reason (standard input or output is not a terminal, or the terminal is already
-  // taken) and changes nothing.
-  std::optional<std::string> open();
+  // Takes over the terminal on standard input and output: asks an xterm-like
+  // terminal for the modes it is about to change (waiting at most a second for the
+  // answer), then enters the screen's modes. On failure returns the reason (standard
+  // input or output is not a terminal, or the terminal is already taken) and changes
+  // nothing.
+  std::optional<std::string> open(const TerminalSettings& settings = {});
   bool isOpen() const { return open_; }
 
   // Gives the terminal back: leaves the modes, restores its settings and prints the
@@ -68,6 +89,8 @@ class TerminalSession {
   void close(const ScreenCells& last, std::optional<int> cursorRow = std::nullopt);
 
   const TerminalSettings& settings() const { return settings_; }
+  // What was typed while the session waited for the terminal's answers; once.
+  std::string takeTypedAhead();
   TerminalKind kind() const { return settings_.kind; }
 
   int inputFd() const { return kInputFd; }
@@ -107,6 +130,7 @@ class TerminalSession {
   TerminalSettings settings_;
   std::string enterModes_;
   std::string leaveModes_;
+  std::string typedAhead_;
 };
 
 }  // namespace tivelka

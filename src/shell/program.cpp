@@ -7,9 +7,11 @@
 #include "files/dissolve_table_file.h"
 #include "platform/hardware.h"
 #include "platform/terminal_backend.h"
+#include "platform/terminal_locale.h"
 #include "platform/terminal_session.h"
 #include "shell/application.h"
 #include "shell/batch_command.h"
+#include "shell/batch_output.h"
 #include "shell/system.h"
 #include "shell/terminal_diagnostics.h"
 
@@ -19,10 +21,16 @@ namespace {
 enum class ScreenProgram { system, keyDiagnostic, colourDiagnostic };
 
 constexpr int kExitNoTerminal = 2;
+constexpr int kExitBadSetting = 1;
 
 int runOnTerminal(ScreenProgram program) {
+  TerminalSettingsRead settings = terminalSettingsFrom(currentTerminalEnvironment());
+  if (!settings.error.empty()) {
+    printProgramError(settings.error + " (tivelka --help)");
+    return kExitBadSetting;
+  }
   TerminalSession session;
-  if (std::optional<std::string> error = session.open()) {
+  if (std::optional<std::string> error = session.open(settings.settings)) {
     std::fprintf(stderr, "tivelka: %s\n", error->c_str());
     return kExitNoTerminal;
   }
@@ -44,10 +52,11 @@ int runOnTerminal(ScreenProgram program) {
     } catch (const std::exception& error) {
       session.close(backend.lastScreen());
       std::fprintf(stderr, "tivelka: %s\n", error.what());
-      return 1;
+      status = 1;
     }
-    session.close(backend.lastScreen());
+    session.close(backend.lastScreen());  // done already after an error
   }
+  if (!environmentLocaleIsUtf8()) std::fputs(std::string(kNotUtf8Hint).c_str(), stderr);
   return status;
 }
 

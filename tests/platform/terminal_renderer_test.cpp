@@ -27,8 +27,9 @@ std::string printable(const std::string& bytes) {
 
 // A renderer that has already drawn `screen` with a hidden cursor.
 struct Drawn {
-  explicit Drawn(const ScreenCells& start, TerminalKind kind = TerminalKind::xterm)
-      : renderer(kind), screen(start) {
+  explicit Drawn(const ScreenCells& start, TerminalKind kind = TerminalKind::xterm,
+                 ColourDepth depth = ColourDepth::sixteen)
+      : renderer(kind, depth), screen(start) {
     std::string ignored;
     renderer.render(screen, kHidden, ignored);
   }
@@ -121,6 +122,32 @@ TEST(TerminalRenderer, ColoursOfBothTerminalKinds) {
       EXPECT_EQ(printable(std::string(sink.view())), printable(expected)) << int(c.attr);
     }
   }
+}
+
+TEST(TerminalRenderer, DirectColourSendsThePcColours) {
+  const char* rgb[16] = {"0;0;0",       "0;0;170",     "0;170;0",     "0;170;170",
+                         "170;0;0",     "170;0;170",   "170;85;0",    "170;170;170",
+                         "85;85;85",    "85;85;255",   "85;255;85",   "85;255;255",
+                         "255;85;85",   "255;85;255",  "255;255;85",  "255;255;255"};
+  for (int colour = 0; colour < 16; ++colour) {
+    // Every colour as a foreground and, against its opposite, as a background.
+    TextAttr attr = TextAttr(colour | (15 - colour) << 4);
+    TerminalRenderer renderer(TerminalKind::xterm, ColourDepth::direct);
+    std::string out;
+    renderer.render(filledScreen('x', attr), kHidden, out);
+    std::string expected = std::string("\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[0;38;2;") + rgb[colour] +
+                           ";48;2;" + rgb[15 - colour] + "mxx";
+    EXPECT_EQ(printable(out.substr(0, expected.size())), printable(expected)) << colour;
+  }
+  // Only the half that changes is sent again; the Linux console keeps its own scheme.
+  Drawn drawn(filledScreen(' ', 0x17), TerminalKind::xterm, ColourDepth::direct);
+  drawn.put(0, 1, 'a', 0x1E);
+  drawn.put(1, 1, 'b', 0x4E);
+  EXPECT_EQ(printable(drawn.render()),
+            printable("\x1b[2H\x1b[38;2;255;255;85ma\x1b[48;2;170;0;0mb"));
+  Drawn console(filledScreen(' ', 0x17), TerminalKind::linuxConsole, ColourDepth::direct);
+  console.put(0, 1, 'a', 0x1E);
+  EXPECT_EQ(printable(console.render()), printable("\x1b[2H\x1b[1;33ma"));
 }
 
 TEST(TerminalRenderer, LinuxConsoleSwitchesBoldAndBlinkSeparately) {

@@ -17,31 +17,55 @@
 #include <string>
 
 #include "platform/terminal_backend.h"
+#include "platform/terminal_modes.h"
 
 namespace tivelka {
 namespace {
 
-TEST(TerminalSettings, KindAndEscDelayFromTheEnvironment) {
+TEST(TerminalSettings, ReadFromTheEnvironment) {
+  constexpr uint64_t kDefault = kDefaultEscDelayMicros;
+  constexpr ColourDepth k16 = ColourDepth::sixteen;
+  constexpr ColourDepth kDirect = ColourDepth::direct;
+  constexpr TerminalKind kXterm = TerminalKind::xterm;
+  constexpr TerminalKind kLinux = TerminalKind::linuxConsole;
   struct Case {
-    const char* term;
-    const char* delay;
+    TerminalEnvironment environment;  // TERM, COLORTERM, TIVELKA_COLOURS, TIVELKA_ESC_DELAY_MS
     TerminalKind kind;
     uint64_t escDelayMicros;
+    ColourDepth colours;
+    const char* errorNames;  // the variable the error names, or null
   } cases[] = {
-      {"linux", nullptr, TerminalKind::linuxConsole, kDefaultEscDelayMicros},
-      {"linux-16color", "", TerminalKind::linuxConsole, kDefaultEscDelayMicros},
-      {"xterm-256color", "50", TerminalKind::xterm, 50'000},
-      {"tmux-256color", "0", TerminalKind::xterm, 0},
-      {"linuxish", "1000", TerminalKind::xterm, 1'000'000},
-      {nullptr, "1001", TerminalKind::xterm, kDefaultEscDelayMicros},
-      {"vt100", "-5", TerminalKind::xterm, kDefaultEscDelayMicros},
-      {"vt100", "25ms", TerminalKind::xterm, kDefaultEscDelayMicros},
-      {"vt100", "99999999999999999999", TerminalKind::xterm, kDefaultEscDelayMicros},
+      {{"linux", nullptr, nullptr, nullptr}, kLinux, kDefault, k16, nullptr},
+      {{"linux-16color", "", "", ""}, kLinux, kDefault, k16, nullptr},
+      {{"xterm-256color", nullptr, nullptr, "50"}, kXterm, 50'000, k16, nullptr},
+      {{"tmux-256color", "truecolor", nullptr, "0"}, kXterm, 0, kDirect, nullptr},
+      {{"linuxish", "24bit", nullptr, "1000"}, kXterm, 1'000'000, kDirect, nullptr},
+      {{"xterm", "truecolor", "16", nullptr}, kXterm, kDefault, k16, nullptr},
+      {{"xterm", "yes", "truecolor", nullptr}, kXterm, kDefault, kDirect, nullptr},
+      {{"xterm", "TrueColor", nullptr, nullptr}, kXterm, kDefault, k16, nullptr},
+      {{nullptr, nullptr, nullptr, "1001"}, kXterm, kDefault, k16, "TIVELKA_ESC_DELAY_MS"},
+      {{"vt100", nullptr, nullptr, "-5"}, kXterm, kDefault, k16, "TIVELKA_ESC_DELAY_MS"},
+      {{"vt100", nullptr, nullptr, "25ms"}, kXterm, kDefault, k16, "TIVELKA_ESC_DELAY_MS"},
+      {{"vt100", nullptr, nullptr, "99999999999999999999"}, kXterm, kDefault, k16,
+       "TIVELKA_ESC_DELAY_MS"},
+      {{"vt100", nullptr, "256", nullptr}, kXterm, kDefault, k16, "TIVELKA_COLOURS"},
+      {{"vt100", "truecolor", "24bit", nullptr}, kXterm, kDefault, kDirect, "TIVELKA_COLOURS"},
+      {{"vt100", nullptr, "16 ", nullptr}, kXterm, kDefault, k16, "TIVELKA_COLOURS"},
   };
   for (const Case& c : cases) {
-    TerminalSettings settings = terminalSettingsFrom(c.term, c.delay);
-    EXPECT_EQ(settings.kind, c.kind) << (c.term ? c.term : "null");
-    EXPECT_EQ(settings.escDelayMicros, c.escDelayMicros) << (c.delay ? c.delay : "null");
+    const TerminalEnvironment& e = c.environment;
+    std::string what = std::string(e.term ? e.term : "-") + " " + (e.colorTerm ? e.colorTerm : "-") +
+                       " " + (e.colours ? e.colours : "-") + " " + (e.escDelayMs ? e.escDelayMs : "-");
+    TerminalSettingsRead read = terminalSettingsFrom(e);
+    EXPECT_EQ(read.settings.kind, c.kind) << what;
+    EXPECT_EQ(read.settings.escDelayMicros, c.escDelayMicros) << what;
+    EXPECT_EQ(read.settings.colours, c.colours) << what;
+    if (c.errorNames) {
+      EXPECT_TRUE(read.error.starts_with(c.errorNames)) << what << ": " << read.error;
+      EXPECT_EQ(read.error.find('\n'), std::string::npos) << what;
+    } else {
+      EXPECT_EQ(read.error, "") << what;
+    }
   }
 }
 
@@ -216,7 +240,7 @@ TEST(TerminalSession, CloseLeavesTheLastScreenAndTheSettings) {
   PtyChild child(markedScreenProgram);
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.readUntil("MARK"));
-  EXPECT_EQ(child.output().find(kEnter), 0u);
+  EXPECT_EQ(child.output().find(kEnter), modeQueries().size());  // nothing answered them
   child.type("\x03\x1c\x1a");  // Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals
   ASSERT_TRUE(child.readUntil("K1A2C"));
   child.type("q");
@@ -249,6 +273,43 @@ TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
       EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\n")) << number;  // no message
     }
     EXPECT_TRUE(child.settingsRestored()) << number;
+  }
+}
+
+TEST(TerminalSession, ModesGoBackToWhatTheTerminalAnswered) {
+  // Cursor shown, Alt sending ESC and auto-wrap set, bracketed paste reset; an x
+  // typed while the answers come in.
+  constexpr std::string_view kAnswers =
+      "\x1b[?25;1$y\x1b[?1036;1$yx\x1b[?2004;2$y\x1b[?7;1$y\x1b[?62;22c";
+  // Only the device attributes, as a multiplexer that knows no mode queries answers.
+  constexpr std::string_view kAttributesOnly = "\x1b[?1;2c";
+  struct Case {
+    std::string_view answers;
+    int signal;  // 0: the program ends by itself
+    std::string_view restored;
+  } cases[] = {
+      {kAnswers, 0, "\x1b[?25h\x1b[?1036h\x1b[?2004l\x1b[?7h\x1b[?1049l"},
+      {kAnswers, SIGTERM, "\x1b[?25h\x1b[?1036h\x1b[?2004l\x1b[?7h\x1b[?1049l"},
+      {kAttributesOnly, 0, "\x1b[?25h\x1b[?1036l\x1b[?2004l\x1b[?7h\x1b[?1049l"},
+  };
+  for (const Case& c : cases) {
+    PtyChild child(markedScreenProgram);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil(modeQueries()));
+    child.type(c.answers);
+    ASSERT_TRUE(child.readUntil("MARK")) << c.signal;
+    if (c.answers == kAnswers) {
+      ASSERT_TRUE(child.readUntil("K782D")) << c.signal;  // the x was not lost
+    }
+    if (c.signal)
+      child.signal(c.signal);
+    else
+      child.type("q");
+    EXPECT_EQ(child.waitForExit(), c.signal ? 128 + c.signal : 0);
+    std::size_t shown = child.output().find("MARK");
+    EXPECT_NE(child.output().find("\x1b]112\x1b\\" + std::string(c.restored), shown), std::string::npos)
+        << c.signal << " " << c.answers.size();
+    EXPECT_TRUE(child.settingsRestored());
   }
 }
 
