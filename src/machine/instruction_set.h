@@ -228,15 +228,17 @@ struct OperationFor {
 template <class Hooks, std::size_t N>
 consteval InstructionTable<Hooks> operationsByOpcode(const OperationFor<Hooks> (&operations)[N]) {
   InstructionTable<Hooks> table{};
+  // Kept apart from the pointers, which a sanitised build cannot compare with null
+  // while compiling.
+  std::array<bool, 16> placed{};
   for (const OperationFor<Hooks>& entry : operations) {
-    const InstructionInfo* instruction = findInstruction(entry.mnemonic);
-    if (!instruction) throw "not an instruction";
-    InstructionOperation<Hooks>& slot = table[instruction->opcode()];
-    if (slot) throw "two operations for one operation code";
-    slot = entry.operation;
+    uint8_t opcode = kInstructions.at(instructionPosition(entry.mnemonic)).opcode();
+    if (placed[opcode]) throw "two operations for one operation code";
+    placed[opcode] = true;
+    table[opcode] = entry.operation;
   }
-  for (InstructionOperation<Hooks> operation : table)
-    if (!operation) throw "an operation code without an operation";
+  for (bool isPlaced : placed)
+    if (!isPlaced) throw "an operation code without an operation";
   return table;
 }
 

@@ -4,6 +4,7 @@
 // help page all read this one table; nothing else spells an operation code.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -50,11 +51,18 @@ inline constexpr std::array<InstructionInfo, 26> kInstructions = {{
 
 inline constexpr std::size_t kLongestMnemonic = 4;
 
+// The row of a mnemonic (in upper case) in kInstructions; kInstructions.size() for
+// any other text.
+constexpr std::size_t instructionPosition(std::string_view mnemonic) {
+  std::size_t at = 0;
+  while (at < kInstructions.size() && kInstructions[at].mnemonic != mnemonic) ++at;
+  return at;
+}
+
 // The instruction of a mnemonic (in upper case); null for any other text.
 constexpr const InstructionInfo* findInstruction(std::string_view mnemonic) {
-  for (const InstructionInfo& info : kInstructions)
-    if (info.mnemonic == mnemonic) return &info;
-  return nullptr;
+  std::size_t at = instructionPosition(mnemonic);
+  return at < kInstructions.size() ? &kInstructions[at] : nullptr;
 }
 
 // The instruction a word reads as (bits 12-15 are not read); null for the operands of
@@ -68,7 +76,7 @@ constexpr const InstructionInfo* decodeInstruction(uint16_t word) {
 // The row of a mnemonic that must be in the table, for constant expressions: an
 // unknown name does not compile.
 consteval const InstructionInfo& instructionNamed(std::string_view mnemonic) {
-  return *findInstruction(mnemonic);
+  return kInstructions.at(instructionPosition(mnemonic));
 }
 
 }  // namespace tivelka
