@@ -160,10 +160,10 @@ void checkRun(const Input& input) {
 
 // The listing of an image translates back to it as far as the listing can tell;
 // a listing with a ??? fails there.
-void checkRoundTrip(const test::Image& memory) {
+void checkRoundTrip(const MemoryCells& memory) {
   std::string listing = disassembleMemory(memory);
   AssemblyResult result = assembleSource(listing);
-  if (std::optional<test::Image> expected = test::imageAfterRoundTrip(memory)) {
+  if (std::optional<MemoryCells> expected = test::imageAfterRoundTrip(memory)) {
     require(result.succeeded());
     require(result.memory == *expected);
   } else {
@@ -174,7 +174,7 @@ void checkRoundTrip(const test::Image& memory) {
 
 // The same image with every instruction cell that has no source form replaced by
 // HLT, so that the translation back is tried on every input.
-test::Image withSourceForms(test::Image memory) {
+MemoryCells withSourceForms(MemoryCells memory) {
   for (unsigned address = 1; address < kMemoryCells; ++address)
     if (!test::isDataCell(memory, address) && !test::hasSourceForm(memory[address]))
       memory[address] = instructionNamed("HLT").word;

@@ -6,7 +6,6 @@
 // bits, and an entry address outside 1..255 lists no entry line. Header only, so that
 // the unit tests and the fuzz targets share it.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +15,6 @@
 
 namespace tivelka::test {
 
-using Image = std::array<uint16_t, kMemoryCells>;
-
 // An operand-taking instruction with operand 0 and the undefined operations of the
 // sign and shift and the input and output groups list as ???, which the assembler
 // rejects as invalid characters.
@@ -26,7 +23,9 @@ inline bool hasSourceForm(uint16_t word) {
 }
 
 // Cells before the entry address (the whole of cell 0) are listed as data.
-inline bool isDataCell(const Image& memory, unsigned address) { return address < memory[0]; }
+inline bool isDataCell(const MemoryCells& memory, unsigned address) {
+  return address < memory[0];
+}
 
 inline uint16_t translatedBack(uint16_t word, bool dataCell) {
   word &= 0xFFF;
@@ -37,8 +36,8 @@ inline uint16_t translatedBack(uint16_t word, bool dataCell) {
 
 // The image that translating the listing gives, or nothing when an instruction cell
 // has no source form (then the translation fails at its first ???).
-inline std::optional<Image> imageAfterRoundTrip(const Image& memory) {
-  Image back{};
+inline std::optional<MemoryCells> imageAfterRoundTrip(const MemoryCells& memory) {
+  MemoryCells back{};
   back[0] = memory[0] >= 1 && memory[0] < kMemoryCells ? memory[0] : 0;
   for (unsigned address = 1; address < kMemoryCells; ++address) {
     bool dataCell = isDataCell(memory, address);
