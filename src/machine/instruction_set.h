@@ -1,15 +1,18 @@
 #pragma once
 // Fetch, decode and execution of one instruction. Each of the sixteen operation codes
-// has an entry in the instruction table, so no instruction word is invalid; operands
-// that a group does not know only advance the instruction register.
+// has an operation, so no instruction word is invalid; operands that a group does not
+// know only advance the instruction register. The codes come from the instruction
+// table (instruction_table.h).
 //
 // The operations are templates over the hooks type (see machine_hooks.h), so that a
 // run loop over them compiles to direct code. `runSteps` is that loop.
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
+#include "machine/instruction_table.h"
 #include "machine/machine_hooks.h"
 #include "machine/machine_state.h"
 #include "machine/word_format.h"
@@ -18,17 +21,17 @@ namespace tivelka {
 
 // Operands of the sign and shift group.
 enum SignShiftOperation : uint8_t {
-  signNegate = 0x00,      // NEG
-  signAbsolute = 0x01,    // ABS
-  shiftRight = 0x10,      // SAR
-  shiftLeft = 0x11,       // SAL
+  signNegate = instructionNamed("NEG").operandField(),
+  signAbsolute = instructionNamed("ABS").operandField(),
+  shiftRight = instructionNamed("SAR").operandField(),
+  shiftLeft = instructionNamed("SAL").operandField(),
 };
 
 // Operands of the input and output group besides the board operations; every other
-// operand (FFh ROLL among them) does nothing.
+// operand (ROLL among them) does nothing.
 enum InputOutputOperation : uint8_t {
-  ioBell = 0x04,   // BELL
-  ioInput = 0x05,  // IN
+  ioBell = instructionNamed("BELL").operandField(),
+  ioInput = instructionNamed("IN").operandField(),
 };
 
 // Reads the instruction at the instruction register, decodes it and loads the
@@ -213,26 +216,53 @@ using InstructionOperation = void (*)(MachineState&, Hooks&);
 template <class Hooks>
 using InstructionTable = std::array<InstructionOperation<Hooks>, 16>;
 
-// Indexed by the operation code, bits 11-8 of the instruction word.
+// An operation and an instruction of its operation code.
 template <class Hooks>
-inline constexpr InstructionTable<Hooks> kInstructionTable = {
-    instruction::load<Hooks>,             // 0 LDA xx
-    instruction::store<Hooks>,            // 1 STA xx
-    instruction::realAdd<Hooks>,          // 2 RADD xx
-    instruction::signShift<Hooks>,        // 3 NEG, ABS, SAR, SAL
-    instruction::jump<Hooks>,             // 4 JMP xx
-    instruction::realMultiply<Hooks>,     // 5 RMUL xx
-    instruction::reciprocal<Hooks>,       // 6 1DIV
-    instruction::bitOr<Hooks>,            // 7 OR xx
-    instruction::bitAnd<Hooks>,           // 8 AND xx
-    instruction::bitNot<Hooks>,           // 9 NOT
-    instruction::add<Hooks>,              // A ADD xx
-    instruction::multiply<Hooks>,         // B MULT xx
-    instruction::inputOutput<Hooks>,      // C IPRT, RPRT, HPRT, CLT, BELL, IN, BPRT, ROLL
-    instruction::jumpNotPositive<Hooks>,  // D JPNP xx
-    instruction::jumpZero<Hooks>,         // E JZ xx
-    instruction::halt<Hooks>,             // F HLT
+struct OperationFor {
+  std::string_view mnemonic;
+  InstructionOperation<Hooks> operation;
 };
+
+// Puts each operation at the operation code of its instruction. An operation code
+// left without an operation, or given two, does not compile.
+template <class Hooks, std::size_t N>
+consteval InstructionTable<Hooks> operationsByOpcode(const OperationFor<Hooks> (&operations)[N]) {
+  InstructionTable<Hooks> table{};
+  // Kept apart from the pointers, which a sanitised build cannot compare with null
+  // while compiling.
+  std::array<bool, 16> placed{};
+  for (const OperationFor<Hooks>& entry : operations) {
+    uint8_t opcode = kInstructions.at(instructionPosition(entry.mnemonic)).opcode();
+    if (placed[opcode]) throw "two operations for one operation code";
+    placed[opcode] = true;
+    table[opcode] = entry.operation;
+  }
+  for (bool isPlaced : placed)
+    if (!isPlaced) throw "an operation code without an operation";
+  return table;
+}
+
+// Indexed by the operation code, bits 11-8 of the instruction word. A group is named
+// by one of its instructions.
+template <class Hooks>
+inline constexpr InstructionTable<Hooks> kInstructionTable = operationsByOpcode<Hooks>({
+    {"LDA", instruction::load<Hooks>},
+    {"STA", instruction::store<Hooks>},
+    {"RADD", instruction::realAdd<Hooks>},
+    {"NEG", instruction::signShift<Hooks>},  // NEG, ABS, SAR, SAL
+    {"JMP", instruction::jump<Hooks>},
+    {"RMUL", instruction::realMultiply<Hooks>},
+    {"1DIV", instruction::reciprocal<Hooks>},
+    {"OR", instruction::bitOr<Hooks>},
+    {"AND", instruction::bitAnd<Hooks>},
+    {"NOT", instruction::bitNot<Hooks>},
+    {"ADD", instruction::add<Hooks>},
+    {"MULT", instruction::multiply<Hooks>},
+    {"IPRT", instruction::inputOutput<Hooks>},  // IPRT, RPRT, HPRT, CLT, BELL, IN, BPRT, ROLL
+    {"JPNP", instruction::jumpNotPositive<Hooks>},
+    {"JZ", instruction::jumpZero<Hooks>},
+    {"HLT", instruction::halt<Hooks>},
+});
 
 // Executes the instruction last fetched.
 template <class Hooks>

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "machine/instruction_table.h"
 #include "machine/machine_state.h"
 #include "platform/key.h"
 
@@ -17,11 +18,11 @@ namespace tivelka {
 
 // The operand of an output instruction of the input and output group.
 enum BoardOperation : uint8_t {
-  boardInteger = 0x00,  // IPRT
-  boardReal = 0x01,     // RPRT
-  boardHex = 0x02,      // HPRT
-  boardClear = 0x03,    // CLT
-  boardBinary = 0x10,   // BPRT
+  boardInteger = instructionNamed("IPRT").operandField(),
+  boardReal = instructionNamed("RPRT").operandField(),
+  boardHex = instructionNamed("HPRT").operandField(),
+  boardClear = instructionNamed("CLT").operandField(),
+  boardBinary = instructionNamed("BPRT").operandField(),
 };
 
 struct MachineHooks {

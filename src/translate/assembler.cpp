@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "machine/instruction_table.h"
 #include "platform/cp866.h"
 #include "translate/number_notation.h"
 #include "translate/source_lexer.h"
@@ -13,35 +14,42 @@ namespace {
 
 enum StatementKind : uint8_t { stmtFixed, stmtMemory, stmtJump, stmtDW, stmtENT, stmtDS };
 
-struct Mnemonic {
-  std::string_view keyword;
+// What a keyword begins: an instruction with its word, or a directive.
+struct Keyword {
   StatementKind kind;
   uint16_t word;
 };
 
-constexpr std::array<Mnemonic, 29> kMnemonicTable = {{
-    {"STA", stmtMemory, 0x100}, {"LDA", stmtMemory, 0x000}, {"RADD", stmtMemory, 0x200},
-    {"NEG", stmtFixed, 0x300},  {"ABS", stmtFixed, 0x301},  {"SAR", stmtFixed, 0x310},
-    {"SAL", stmtFixed, 0x311},  {"JMP", stmtJump, 0x400},   {"RMUL", stmtMemory, 0x500},
-    {"1DIV", stmtFixed, 0x600}, {"OR", stmtMemory, 0x700},  {"AND", stmtMemory, 0x800},
-    {"NOT", stmtFixed, 0x900},  {"ADD", stmtMemory, 0xA00}, {"MULT", stmtMemory, 0xB00},
-    {"IPRT", stmtFixed, 0xC00}, {"RPRT", stmtFixed, 0xC01}, {"HPRT", stmtFixed, 0xC02},
-    {"ROLL", stmtFixed, 0xCFF}, {"CLT", stmtFixed, 0xC03},  {"JPNP", stmtJump, 0xD00},
-    {"JZ", stmtJump, 0xE00},    {"HLT", stmtFixed, 0xF00},  {"DW", stmtDW, 0},
-    {"ENT", stmtENT, 0},        {"BELL", stmtFixed, 0xC04}, {"IN", stmtFixed, 0xC05},
-    {"BPRT", stmtFixed, 0xC10}, {"DS", stmtDS, 0},
-}};
+struct Directive {
+  std::string_view keyword;
+  StatementKind kind;
+};
+
+constexpr std::array<Directive, 3> kDirectives = {{
+    {"DW", stmtDW}, {"ENT", stmtENT}, {"DS", stmtDS}}};
+
+constexpr StatementKind statementKind(OperandKind operand) {
+  switch (operand) {
+    case OperandKind::memory: return stmtMemory;
+    case OperandKind::jump: return stmtJump;
+    case OperandKind::unused:
+    case OperandKind::fixed: break;
+  }
+  return stmtFixed;
+}
 
 constexpr unsigned kMemoryEnd = 256;  // the location counter after the last cell
-constexpr std::size_t kKeywordLength = 4;
 
-// A word is a keyword when it has 2 to 4 characters that equal one.
-const Mnemonic* findMnemonic(const Lexeme& lexeme) {
-  if (lexeme.kind != lexWord || lexeme.length < 2 || lexeme.length > kKeywordLength)
-    return nullptr;
-  for (const Mnemonic& mnemonic : kMnemonicTable)
-    if (lexeme.view() == mnemonic.keyword) return &mnemonic;
-  return nullptr;
+// A word is a keyword when it has 2 to 4 characters that equal an instruction's
+// mnemonic or a directive.
+std::optional<Keyword> findKeyword(const Lexeme& lexeme) {
+  if (lexeme.kind != lexWord || lexeme.length < 2 || lexeme.length > kLongestMnemonic)
+    return std::nullopt;
+  if (const InstructionInfo* instruction = findInstruction(lexeme.view()))
+    return Keyword{statementKind(instruction->operand), instruction->word};
+  for (const Directive& directive : kDirectives)
+    if (lexeme.view() == directive.keyword) return Keyword{directive.kind, 0};
+  return std::nullopt;
 }
 
 using LabelName = std::array<char, kLexemeLength>;
@@ -126,8 +134,8 @@ class Assembler {
       if (lexeme.kind == lexEnd) break;
       if (!lexeme.atStatementStart) return failAt(asmOneStatementPerLine, lexeme.position);
       record(lexeme.position);
-      if (const Mnemonic* mnemonic = findMnemonic(lexeme))
-        translateStatement(*mnemonic);
+      if (std::optional<Keyword> keyword = findKeyword(lexeme))
+        translateStatement(*keyword);
       else if (pass_ == 1)
         defineLabel(lexeme);
       else
@@ -135,11 +143,11 @@ class Assembler {
     }
   }
 
-  void translateStatement(const Mnemonic& mnemonic) {
-    switch (mnemonic.kind) {
-      case stmtFixed: return emit(mnemonic.word);
-      case stmtMemory: return memoryInstruction(mnemonic.word);
-      case stmtJump: return jumpInstruction(mnemonic.word);
+  void translateStatement(const Keyword& keyword) {
+    switch (keyword.kind) {
+      case stmtFixed: return emit(keyword.word);
+      case stmtMemory: return memoryInstruction(keyword.word);
+      case stmtJump: return jumpInstruction(keyword.word);
       case stmtDW: return defineWords();
       case stmtDS: return reserveWords();
       case stmtENT: return setEntry();
@@ -216,7 +224,7 @@ class Assembler {
       Lexeme value = read();
       if (value.atStatementStart || value.kind == lexEnd) return fail(asmNoNumber);
       record(value.position);
-      if (findMnemonic(value)) return fail(asmReserveMnemonic);
+      if (findKeyword(value)) return fail(asmReserveMnemonic);
       std::optional<uint16_t> word = pass_ == 1 ? uint16_t{0} : dataWord(value);
       if (!word) return;
       emit(*word);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "machine/instruction_table.h"
 #include "platform/cp866.h"
 #include "translate/number_notation.h"
 #include "translate/source_text.h"
@@ -17,30 +18,6 @@ std::string memoryOperand(unsigned operand) {
 }
 
 std::string jumpOperand(unsigned operand) { return operand == 0 ? "???" : cellLabel(operand); }
-
-std::string_view shiftGroupText(unsigned operand) {
-  switch (operand) {
-    case 0x00: return "NEG ";
-    case 0x01: return "ABS ";
-    case 0x10: return "SAR ";
-    case 0x11: return "SAL ";
-    default: return "??? ";
-  }
-}
-
-std::string_view inputOutputGroupText(unsigned operand) {
-  switch (operand) {
-    case 0x00: return "IPRT";
-    case 0x01: return "RPRT";
-    case 0x02: return "HPRT";
-    case 0x03: return "CLT ";
-    case 0x04: return "BELL";
-    case 0x05: return "IN  ";
-    case 0x10: return "BPRT";
-    case 0xFF: return "ROLL";
-    default: return "??? ";
-  }
-}
 
 void appendLine(std::string& listing, std::string_view label, std::string_view main,
                 std::string_view comment) {
@@ -61,25 +38,21 @@ std::string cellLabel(unsigned address) { return "LAB" + formatHexByte(address);
 std::string dataText(uint16_t word) { return "DW " + formatInteger(word); }
 
 std::string instructionText(uint16_t word) {
+  const InstructionInfo* instruction = decodeInstruction(word);
+  if (!instruction) return "??? ";
+  std::string text(instruction->mnemonic);
+  text.resize(kLongestMnemonic, ' ');
   unsigned operand = word & 0xFF;
-  switch ((word >> 8) & 0xF) {
-    case 0x0: return "LDA " + memoryOperand(operand);
-    case 0x1: return "STA " + memoryOperand(operand);
-    case 0x2: return "RADD" + memoryOperand(operand);
-    case 0x3: return std::string(shiftGroupText(operand));
-    case 0x4: return "JMP " + jumpOperand(operand);
-    case 0x5: return "RMUL" + memoryOperand(operand);
-    case 0x6: return "1DIV";
-    case 0x7: return "OR  " + memoryOperand(operand);
-    case 0x8: return "AND " + memoryOperand(operand);
-    case 0x9: return "NOT ";
-    case 0xA: return "ADD " + memoryOperand(operand);
-    case 0xB: return "MULT" + memoryOperand(operand);
-    case 0xC: return std::string(inputOutputGroupText(operand));
-    case 0xD: return "JPNP " + jumpOperand(operand);
-    case 0xE: return "JZ  " + jumpOperand(operand);
-    default: return "HLT ";
+  switch (instruction->operand) {
+    case OperandKind::memory: return text + memoryOperand(operand);
+    case OperandKind::jump:
+      // A label right after a four-letter mnemonic would read as one word.
+      if (text.back() != ' ') text += ' ';
+      return text + jumpOperand(operand);
+    case OperandKind::unused:
+    case OperandKind::fixed: break;
   }
+  return text;
 }
 
 void disassembleCell(std::string& listing, unsigned address, uint16_t word, bool dataCell) {

@@ -148,6 +148,8 @@ TEST(InstructionSet, RealArithmetic) {
       {0x600, 0x070, 0, 0x0EA, kRun, kNext},  // 1/7 = 14e-2
       {0x600, 0x830, 0, 0xA1A, kRun, kNext},  // 1/-3 = -33e-2
       {0x600, 0x010, 0, 0x0A9, kRun, kNext},  // 1/1 = 10e-1
+      {0x600, 0x100, 0, 0x3FB, kRun, kNext},  // 1/16 = 62.5e-3: the half rounds up to 63e-3
+      {0x600, 0x900, 0, 0xBEB, kRun, kNext},  // 1/-16 = -62.5e-3: up is -62e-3
       {0x600, 0x01F, 0, 0x0A6, kRun, kNext},  // 1/1e-7 = 10e6
       {0x600, 0x017, 0, 0x000, kRun, kNext},  // 1/1e7 underflows
       {0x600, 0x80D, 0, 0x80D, statusDivideByZero, kAt},

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cp866.h"
+#include "support/listing_round_trip.h"
 #include "translate/assembler.h"
 
 namespace tivelka {
@@ -104,19 +106,6 @@ TEST(Disassembler, InstructionTexts) {
   EXPECT_EQ(cellLabel(171), "LABAB");
 }
 
-// Words that have no source form: an operand-taking instruction with operand 0 and the
-// undefined operations both list as ???, which the assembler rejects.
-bool hasSourceForm(uint16_t word) { return instructionText(word).find('?') == std::string::npos; }
-
-// What translating the listing gives back for a cell: the low 12 bits, except that
-// DW -0 reads as 0 and 1DIV, NOT and HLT drop their operand bits.
-uint16_t translatedBack(uint16_t word, bool dataCell) {
-  word &= 0xFFF;
-  if (dataCell) return word == 0x800 ? 0 : word;
-  unsigned opcode = word >> 8;
-  return (opcode == 0x6 || opcode == 0x9 || opcode == 0xF) ? word & 0xF00 : word;
-}
-
 TEST(Disassembler, TranslatingTheListingGivesTheImageBack) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> anyWord(0, 0xFFFF);
@@ -125,23 +114,21 @@ TEST(Disassembler, TranslatingTheListingGivesTheImageBack) {
     Memory memory{};
     int entry = anyCell(random);
     memory[0] = static_cast<uint16_t>(entry > 255 && image % 2 ? anyWord(random) | 0x100 : entry);
-    Memory expected{};
-    expected[0] = memory[0] >= 1 && memory[0] <= 255 ? memory[0] : 0;
     for (unsigned address = 1; address < 256; ++address) {
-      bool dataCell = address < memory[0];
       uint16_t word;
       do {
         word = static_cast<uint16_t>(anyWord(random));
         if (image % 3 == 0) word &= 0xFFF;  // and without bits 12-15
-      } while (!dataCell && !hasSourceForm(word));
+      } while (!test::isDataCell(memory, address) && !test::hasSourceForm(word));
       memory[address] = word;
-      expected[address] = translatedBack(word, dataCell);
     }
+    std::optional<Memory> expected = test::imageAfterRoundTrip(memory);
+    ASSERT_TRUE(expected) << "image " << image;
     std::string listing = disassembleMemory(memory);
     AssemblyResult result = assembleSource(listing);
     ASSERT_TRUE(result.succeeded()) << "image " << image << ": error " << result.error << " at "
                                     << result.errorPosition;
-    ASSERT_EQ(result.memory, expected) << "image " << image;
+    ASSERT_EQ(result.memory, *expected) << "image " << image;
   }
 }
 

@@ -1,0 +1,192 @@
+// Arbitrary bytes as a memory image, run for a bounded number of steps with arbitrary
+// keys for IN, and listed by the disassembler. Nothing may crash; the machine's state
+// keeps its ranges at every step; a run step by step ends as one run does; and the
+// listing translates back to the image except where the listing cannot tell.
+//
+// Input: a flags byte, the accumulator (2 bytes, little-endian), the 256 cells
+// (512 bytes, little-endian, zeros where the input ends early), then the keys for IN
+// as character and scan code pairs.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "../support/listing_round_trip.h"
+#include "machine/instruction_set.h"
+#include "translate/assembler.h"
+#include "translate/disassembler.h"
+
+namespace {
+
+using namespace tivelka;
+
+constexpr uint64_t kStepLimit = 2000;
+constexpr uint8_t kTwelveBitImage = 1;  // flag: bits 12-15 of the cells cleared
+constexpr uint8_t kShowWrites = 2;      // flag: the machine shows memory writes
+
+void require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+struct Input {
+  uint8_t flags = 0;
+  MachineState state;
+  std::deque<Key> keys;
+};
+
+Input readInput(const uint8_t* data, size_t size) {
+  Input input;
+  size_t at = 0;
+  auto nextByte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+  auto nextWord = [&]() -> uint16_t {
+    uint8_t low = nextByte();
+    return static_cast<uint16_t>(low | nextByte() << 8);
+  };
+  input.flags = nextByte();
+  input.state.accumulator = nextWord();
+  for (uint16_t& cell : input.state.memory) cell = nextWord();
+  if (input.flags & kTwelveBitImage) {
+    input.state.accumulator &= kWordMask;
+    for (uint16_t& cell : input.state.memory) cell &= kWordMask;
+  }
+  input.state.showMemoryWrites = input.flags & kShowWrites;
+  while (at + 1 < size) {
+    uint8_t character = nextByte();
+    input.keys.push_back(Key{character, nextByte()});
+  }
+  return input;
+}
+
+// Gives the input's keys to IN, checks what the processor shows its hooks.
+struct CheckingHooks : MachineHooks {
+  std::deque<Key> keys;
+  uint64_t fetches = 0;
+
+  void instructionFetched(const MachineState& state) {
+    ++fetches;
+    require(state.opcode <= 0xF);
+    require(state.opcode == ((state.memory[state.instructionRegister] >> 8) & 0xF));
+    require(state.operand == (state.memory[state.instructionRegister] & 0xFF));
+    require(state.addressRegister == state.memory[state.operand]);
+  }
+  void boardOutput(BoardOperation operation, uint16_t) {
+    require(operation == boardInteger || operation == boardReal || operation == boardHex ||
+            operation == boardClear || operation == boardBinary);
+  }
+  std::optional<Key> readKey() {
+    if (keys.empty()) return std::nullopt;
+    Key key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  void memoryWritten(const MachineState& state, uint8_t address) {
+    require(state.showMemoryWrites);
+    require(state.memory[address] == state.accumulator);
+  }
+};
+
+bool fitsTwelveBits(const MachineState& state) {
+  if (state.accumulator > kWordMask || state.addressRegister > kWordMask) return false;
+  for (uint16_t cell : state.memory)
+    if (cell > kWordMask) return false;
+  return true;
+}
+
+// What one executed instruction may leave behind.
+void checkStep(const MachineState& before, const MachineState& after) {
+  require(after.status <= statusInterrupted);
+  uint16_t word = before.memory[before.instructionRegister] & kWordMask;
+  const InstructionInfo* instruction = decodeInstruction(word);
+  std::string_view mnemonic = instruction ? instruction->mnemonic : std::string_view();
+  bool changedAccumulator = after.accumulator != before.accumulator;
+  if (mnemonic == "ADD" || mnemonic == "MULT") {
+    // An integer result is never minus zero; an overflow keeps the accumulator.
+    if (after.status == statusOverflow) require(!changedAccumulator);
+    else require(after.accumulator <= kWordMask && after.accumulator != kSignBit);
+  }
+  if (mnemonic == "RADD" || mnemonic == "RMUL" || mnemonic == "1DIV") {
+    if (after.status == statusDivideByZero) {
+      require(mnemonic == "1DIV" && !changedAccumulator);
+      require(after.instructionRegister == before.instructionRegister);
+    } else {
+      // Real results keep two decimal digits, and zero is always 000h.
+      RealParts result = decodeReal(after.accumulator);
+      require(after.accumulator <= kWordMask);
+      require(result.mantissa >= -kResultMantissaLimit && result.mantissa <= kResultMantissaLimit);
+      require(result.mantissa != 0 || after.accumulator == 0);
+    }
+  }
+  if (mnemonic == "IN" && after.status == statusRunning) require(after.accumulator <= 0xFF);
+  if (after.status == statusRunning && mnemonic != "JMP" && mnemonic != "JPNP" && mnemonic != "JZ")
+    require(after.instructionRegister == before.instructionRegister + 1);
+  // Only the stored cell may change.
+  for (int address = 0; address < kMemoryCells; ++address)
+    if (after.memory[address] != before.memory[address])
+      require(mnemonic == "STA" && address == before.operand);
+}
+
+// The run step by step, checking each step, against one call of the run loop.
+void checkRun(const Input& input) {
+  MachineState stepped = input.state;
+  startRun(stepped);
+  MachineState whole = stepped;
+  bool twelveBits = fitsTwelveBits(stepped);
+
+  CheckingHooks stepHooks;
+  stepHooks.keys = input.keys;
+  uint64_t steps = 0;
+  while (stepped.status == statusRunning && steps < kStepLimit) {
+    fetchInstruction(stepped, stepHooks);
+    MachineState before = stepped;
+    executeInstruction(stepped, stepHooks);
+    ++steps;
+    checkStep(before, stepped);
+    if (twelveBits) require(fitsTwelveBits(stepped));
+  }
+
+  CheckingHooks wholeHooks;
+  wholeHooks.keys = input.keys;
+  require(runSteps(whole, wholeHooks, kStepLimit) == steps);
+  require(wholeHooks.fetches == steps && stepHooks.fetches == steps);
+  require(whole.memory == stepped.memory && whole.accumulator == stepped.accumulator &&
+          whole.addressRegister == stepped.addressRegister &&
+          whole.instructionRegister == stepped.instructionRegister &&
+          whole.opcode == stepped.opcode && whole.operand == stepped.operand &&
+          whole.status == stepped.status && whole.sourceOffset == stepped.sourceOffset);
+  require(wholeHooks.keys.size() == stepHooks.keys.size());
+}
+
+// The listing of an image translates back to it as far as the listing can tell;
+// a listing with a ??? fails there.
+void checkRoundTrip(const MemoryCells& memory) {
+  std::string listing = disassembleMemory(memory);
+  AssemblyResult result = assembleSource(listing);
+  if (std::optional<MemoryCells> expected = test::imageAfterRoundTrip(memory)) {
+    require(result.succeeded());
+    require(result.memory == *expected);
+  } else {
+    require(result.error == asmInvalidCharacter);
+    require(result.errorPosition < listing.size() && listing[result.errorPosition] == '?');
+  }
+}
+
+// The same image with every instruction cell that has no source form replaced by
+// HLT, so that the translation back is tried on every input.
+MemoryCells withSourceForms(MemoryCells memory) {
+  for (unsigned address = 1; address < kMemoryCells; ++address)
+    if (!test::isDataCell(memory, address) && !test::hasSourceForm(memory[address]))
+      memory[address] = instructionNamed("HLT").word;
+  return memory;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input input = readInput(data, size);
+  checkRun(input);
+  checkRoundTrip(input.state.memory);
+  checkRoundTrip(withSourceForms(input.state.memory));
+  return 0;
+}
