@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
+#include "ui/help_pages.h"
 #include "ui/menu_tables.h"
 #include "ui/warning_box.h"
 #include "ui/window_stack.h"
@@ -40,6 +41,8 @@ struct Application {
   DirectorySettings directories;
   // The questions, each remembering the button last chosen on it.
   WarningBoxes warningBoxes;
+  // Each page keeps where it was scrolled to.
+  HelpPages helpPages;
 };
 
 }  // namespace tivelka

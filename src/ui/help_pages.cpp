@@ -3,7 +3,7 @@
 #include <span>
 
 #include "platform/cp866.h"
-#include "translate/disassembler.h"
+#include "machine/instruction_table.h"
 #include "translate/number_notation.h"
 #include "ui/help_text.h"
 
@@ -251,18 +251,15 @@ HelpPage makePage(std::string_view title, std::string text, bool scrollBar) {
 }  // namespace
 
 InstructionSpelling instructionSpelling(uint16_t word) {
-  // The disassembler writes the mnemonic first, then a memory operand in brackets or a
-  // jump target; an operand of 0 reads "???".
-  const std::string text = instructionText(word);
-  const std::size_t end = text.find_first_of(" (");
-  InstructionSpelling spelling{text.substr(0, end), InstructionOperand::none};
-  const std::string_view rest =
-      end == std::string::npos ? std::string_view() : std::string_view(text).substr(end);
-  if (rest.find('(') != std::string_view::npos)
-    spelling.operand = InstructionOperand::memory;
-  else if (rest.find('?') != std::string_view::npos)
-    spelling.operand = InstructionOperand::jump;
-  return spelling;
+  const InstructionInfo* info = decodeInstruction(word);
+  if (info == nullptr) return {formatHexWord(word), InstructionOperand::none};
+  switch (info->operand) {
+    case OperandKind::memory: return {std::string(info->mnemonic), InstructionOperand::memory};
+    case OperandKind::jump: return {std::string(info->mnemonic), InstructionOperand::jump};
+    case OperandKind::unused:
+    case OperandKind::fixed: break;
+  }
+  return {std::string(info->mnemonic), InstructionOperand::none};
 }
 
 std::string instructionSetHelpText() {
