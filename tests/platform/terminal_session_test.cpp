@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -69,6 +72,10 @@ TEST(TerminalSettings, ReadFromTheEnvironment) {
   }
 }
 
+using Clock = std::chrono::steady_clock;
+// How long anything the tests wait for may take on a busy machine.
+constexpr Clock::duration kPatience = std::chrono::seconds(30);
+
 // A program running on its own pseudo-terminal, driven from the other end. As a
 // job-control shell would, a session leader on the pty starts the program in its own
 // foreground process group, reports when it stops, and exits with its status
@@ -93,7 +100,10 @@ class PtyChild {
     ::close(slave);
     ::close(report[1]);
     report_ = report[0];
-    if (!readReport(&program_, sizeof program_)) program_ = -1;
+    pollfd readable{report_, POLLIN, 0};
+    if (::poll(&readable, 1, kPatienceMs) <= 0 ||
+        ::read(report_, &program_, sizeof program_) != static_cast<ssize_t>(sizeof program_))
+      program_ = -1;
   }
   ~PtyChild() {
     if (program_ > 0 && !exited_) ::kill(program_, SIGKILL);
@@ -103,12 +113,11 @@ class PtyChild {
   }
 
   bool started() const { return program_ > 0; }
+  pid_t pid() const { return program_; }
 
   // Reads output until it holds `marker` after position `from`; false on a timeout.
   bool readUntil(std::string_view marker, std::size_t from = 0) {
-    for (int waited = 0; output_.find(marker, from) == std::string::npos; ++waited)
-      if (waited > 500 || !readSome(10)) return false;
-    return true;
+    return pumpUntil([&] { return output_.find(marker, from) != std::string::npos; });
   }
   void type(std::string_view bytes) {
     [[maybe_unused]] ssize_t written = ::write(master_, bytes.data(), bytes.size());
@@ -120,32 +129,25 @@ class PtyChild {
     ::ioctl(master_, TIOCSWINSZ, &size);
   }
   void signal(int number) { ::kill(program_, number); }
+  // From now on the program's output is left unread, as a stalled connection would.
+  void stopReading() { reading_ = false; }
 
   // Reads output until the program stops; false on a timeout.
   bool waitUntilStopped() {
-    for (int waited = 0; waited < 500; ++waited) {
-      pollfd readable{report_, POLLIN, 0};
-      if (::poll(&readable, 1, 0) > 0) {
-        char stopped = 0;
-        return readReport(&stopped, 1) && stopped == 'S';
-      }
-      readSome(10);
-    }
-    return false;
+    if (!pumpUntil([&] { return stops_ > 0; })) return false;
+    --stops_;
+    return true;
   }
-  // Reads output until the program ends; its status as a shell reports it, or -1.
+  // Reads output until the program ends, then all it left until the pty hangs up;
+  // its status as a shell reports it, or -1 on a timeout.
   int waitForExit() {
-    for (int waited = 0; waited < 1000; ++waited) {
-      int status = 0;
-      if (::waitpid(shell_, &status, WNOHANG) == shell_) {
-        exited_ = true;
-        while (readSome(0)) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      readSome(10);
-    }
-    return -1;
+    if (!pumpUntil([&] { return shellEnded_; })) return -1;
+    int status = 0;
+    if (::waitpid(shell_, &status, 0) != shell_) return -1;
+    exited_ = true;
+    reading_ = true;
+    if (!pumpUntil([&] { return hungUp_; })) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   const std::string& output() const { return output_; }
@@ -158,6 +160,9 @@ class PtyChild {
   }
 
  private:
+  static constexpr int kPatienceMs =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count());
+
   [[noreturn]] static void runShell(const std::function<int()>& body, int report) {
     pid_t program = ::fork();
     if (program == 0) {
@@ -183,19 +188,38 @@ class PtyChild {
     }
   }
 
-  bool readReport(void* data, std::size_t size) {
-    pollfd readable{report_, POLLIN, 0};
-    return ::poll(&readable, 1, 5000) > 0 &&
-           ::read(report_, data, size) == static_cast<ssize_t>(size);
+  // Takes in output and the shell's reports until `done` holds or the patience runs
+  // out. A hung-up pty or an ended report pipe is watched no more, so that their
+  // endless readiness does not cut the wait short.
+  bool pumpUntil(const std::function<bool()>& done) {
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (!done()) {
+      Clock::time_point now = Clock::now();
+      if (now >= deadline) return false;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+      pollfd watched[2] = {{reading_ && !hungUp_ ? master_ : -1, POLLIN, 0},
+                           {shellEnded_ ? -1 : report_, POLLIN, 0}};
+      if (::poll(watched, 2, static_cast<int>(left)) <= 0) continue;
+      if (watched[0].revents != 0) readOnce();
+      if (watched[1].revents != 0) readReportByte();
+    }
+    return true;
   }
-  bool readSome(int timeoutMs) {
-    pollfd readable{master_, POLLIN, 0};
-    if (::poll(&readable, 1, timeoutMs) <= 0) return timeoutMs > 0;
+  bool readOnce() {
     char bytes[4096];
     ssize_t count = ::read(master_, bytes, sizeof bytes);
-    if (count <= 0) return false;
+    if (count <= 0) {
+      if (count == 0 || errno != EINTR) hungUp_ = true;
+      return false;
+    }
     output_.append(bytes, static_cast<std::size_t>(count));
     return true;
+  }
+  void readReportByte() {
+    char byte = 0;
+    ssize_t count = ::read(report_, &byte, 1);
+    if (count == 1 && byte == 'S') ++stops_;
+    if (count == 0) shellEnded_ = true;
   }
 
   int master_ = -1;
@@ -203,6 +227,10 @@ class PtyChild {
   pid_t shell_ = -1;
   pid_t program_ = -1;
   bool exited_ = false;
+  bool reading_ = true;
+  bool hungUp_ = false;
+  bool shellEnded_ = false;
+  int stops_ = 0;
   termios original_{};
   std::string output_;
 };
@@ -255,7 +283,10 @@ TEST(TerminalSession, CloseLeavesTheLastScreenAndTheSettings) {
 }
 
 TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGFPE}) {
+  const int endingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGFPE,  SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGPIPE, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+                               SIGTRAP, SIGPWR,  SIGIO,     SIGABRT, SIGRTMIN, SIGRTMAX};
+  for (int number : endingSignals) {
     PtyChild child(markedScreenProgram);
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.readUntil("MARK")) << number;
@@ -264,12 +295,11 @@ TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
     std::size_t leave = child.output().find(kLeave);
     ASSERT_NE(leave, std::string::npos) << number;
     std::string after = child.output().substr(leave);
-    EXPECT_NE(after.find("MARK"), std::string::npos) << number;
     if (number == SIGFPE) {
       EXPECT_EQ(status, kDivideOverflowExitStatus);
       EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\nDIVIDE OVERFLOW\r\n")) << after;
     } else {
-      EXPECT_EQ(status, 128 + number);
+      EXPECT_EQ(status, 128 + number) << number;
       EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\n")) << number;  // no message
     }
     EXPECT_TRUE(child.settingsRestored()) << number;
@@ -313,6 +343,46 @@ TEST(TerminalSession, ModesGoBackToWhatTheTerminalAnswered) {
   }
 }
 
+// Shows a new screen again and again, as fast as the terminal takes them.
+int endlessScreensProgram() {
+  TerminalSession session;
+  if (session.open()) return 90;
+  TerminalBackend backend(session);
+  ScreenCells screen;
+  for (uint8_t frame = 0;; ++frame) {
+    screen.fill(makeCell(uint8_t('A' + frame % 26), TextAttr(0x10 + frame % 0x70)));
+    backend.present(screen, CursorView{});
+  }
+}
+
+// The state letter of a process: R running, S sleeping, ...
+char processState(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+  FILE* file = std::fopen(path, "r");
+  if (!file) return '?';
+  char state = '?';
+  if (std::fscanf(file, "%*d (%*[^)]) %c", &state) != 1) state = '?';
+  std::fclose(file);
+  return state;
+}
+
+TEST(TerminalSession, RequestsToEndGetThroughAStalledTerminal) {
+  for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    PtyChild child(endlessScreensProgram);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("AAAA")) << number;
+    child.stopReading();
+    // The program only ever sleeps in a write the terminal does not take.
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (processState(child.pid()) != 'S' && Clock::now() < deadline) ::sched_yield();
+    ASSERT_EQ(processState(child.pid()), 'S') << number;
+    child.signal(number);
+    EXPECT_EQ(child.waitForExit(), 128 + number) << number;
+    EXPECT_TRUE(child.settingsRestored()) << number;
+  }
+}
+
 // Recurses until the stack runs out.
 int exhaustStack(int depth) {
   volatile char frame[1024];
@@ -344,8 +414,8 @@ TEST(TerminalSession, SuspendLeavesTheModesAndContinueRedraws) {
   ASSERT_TRUE(child.readUntil("MARK"));
   child.signal(SIGTSTP);
   ASSERT_TRUE(child.waitUntilStopped());
+  ASSERT_TRUE(child.readUntil(kLeave));  // written before it stopped, maybe still on its way
   std::size_t leave = child.output().find(kLeave);
-  ASSERT_NE(leave, std::string::npos);
   EXPECT_TRUE(child.settingsRestored());
   child.signal(SIGCONT);
   ASSERT_TRUE(child.readUntil(kEnter, leave));
