@@ -327,15 +327,28 @@ void formatScreenText(const ScreenCells& screen, int rowCount, TerminalKind kind
   }
 }
 
-std::string tooSmallNotice(int columns, int rows) {
-  std::string text = "Нужно окно не меньше " + std::to_string(kScreenColumns) + "x" +
-                     std::to_string(kScreenRows) + ", сейчас " + std::to_string(columns) + "x" +
-                     std::to_string(rows);
-  // Cut to the terminal's width, counting characters rather than bytes.
+namespace {
+
+// The leading characters of `text` that fit in `columns`.
+std::string fittedLine(const std::string& text, int columns) {
   std::size_t end = 0;
   for (int shown = 0; end < text.size() && shown < columns; ++shown)
     end += std::max<std::size_t>(1, decodeUtf8(std::string_view(text).substr(end)).length);
-  return "\x1b[0m\x1b[2J\x1b[H" + text.substr(0, end);
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string tooSmallNotice(int columns, int rows) {
+  const std::string lines[] = {
+      "Увеличьте окно до " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+          ", сейчас " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+      "Выход из программы: Alt-X или Ctrl-C.",
+  };
+  std::string notice = "\x1b[0m\x1b[2J";
+  for (int row = 0; row < int(std::size(lines)) && (row == 0 || row < rows); ++row)
+    notice += "\x1b[" + std::to_string(row + 1) + "H" + fittedLine(lines[row], columns);
+  return notice;
 }
 
 }  // namespace tivelka

@@ -106,7 +106,9 @@ int screenTextRowCount(const ScreenCells& screen);
 // the default colours and CR LF.
 void formatScreenText(const ScreenCells& screen, int rowCount, TerminalKind kind, ByteSink& out);
 
-// Clears the terminal and says in one line that it is too small for the screen.
+// Clears the terminal and says that it is too small for the screen, that the window
+// should be made larger and how to leave the program meanwhile; each line is cut to
+// the terminal's width.
 std::string tooSmallNotice(int columns, int rows);
 
 }  // namespace tivelka

@@ -202,10 +202,14 @@ uint8_t TerminalSession::heldModifiers() {
   return held;
 }
 
-void TerminalSession::endOnHangUp(const ScreenCells& last) {
-  ::raise(SIGHUP);  // the handler gives the terminal back and ends the program
-  close(last);
-  ::_exit(128 + SIGHUP);
+void TerminalSession::endOnHangUp(const ScreenCells& last) { endBySignal(SIGHUP, last); }
+
+void TerminalSession::endAsTerminated(const ScreenCells& last) { endBySignal(SIGTERM, last); }
+
+void TerminalSession::endBySignal(int signal, const ScreenCells& last) {
+  ::raise(signal);  // the handler gives the terminal back and ends the program
+  close(last);      // unless the signal is ignored
+  ::_exit(128 + signal);
 }
 
 void TerminalSession::write(std::string_view bytes) const { writeFully(kOutputFd, bytes); }

@@ -115,6 +115,9 @@ class TerminalSession {
   // The terminal has gone (its input ended): gives it back as far as it can and ends
   // the program as a hang-up does.
   [[noreturn]] void endOnHangUp(const ScreenCells& last);
+  // Ends the program as SIGTERM does: the terminal is given back with `last` in it,
+  // then the program ends by that signal.
+  [[noreturn]] void endAsTerminated(const ScreenCells& last);
   // Writes all the bytes (one write(2) unless the terminal takes less).
   void write(std::string_view bytes) const;
 
@@ -122,6 +125,8 @@ class TerminalSession {
   void setEmergencyScreen(const ScreenCells* screen);
 
  private:
+  [[noreturn]] void endBySignal(int signal, const ScreenCells& last);
+
   static constexpr int kInputFd = 0;
   static constexpr int kOutputFd = 1;
 

@@ -272,18 +272,40 @@ TEST(ScreenText, SinkDropsWhatDoesNotFit) {
   EXPECT_TRUE(sink.overflowed());
 }
 
-TEST(TooSmallNotice, NamesBothSizesAndFitsTheWidth) {
-  std::string wide = tooSmallNotice(79, 40);
-  EXPECT_NE(wide.find("80x25"), std::string::npos);
-  EXPECT_NE(wide.find("79x40"), std::string::npos);
-  std::string narrow = tooSmallNotice(10, 5);
-  std::string_view text = std::string_view(narrow).substr(narrow.rfind('H') + 1);
-  std::size_t characters = 0;
-  while (!text.empty()) {
-    text.remove_prefix(decodeUtf8(text).length);
-    ++characters;
+// The lines a notice shows, each as the text after its cursor movement.
+std::vector<std::string> noticeLines(const std::string& notice) {
+  std::vector<std::string> lines;
+  for (std::size_t at = notice.find("H"); at != std::string::npos;) {
+    std::size_t next = notice.find("\x1b[", at);
+    lines.push_back(notice.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+    at = next == std::string::npos ? next : notice.find("H", next);
   }
-  EXPECT_EQ(characters, 10u);
+  return lines;
+}
+
+std::size_t characterCount(std::string_view text) {
+  std::size_t characters = 0;
+  for (; !text.empty(); ++characters) text.remove_prefix(decodeUtf8(text).length);
+  return characters;
+}
+
+TEST(TooSmallNotice, NamesBothSizesAndTheWayOutWithinTheTerminal) {
+  struct Case {
+    int columns, rows;
+    std::size_t lines;
+  } cases[] = {{79, 40, 2}, {60, 20, 2}, {10, 5, 2}, {70, 1, 1}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    std::string notice = tooSmallNotice(c.columns, c.rows);
+    EXPECT_TRUE(notice.starts_with("\x1b[0m\x1b[2J\x1b[1H")) << c.columns;
+    std::vector<std::string> lines = noticeLines(notice);
+    ASSERT_EQ(lines.size(), c.lines) << c.columns << "x" << c.rows;
+    for (const std::string& line : lines)
+      EXPECT_LE(characterCount(line), std::size_t(c.columns)) << line;
+  }
+  std::string wide = tooSmallNotice(60, 20);
+  EXPECT_EQ(noticeLines(wide)[0], "Увеличьте окно до 80x25, сейчас 60x20.");
+  EXPECT_EQ(noticeLines(wide)[1], "Выход из программы: Alt-X или Ctrl-C.");
+  EXPECT_EQ(noticeLines(tooSmallNotice(10, 5))[0], "Увеличьте ");
 }
 
 }  // namespace

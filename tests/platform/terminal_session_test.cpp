@@ -440,6 +440,18 @@ TEST(TerminalSession, TooSmallTerminalWaitsWithoutKeys) {
   EXPECT_EQ(child.output().find("K782D"), std::string::npos);  // typed while too small
 }
 
+TEST(TerminalSession, AltXOrCtrlCEndsFromATooSmallTerminal) {
+  for (std::string_view keys : {"\x1bx", "z\x03"}) {
+    PtyChild child(markedScreenProgram, 60, 20);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("60x20"));
+    child.type(keys);
+    EXPECT_EQ(child.waitForExit(), 128 + SIGTERM) << keys;
+    EXPECT_NE(child.output().find(kLeave), std::string::npos) << keys;
+    EXPECT_TRUE(child.settingsRestored()) << keys;
+  }
+}
+
 TEST(TerminalSession, RefusesWithoutATerminalAndChangesNothing) {
   pid_t pid = ::fork();
   if (pid == 0) {
