@@ -42,6 +42,9 @@ bool showStartupScreen(Application& app, HardwareProbe& probe, const std::string
 
   console.newLine();  // the settings file's loading lines start here
 
+  // The whole report is shown once, with the cursor as it stands, before it is hidden
+  // and the main screen dissolves in over it.
+  console.present();
   console.hideCursor();
   console.newLine();
   console.newLine();

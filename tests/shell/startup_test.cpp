@@ -137,6 +137,24 @@ TEST_F(StartupTest, TheWholeSystemEndsAtOnceWhenStartUpIsRefused) {
   EXPECT_NE(screenText(backend.screen()), std::string(kScreenRows - 1, '\n'));
 }
 
+TEST_F(StartupTest, TheWholeReportIsShownWithTheUnderlineCursorBeforeTheDissolve) {
+  writeTable(4000);
+  ASSERT_TRUE(start());
+  ASSERT_EQ(backend_.presents(), 1);
+  EXPECT_EQ(backend_.screen(), screen());
+  const CursorView& cursor = backend_.cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.shapeStart, 6);  // an underline
+  EXPECT_EQ(cursor.shapeEnd, 7);
+  EXPECT_EQ(cursor.row, 18);  // the line for the settings
+  EXPECT_EQ(cursor.column, 0);
+  revealMainScreen(app_);
+  EXPECT_GT(backend_.presents(), 1);
+  ScreenCells main;
+  main.fill(makeCell(' ', kMainScreenAttr));
+  EXPECT_EQ(backend_.screen(), main);
+}
+
 TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {
   constexpr long kFifo = -2;  // a FIFO by that name must not hold start-up up
   struct Case {
