@@ -66,11 +66,16 @@ constexpr std::size_t kScreenTextCapacity = 48 * 1024;
 // The handlers run on a stack of their own, so that running out of stack still
 // gives the terminal back.
 constexpr std::size_t kHandlerStackSize = 64 * 1024;
-// Giving the terminal back does not wait for ever on a terminal that takes no
-// output (a stalled connection): it gives up when the terminal has taken nothing for
-// kStallLimitMs, or has not taken everything within kGiveBackLimitMs.
-constexpr int64_t kStallLimitMs = 250;
-constexpr int64_t kGiveBackLimitMs = 2000;
+// Writing to the terminal in the handlers and on the way out does not wait for ever
+// on a terminal that takes no output (a stalled connection): it gives up when the
+// terminal has taken nothing for a while, and a handler also when it has not taken
+// everything within a limit. The way out in order waits longer, for a slow line.
+struct OutputPatience {
+  int64_t stallMs;
+  int64_t totalMs;
+};
+constexpr OutputPatience kInHandler{250, 2000};
+constexpr OutputPatience kInOrder{2000, int64_t{1} << 40};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<unsigned>::is_always_lock_free);
@@ -109,8 +114,11 @@ int64_t monotonicMilliseconds() {
 // Safe in a signal handler.
 class BoundedOutput {
  public:
-  explicit BoundedOutput(int fd)
-      : fd_(fd), flags_(::fcntl(fd, F_GETFL)), deadline_(monotonicMilliseconds() + kGiveBackLimitMs) {
+  BoundedOutput(int fd, OutputPatience patience)
+      : fd_(fd),
+        flags_(::fcntl(fd, F_GETFL)),
+        stallMs_(patience.stallMs),
+        deadline_(monotonicMilliseconds() + patience.totalMs) {
     if (flags_ != -1) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
   }
   ~BoundedOutput() {
@@ -147,12 +155,13 @@ class BoundedOutput {
       return;
     }
     pollfd room{fd_, POLLOUT, 0};
-    int ready = ::poll(&room, 1, static_cast<int>(left < kStallLimitMs ? left : kStallLimitMs));
+    int ready = ::poll(&room, 1, static_cast<int>(left < stallMs_ ? left : stallMs_));
     if (ready == 0 || (ready < 0 && errno != EINTR)) gaveUp_ = true;
   }
 
   int fd_;
   int flags_;
+  int64_t stallMs_;
   int64_t deadline_;
   bool gaveUp_ = false;
 };
@@ -178,20 +187,20 @@ void writeFully(int fd, std::string_view bytes) {
 
 namespace {
 
-void enterModes() {
+void enterModes(OutputPatience patience) {
   ::tcsetattr(record.recipe.inputFd, TCSANOW, &record.recipe.raw);
-  BoundedOutput(record.recipe.outputFd).write(record.recipe.enterModes);
+  BoundedOutput(record.recipe.outputFd, patience).write(record.recipe.enterModes);
   record.taken = true;
 }
 
 // Leaves the modes, then writes `screen` (rows [0, rowCount)) and `message` while
 // output is still untranslated, then restores the original settings. Keys typed and
 // not yet read are dropped rather than left for the next program.
-void leaveModes(const ScreenCells* screen = nullptr, int rowCount = 0,
+void leaveModes(OutputPatience patience, const ScreenCells* screen = nullptr, int rowCount = 0,
                 std::string_view message = {}) {
   if (!record.taken.exchange(false)) return;
   {
-    BoundedOutput output(record.recipe.outputFd);
+    BoundedOutput output(record.recipe.outputFd, patience);
     output.write(record.recipe.leaveModes);
     if (screen) {
       ByteSink sink(record.text, sizeof record.text);
@@ -230,7 +239,7 @@ void unblock(int signal) {
 [[noreturn]] void endInEmergency(int signal, std::string_view message, int exitStatus) {
   runEmergencyCleanup();
   const ScreenCells* screen = record.screen.load();
-  leaveModes(screen, screen ? screenTextRowCount(*screen) : 0, message);
+  leaveModes(kInHandler, screen, screen ? screenTextRowCount(*screen) : 0, message);
   if (signal != 0) {
     setDefaultAction(signal);
     unblock(signal);
@@ -248,7 +257,7 @@ void installHandler(int signal, void (*handler)(int));
 
 void onStop(int) {
   int savedErrno = errno;
-  leaveModes();
+  leaveModes(kInHandler);
   setDefaultAction(SIGTSTP);
   unblock(SIGTSTP);
   ::raise(SIGTSTP);
@@ -261,7 +270,7 @@ void onStop(int) {
 void onContinue(int) {
   int savedErrno = errno;
   if (::tcgetpgrp(record.recipe.inputFd) == ::getpgrp()) {
-    enterModes();
+    enterModes(kInHandler);
     record.events.fetch_or(kTerminalResumed);
     wake();
   }
@@ -352,14 +361,14 @@ bool takeTerminal(const TerminalRestoreRecipe& recipe) {
   installHandlers();
   record.installed = true;
   if (!record.exitHookRegistered) record.exitHookRegistered = std::atexit(giveBackAtExit) == 0;
-  enterModes();
+  enterModes(kInOrder);
   return true;
 }
 
 void giveBackTerminal(const ScreenCells* screen, int rowCount) {
   SignalsHeld held;
   if (!record.installed) return;
-  leaveModes(screen, rowCount);
+  leaveModes(kInOrder, screen, rowCount);
   restoreHandlers();
   ::sigaltstack(&record.previousStack, nullptr);
   ::close(record.wakeRead);
@@ -375,7 +384,7 @@ bool retakeTerminalIfForeground() {
   SignalsHeld held;
   if (!record.installed || record.taken) return false;
   if (::tcgetpgrp(record.recipe.inputFd) != ::getpgrp()) return false;
-  enterModes();
+  enterModes(kInOrder);
   return true;
 }
 

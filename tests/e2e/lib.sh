@@ -4,7 +4,10 @@
 set -u
 
 E2E_BIN=$(readlink -f "$1")
-E2E_SOCKET="tivelka-e2e-$$-$RANDOM"
+# Each start gets a tmux server of its own: a server being killed may still hold its
+# socket while the next one starts.
+E2E_SOCKET=
+E2E_SOCKETS=()
 E2E_WORK=$(mktemp -d)
 E2E_FAILED=0
 
@@ -18,7 +21,8 @@ chmod +x "$E2E_WORK/tivelka"
 E2E_RUN="$E2E_WORK/tivelka"
 
 e2e_cleanup() {
-  tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1
+  local socket
+  for socket in "${E2E_SOCKETS[@]}"; do tmux -L "$socket" kill-server >/dev/null 2>&1; done
   rm -rf "$E2E_WORK"
 }
 trap e2e_cleanup EXIT
@@ -27,6 +31,8 @@ trap e2e_cleanup EXIT
 # status goes to the file "ended", a last line says so (once tmux shows that line it
 # has shown all the command wrote before it) and the pane stays as it is.
 e2e_start() {
+  E2E_SOCKET="tivelka-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
+  E2E_SOCKETS+=("$E2E_SOCKET")
   cat >"$E2E_WORK/tmux.conf" <<CONF
 set -g status off
 set -s escape-time 0

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/terminal_backend.h"
 #include "platform/terminal_modes.h"
@@ -375,7 +375,8 @@ TEST(TerminalSession, RequestsToEndGetThroughAStalledTerminal) {
     child.stopReading();
     // The program only ever sleeps in a write the terminal does not take.
     const Clock::time_point deadline = Clock::now() + kPatience;
-    while (processState(child.pid()) != 'S' && Clock::now() < deadline) ::sched_yield();
+    while (processState(child.pid()) != 'S' && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(processState(child.pid()), 'S') << number;
     child.signal(number);
     EXPECT_EQ(child.waitForExit(), 128 + number) << number;
