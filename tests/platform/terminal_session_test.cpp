@@ -72,6 +72,9 @@ TEST(TerminalSettings, ReadFromTheEnvironment) {
   }
 }
 
+// Only the device attributes, as a multiplexer that knows no mode queries answers.
+constexpr std::string_view kAttributesOnly = "\x1b[?1;2c";
+
 using Clock = std::chrono::steady_clock;
 // How long anything the tests wait for may take on a busy machine.
 constexpr Clock::duration kPatience = std::chrono::seconds(30);
@@ -131,6 +134,9 @@ class PtyChild {
   void signal(int number) { ::kill(program_, number); }
   // From now on the program's output is left unread, as a stalled connection would.
   void stopReading() { reading_ = false; }
+  // The terminal's mode queries are left for the test to answer; by default they get
+  // the answer of a terminal that knows none of the modes, at once.
+  void answerNothing() { answerQueries_ = false; }
 
   // Reads output until the program stops; false on a timeout.
   bool waitUntilStopped() {
@@ -201,6 +207,10 @@ class PtyChild {
                            {shellEnded_ ? -1 : report_, POLLIN, 0}};
       if (::poll(watched, 2, static_cast<int>(left)) <= 0) continue;
       if (watched[0].revents != 0) readOnce();
+      if (answerQueries_ && output_.find(modeQueries()) != std::string::npos) {
+        type(kAttributesOnly);
+        answerQueries_ = false;
+      }
       if (watched[1].revents != 0) readReportByte();
     }
     return true;
@@ -228,6 +238,7 @@ class PtyChild {
   pid_t program_ = -1;
   bool exited_ = false;
   bool reading_ = true;
+  bool answerQueries_ = true;
   bool hungUp_ = false;
   bool shellEnded_ = false;
   int stops_ = 0;
@@ -268,7 +279,7 @@ TEST(TerminalSession, CloseLeavesTheLastScreenAndTheSettings) {
   PtyChild child(markedScreenProgram);
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.readUntil("MARK"));
-  EXPECT_EQ(child.output().find(kEnter), modeQueries().size());  // nothing answered them
+  EXPECT_EQ(child.output().find(kEnter), modeQueries().size());  // right after the queries
   child.type("\x03\x1c\x1a");  // Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals
   ASSERT_TRUE(child.readUntil("K1A2C"));
   child.type("q");
@@ -311,8 +322,6 @@ TEST(TerminalSession, ModesGoBackToWhatTheTerminalAnswered) {
   // typed while the answers come in.
   constexpr std::string_view kAnswers =
       "\x1b[?25;1$y\x1b[?1036;1$yx\x1b[?2004;2$y\x1b[?7;1$y\x1b[?62;22c";
-  // Only the device attributes, as a multiplexer that knows no mode queries answers.
-  constexpr std::string_view kAttributesOnly = "\x1b[?1;2c";
   struct Case {
     std::string_view answers;
     int signal;  // 0: the program ends by itself
@@ -324,6 +333,7 @@ TEST(TerminalSession, ModesGoBackToWhatTheTerminalAnswered) {
   };
   for (const Case& c : cases) {
     PtyChild child(markedScreenProgram);
+    child.answerNothing();
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.readUntil(modeQueries()));
     child.type(c.answers);

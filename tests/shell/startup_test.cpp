@@ -140,19 +140,19 @@ TEST_F(StartupTest, TheWholeSystemEndsAtOnceWhenStartUpIsRefused) {
 TEST_F(StartupTest, TheWholeReportIsShownWithTheUnderlineCursorBeforeTheDissolve) {
   writeTable(4000);
   ASSERT_TRUE(start());
-  ASSERT_EQ(backend_.presents(), 1);
-  EXPECT_EQ(backend_.screen(), screen());
-  const CursorView& cursor = backend_.cursor();
+  ASSERT_EQ(backend.presents(), 1);
+  EXPECT_EQ(backend.screen(), screen());
+  const CursorView& cursor = backend.cursor();
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.shapeStart, 6);  // an underline
   EXPECT_EQ(cursor.shapeEnd, 7);
   EXPECT_EQ(cursor.row, 18);  // the line for the settings
   EXPECT_EQ(cursor.column, 0);
-  revealMainScreen(app_);
-  EXPECT_GT(backend_.presents(), 1);
+  revealMainScreen(app);
+  EXPECT_GT(backend.presents(), 1);
   ScreenCells main;
   main.fill(makeCell(' ', kMainScreenAttr));
-  EXPECT_EQ(backend_.screen(), main);
+  EXPECT_EQ(backend.screen(), main);
 }
 
 TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {
