@@ -131,6 +131,7 @@ TEST_F(StartupTest, TheWholeSystemRunsFromStartUpUntilAltXEvenWithShiftHeld) {
   EXPECT_EQ(backend.keysLeft(), 1u);
   EXPECT_EQ(screenText(backend.screen()), std::string(kScreenRows - 1, '\n'));  // empty main screen
   EXPECT_TRUE(stack.empty());
+  EXPECT_FALSE(app.fileServices.running);
 }
 
 TEST_F(StartupTest, TheWholeSystemEndsAtOnceWhenStartUpIsRefused) {
