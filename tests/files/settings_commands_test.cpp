@@ -22,12 +22,9 @@ namespace fs = std::filesystem;
 using test::contentOf;
 using test::Fault;
 using test::FaultyFileSystem;
+using test::lineAt;
 using test::rowText;
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using test::trimmed;
 
 std::string messageOf(DosErrorCode code) { return cp866ToUtf8(dosErrorMessage(code)); }
 
@@ -225,12 +222,6 @@ TEST_F(SettingsTest, LoadFailingAtEveryStepKeepsTheSettings) {
   }
 }
 
-// The report line of the settings file, and its colour.
-struct ReportLine {
-  std::string text;
-  std::string attrs;
-};
-
 class StartupSettingsTest : public SettingsTest {
  protected:
   // Runs the load at the top of a fresh screen; the settings line is row 2.
@@ -240,12 +231,7 @@ class StartupSettingsTest : public SettingsTest {
     console.gotoXY(0, 0);
     return loadSettingsAtStartup(files, services, settings, console);
   }
-  ReportLine line(int row) const {
-    std::string text = trimmed(rowText(screen(), row));
-    int glyphs = 0;
-    for (unsigned char byte : text) glyphs += (byte & 0xC0) != 0x80;
-    return {text, glyphs ? test::rowAttrs(screen(), row, 0, glyphs) : ""};
-  }
+  test::TextLine line(int row) const { return lineAt(screen(), row); }
 };
 
 TEST_F(StartupSettingsTest, EachOutcomeHasItsColouredLine) {

@@ -19,30 +19,11 @@ namespace {
 
 using test::rowAttrs;
 using test::rowText;
+using test::glyphCount;
+using test::lineAt;
 using test::screenText;
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// The visible text of a row without trailing blanks, and the attribute of its text.
-struct Line {
-  std::string text;
-  std::string attrs;
-};
-
-int glyphCount(std::string_view utf8) {
-  int count = 0;
-  for (unsigned char byte : utf8) count += (byte & 0xC0) != 0x80;
-  return count;
-}
-
-Line lineAt(const ScreenCells& cells, int row) {
-  std::string text = trimmed(rowText(cells, row));
-  int width = glyphCount(text);
-  return {text, width ? rowAttrs(cells, row, 0, width) : ""};
-}
+using test::trimmed;
+using Line = test::TextLine;
 
 class FakeProbe : public HardwareProbe {
  public:
