@@ -131,8 +131,8 @@ TEST_F(StartupTest, TheWholeReportIsShownWithTheUnderlineCursorBeforeTheDissolve
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.shapeStart, 6);  // an underline
   EXPECT_EQ(cursor.shapeEnd, 7);
-  EXPECT_EQ(cursor.row, 18);  // the line for the settings
-  EXPECT_EQ(cursor.column, 0);
+  EXPECT_EQ(cursor.row, 20);  // after the settings file's line
+  EXPECT_EQ(cursor.column, 25);
   revealMainScreen(app);
   EXPECT_GT(backend.presents(), 1);
   ScreenCells main;
