@@ -1,6 +1,7 @@
 #pragma once
 // The application object: it owns the record of every subsystem for the whole run.
 
+#include "editor/source_editor.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
@@ -18,6 +19,7 @@ struct Application {
   Console console;
   WindowStack windowStack;
   HardwareInfo hardware;
+  SourceEditor sourceEditor;
 };
 
 }  // namespace tivelka
