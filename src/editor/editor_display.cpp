@@ -125,23 +125,25 @@ void showPendingMessage(Console& console, SourceEditor& ed) {
   ed.MESSAGE.clear();
 }
 
-void showExecLine(Windows& windows, const SourceEditor& ed) {
+namespace {
+
+// The text and status drawn in the interior, the cursor's row optionally in the
+// execution colour; the caller's window state is kept.
+void drawTextAndStatus(Windows& windows, const SourceEditor& ed, bool markCursorRow) {
   Console& console = windows.console();
   windows.pushWindowState();
   enterInterior(console, ed);
   drawText(console, ed);
   drawStatus(windows, ed);
-  console.paintAttr(ed.WIN_X, ed.WIN_Y + ed.CURS_Y, ed.WIN_W, slot(ed, slotExecLine));
+  if (markCursorRow)
+    console.paintAttr(ed.WIN_X, ed.WIN_Y + ed.CURS_Y, ed.WIN_W, slot(ed, slotExecLine));
   windows.popWindowState();
 }
 
-void redrawTextOnly(Windows& windows, const SourceEditor& ed) {
-  Console& console = windows.console();
-  windows.pushWindowState();
-  enterInterior(console, ed);
-  drawText(console, ed);
-  drawStatus(windows, ed);
-  windows.popWindowState();
-}
+}  // namespace
+
+void showExecLine(Windows& windows, const SourceEditor& ed) { drawTextAndStatus(windows, ed, true); }
+
+void redrawTextOnly(Windows& windows, const SourceEditor& ed) { drawTextAndStatus(windows, ed, false); }
 
 }  // namespace tivelka
