@@ -53,6 +53,11 @@ void TextEditor::drawPending() {
   draw = PendingDraw{};
 }
 
+void TextEditor::refuseKey() {
+  if (!bellRungInBurst_) console().consoleBell();
+  bellRungInBurst_ = true;
+}
+
 void TextEditor::requestFullRedraw() { ed_.draw = PendingDraw{true, true, true}; }
 
 EditorExitCode TextEditor::editKeyLoop() {
@@ -63,9 +68,13 @@ EditorExitCode TextEditor::editKeyLoop() {
   drawText(console(), ed_);
   showPendingMessage(console(), ed_);
   ed_.draw = PendingDraw{};
+  bellRungInBurst_ = false;
   bool previousInBurst = false;
   for (;;) {
-    if (!keysWaiting()) drawPending();
+    if (!keysWaiting()) {
+      drawPending();
+      bellRungInBurst_ = false;
+    }
     const Key key = console().readKeyPressEnhanced();
     const bool moreWaiting = keysWaiting();
     std::optional<EditorExitCode> exit = handleKey(key, previousInBurst || moreWaiting);

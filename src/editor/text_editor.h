@@ -111,7 +111,8 @@ class TextEditor : public EditorPort, private ErrorReport {
   void trimFrame();
   void toggleInsert();
   void setCursorShape();
-  void refuseKey() { console().consoleBell(); }
+  // The bell for a key that does not fit; a burst of such keys rings it once.
+  void refuseKey();
 
   SourceEditor& ed_;
   Windows windows_;
@@ -119,6 +120,7 @@ class TextEditor : public EditorPort, private ErrorReport {
   UnavailableClipStore noStore_;
   ClipStore* store_ = &noStore_;
   std::function<void(const SourceEditor&)> observer_;
+  bool bellRungInBurst_ = false;
 };
 
 }  // namespace tivelka

@@ -201,12 +201,14 @@ TEST_F(TextEditorTest, AFullTextRefusesEveryGrowingKeyWithTheBell) {
   backend.keepFramesAtKeyWaits(false);
   load(textOfSize(kTextCapacity) + "‸");
   const std::string full(editor.reqTextAddress());
-  run("x{Enter}{Up}{End}{Right}{Del}");
+  for (const char* key : {"x", "{Enter}", "{Up}{End}{Right}{Del}"}) run(key);
   EXPECT_EQ(backend.bells(), 3);
   EXPECT_TRUE(editor.reqTextAddress() == full);
   EXPECT_EQ(ed.CHANGED, 0);
   run("{Left}{Backspace}xy");
   EXPECT_EQ(backend.bells(), 4) << "one byte freed takes one character";
+  run(std::string(100, 'z'));
+  EXPECT_EQ(backend.bells(), 5) << "a burst of refused keys rings once";
   EXPECT_EQ(ed.SIZE, kTextCapacity + 1);
 }
 
