@@ -90,11 +90,12 @@ int32_t lineOfOffset(const SourceEditor& ed, int32_t position) {
 
 int32_t offsetOfLine(const SourceEditor& ed, int32_t line) {
   line = std::min(line, ed.MAX_STR - 1);
+  const int32_t end = terminatorFrom(ed, ed.TEXT_ADR);
   int32_t start = ed.TEXT_ADR;
   for (int32_t n = 0; n < line; ++n) {
-    const int32_t cr = lineBreakFrom(ed, start);
-    if (ed.TEXT_BUF[cr] != kCarriageReturn) break;
-    start = afterLineBreak(ed, cr);
+    const void* cr = std::memchr(ed.TEXT_BUF.data() + start, kCarriageReturn, size_t(end - start));
+    if (!cr) break;
+    start = afterLineBreak(ed, int32_t(static_cast<const char*>(cr) - ed.TEXT_BUF.data()));
   }
   return start;
 }
