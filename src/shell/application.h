@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editor/source_editor.h"
 #include "files/directory_settings.h"
 #include "files/file_services.h"
 #include "files/file_system.h"
@@ -46,6 +47,8 @@ struct Application {
   WarningBoxes warningBoxes;
   // Each page keeps where it was scrolled to.
   HelpPages helpPages;
+  // The source text and everything the text editor keeps of it.
+  SourceEditor sourceEditor;
 };
 
 }  // namespace tivelka
