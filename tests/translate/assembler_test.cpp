@@ -122,6 +122,29 @@ TEST(Assembler, SourceOffsetsStopAtASecondPassError) {
   EXPECT_EQ(result.sourceOffset[3], 0);
 }
 
+TEST(Assembler, TheEntryOffsetNamesTheEntThatSetCellZero) {
+  struct Case {
+    std::string text;
+    std::size_t entAt;  // text position of the ENT, npos for none
+  } cases[] = {
+      {"HLT\r\nHLT", std::string::npos},
+      {"ENT\r\nHLT", 0},
+      {"HLT\r\n  ENT\r\nHLT", 7},
+      {"ENT\r\nHLT\r\nENT\r\nHLT", 10},            // the last one sets the address
+      {"ENT\r\nJMP NOWHERE\r\nENT\r\nHLT", 18},    // also after an error of the second pass
+  };
+  for (const Case& c : cases) {
+    AssemblyResult result = assembleExact(c.text);
+    EXPECT_EQ(result.entrySourceOffset, c.entAt == std::string::npos ? 0 : c.entAt + 1) << c.text;
+  }
+}
+
+TEST(Assembler, TheSecondPassRunsOnlyAfterAFaultlessFirst) {
+  EXPECT_TRUE(assembleExact("HLT").secondPassRan);
+  EXPECT_TRUE(assembleExact("JMP NOWHERE").secondPassRan);
+  EXPECT_FALSE(assembleExact("HLT\r\nLDA X").secondPassRan);
+}
+
 struct RecordingProgress : AssemblyProgress {
   mutable std::vector<int> reports;
   void statementStarted(int lineEndsPassed) const override { reports.push_back(lineEndsPassed); }
