@@ -10,6 +10,7 @@
 #include "platform/cp866.h"
 #include "shell/batch_arguments.h"
 #include "shell/batch_files.h"
+#include "shell/batch_listing.h"
 #include "shell/batch_output.h"
 #include "shell/batch_run.h"
 #include "translate/disassembler.h"
@@ -53,7 +54,7 @@ constexpr std::string_view kHelp =
     "5 IN не нашла ввода.\n";
 
 constexpr OptionDescription kAssembleOptions[] = {
-    {"-o", true}, {"--utf8", false}, {"--cp866", false}};
+    {"-o", true}, {"--listing", false}, {"--utf8", false}, {"--cp866", false}};
 constexpr OptionDescription kDisassembleOptions[] = {{"-o", true}};
 
 bool isLowerCaseLetter(char c) { return c >= 'a' && c <= 'z'; }
@@ -86,12 +87,26 @@ int assembleCommand(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, kAssembleOptions);
   arguments.requireOneFile("asm");
   SourceEncoding encoding = sourceEncodingOption(arguments);
+  bool listing = arguments.has("--listing");
+  if (listing && arguments.value("-o") == std::string(kStandardOutputName))
+    arguments.fail("листинг и образ памяти не могут оба идти в стандартный вывод");
   if (!argumentsUnderstood(arguments)) return 1;
   const std::string& source = arguments.files[0];
-  std::optional<MemoryCells> memory = translateSourceFile(source, encoding);
-  if (!memory) return 1;
+  std::optional<TranslatedSource> translated = readAndTranslateSource(source, encoding);
+  if (!translated) return 1;
+  bool listed = true;
+  if (listing) {
+    BufferedOutput output(stdout);
+    output.write(assemblyListing(*translated));
+    listed = finishOutput(output);
+  }
+  if (!translated->assembly.succeeded()) {
+    printTranslationError(source, *translated);
+    return 1;
+  }
   std::string image = arguments.value("-o").value_or(imageNameFor(source));
-  return writeOutputFile(image, memoryImageBytes(*memory), source) ? 0 : 1;
+  bool written = writeOutputFile(image, memoryImageBytes(translated->assembly.memory), source);
+  return listed && written ? 0 : 1;
 }
 
 // The listing for a terminal: UTF-8 lines ended by LF, without the end-of-text byte.
@@ -121,9 +136,7 @@ int disassembleCommand(std::span<char* const> words) {
   }
   BufferedOutput output(stdout);
   output.write(listingForTerminal(listing));
-  if (output.flush()) return 0;
-  printProgramError("не удалось записать стандартный вывод");
-  return 1;
+  return finishOutput(output) ? 0 : 1;
 }
 
 int printText(std::string_view text) {

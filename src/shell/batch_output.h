@@ -26,13 +26,24 @@ class BufferedOutput {
   // Hands everything to the stream; false when the stream has reported an error,
   // now or at an earlier flush.
   bool flush();
+  // Whether a flush has failed; what is written after that is lost.
+  bool failed() const { return failed_; }
+  // Whether it failed because the reader of a pipe has gone (with SIGPIPE ignored;
+  // otherwise the signal ends the program).
+  bool readerGone() const { return readerGone_; }
 
  private:
   static constexpr std::size_t kCapacity = 1 << 16;
   std::FILE* stream_;
   std::string buffer_;
   bool failed_ = false;
+  bool readerGone_ = false;
 };
+
+// Flushes the output; false when that or an earlier flush failed, after printing why,
+// unless the reader of the pipe has gone: a program that feeds a pipe ends quietly
+// when the reader has read enough.
+bool finishOutput(BufferedOutput& output);
 
 // A system text without the blanks that centre it in its window.
 std::string_view withoutLeadingBlanks(std::string_view text);
