@@ -261,8 +261,7 @@ class Assembler {
   void setEntry() {
     if (locationCounter_ >= kMemoryEnd) return fail(asmMemoryOverflow);
     result_.memory[kEntryCell] = static_cast<uint16_t>(locationCounter_);
-    // The first pass sees every ENT, also those after an error of the second.
-    if (pass_ == 1) result_.entrySourceOffset = offsetOf(lastLexemePosition_);
+    result_.entrySourceOffset = offsetOf(lastLexemePosition_);
   }
 
   std::string_view source_;
