@@ -10,7 +10,12 @@ namespace tivelka {
 
 class BufferedOutput {
  public:
-  explicit BufferedOutput(std::FILE* stream) : stream_(stream) { buffer_.reserve(kCapacity); }
+  // The stream's own buffer is switched off (before anything is written to it), so
+  // that each flush reaches the file in one write.
+  explicit BufferedOutput(std::FILE* stream) : stream_(stream) {
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+    buffer_.reserve(kCapacity);
+  }
   BufferedOutput(const BufferedOutput&) = delete;
   BufferedOutput& operator=(const BufferedOutput&) = delete;
   ~BufferedOutput() { flush(); }
@@ -33,7 +38,7 @@ class BufferedOutput {
   bool readerGone() const { return readerGone_; }
 
  private:
-  static constexpr std::size_t kCapacity = 1 << 16;
+  static constexpr std::size_t kCapacity = 1 << 18;
   std::FILE* stream_;
   std::string buffer_;
   bool failed_ = false;
