@@ -23,14 +23,17 @@ namespace {
 struct BatchRunHooks : MachineHooks {
   BufferedOutput& output;
   BatchInput& input;
-  const std::array<bool, kMemoryCells>& breakpoints;
+  // The cells to stop before: the breakpoints, or every cell after a failed write.
+  // One look-up a step, so that a run without either costs next to nothing.
+  std::array<bool, kMemoryCells> stopBefore;
   bool inputRanOut = false;
 
   BatchRunHooks(BufferedOutput& out, BatchInput& in, const std::array<bool, kMemoryCells>& stops)
-      : output(out), input(in), breakpoints(stops) {}
+      : output(out), input(in), stopBefore(stops) {}
 
-  bool stopBeforeFetch(const MachineState& state) {
-    return breakpoints[state.instructionRegister] || output.failed();
+  bool stopBeforeFetch(const MachineState& state) { return stopBefore[state.instructionRegister]; }
+  void stopIfOutputFailed() {
+    if (output.failed()) stopBefore.fill(true);
   }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
     switch (operation) {
@@ -38,8 +41,9 @@ struct BatchRunHooks : MachineHooks {
       case boardReal: output.line(formatReal(accumulator)); break;
       case boardHex: output.line(formatHexWord(accumulator)); break;
       case boardBinary: output.line(formatBinary(accumulator)); break;
-      case boardClear: break;
+      case boardClear: return;
     }
+    stopIfOutputFailed();
   }
   std::optional<Key> readKey() {
     std::optional<uint8_t> character = input.next();
@@ -58,7 +62,10 @@ struct TracingRunHooks : BatchRunHooks {
                   TraceWriter& writer)
       : BatchRunHooks(out, in, stops), trace(writer) {}
 
-  void instructionFetched(const MachineState& state) { trace.instructionFetched(state); }
+  void instructionFetched(const MachineState& state) {
+    trace.instructionFetched(state);
+    stopIfOutputFailed();
+  }
 };
 
 // The memory to run and, for a source, the line of each cell.
