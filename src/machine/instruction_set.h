@@ -312,9 +312,9 @@ inline void copyMachineState(const MachineState& from, MachineState& to) {
   to.sourceOffset = from.sourceOffset;
 }
 
-// Fetches and executes until the status is no longer running or `stepLimit`
-// instructions have executed; returns how many did. The status stays running when the
-// limit ended the loop.
+// Fetches and executes until the status is no longer running, `stepLimit`
+// instructions have executed or the hooks stop the loop before a fetch; returns how
+// many executed. The status stays running when the limit or the hooks ended the loop.
 //
 // The loop works on a private copy of the state, written back when it ends: hooks
 // called meanwhile see the running state only through their arguments.
@@ -323,7 +323,7 @@ uint64_t runSteps(MachineState& state, Hooks& hooks, uint64_t stepLimit) {
   MachineState running;
   copyMachineState(state, running);
   uint64_t steps = 0;
-  while (running.status == statusRunning && steps < stepLimit) {
+  while (running.status == statusRunning && steps < stepLimit && !hooks.stopBeforeFetch(running)) {
     fetchInstruction(running, hooks);
     executeInstruction(running, hooks);
     ++steps;

@@ -26,6 +26,9 @@ enum BoardOperation : uint8_t {
 };
 
 struct MachineHooks {
+  // Before every fetch: true ends the run loop there, the instruction not fetched
+  // (a breakpoint, or an output that can take nothing more).
+  bool stopBeforeFetch(const MachineState&) { return false; }
   // After every fetch, before the instruction executes: the processor-state window.
   void instructionFetched(const MachineState&) {}
   // IPRT, RPRT, HPRT, BPRT write a line showing the accumulator; CLT clears the board.

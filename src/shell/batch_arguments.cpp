@@ -5,7 +5,12 @@ namespace tivelka {
 std::optional<std::string> ParsedArguments::value(std::string_view name) const {
   auto found = options.find(name);
   if (found == options.end()) return std::nullopt;
-  return found->second;
+  return found->second.front();
+}
+
+std::vector<std::string> ParsedArguments::values(std::string_view name) const {
+  auto found = options.find(name);
+  return found == options.end() ? std::vector<std::string>() : found->second;
 }
 
 void ParsedArguments::fail(std::string message) {
@@ -38,7 +43,7 @@ ParsedArguments parseArguments(std::span<char* const> words,
       parsed.error = "неизвестный ключ " + std::string(name);
       return parsed;
     }
-    if (parsed.has(name)) {
+    if (parsed.has(name) && !description->repeatable) {
       parsed.error = "ключ " + std::string(name) + " указан дважды";
       return parsed;
     }
@@ -56,7 +61,7 @@ ParsedArguments parseArguments(std::span<char* const> words,
       }
       value = words[++i];
     }
-    parsed.options[std::string(name)] = value;
+    parsed.options[std::string(name)].push_back(std::move(value));
   }
   return parsed;
 }

@@ -10,6 +10,7 @@
 #include "platform/cp866.h"
 #include "shell/batch_arguments.h"
 #include "shell/batch_files.h"
+#include "shell/batch_listing.h"
 #include "shell/batch_output.h"
 #include "shell/batch_run.h"
 #include "translate/disassembler.h"
@@ -20,16 +21,26 @@ namespace {
 constexpr std::string_view kHelp =
     "Использование:\n"
     "  tivelka                      полноэкранная система\n"
-    "  tivelka asm ИСХОДНЫЙ [-o ОБРАЗ] [--utf8 | --cp866]\n"
+    "  tivelka asm ИСХОДНЫЙ [-o ОБРАЗ] [--listing] [--utf8 | --cp866]\n"
     "      транслирует исходный текст в образ памяти (по умолчанию ИСХОДНЫЙ\n"
     "      с расширением .ZKB, или .zkb, если расширение ИСХОДНОГО записано\n"
     "      строчными буквами); ошибка: ИСХОДНЫЙ:СТРОКА:СТОЛБЕЦ: СООБЩЕНИЕ\n"
-    "  tivelka run ФАЙЛ [--input ТЕКСТ] [--max-steps N] [--dump] [--utf8 | --cp866]\n"
+    "      --listing: по строке на ячейку, \"АА: СЛОВО  СТРОКА ИСХОДНОГО\",\n"
+    "      ячейка 0 первой (со строкой ENT); при ошибке - до места ошибки.\n"
+    "  tivelka run ФАЙЛ [--input ТЕКСТ] [--max-steps N] [--trace] [--break АА]...\n"
+    "                   [--set АА=ЧИСЛО]... [--dump] [--utf8 | --cp866]\n"
     "      исполняет образ памяти (файл *.ZKB) или исходный текст с начала на\n"
     "      новой машине; IPRT, RPRT, HPRT и BPRT печатают по строке табло.\n"
     "      IN берёт очередной знак ТЕКСТА (без --input - стандартного ввода),\n"
     "      конец строки - Enter (13); знак ТЕКСТА не из CP866 - ошибка.\n"
     "      --max-steps: не больше N команд (по умолчанию 10000000).\n"
+    "      --trace: перед каждой командой \"# АА: СЛОВО  КОМАНДА  A=... AR=...\"\n"
+    "      (для исходного текста - и \"  ; СТРОКА ИСХОДНОГО\"); строки табло не\n"
+    "      начинаются с #, так что grep -v '^#' оставляет только их.\n"
+    "      --break АА: остановка перед командой в ячейке АА (две шестнадцатеричные\n"
+    "      цифры; ключ можно повторять) с выводом регистров и памяти.\n"
+    "      --set АА=ЧИСЛО: до запуска записывает ЧИСЛО в ячейку АА; ЧИСЛО - как в\n"
+    "      DW: 5, -5, D-3, H7FF, B101, R2E-1 (ключ можно повторять).\n"
     "      --dump: после вывода регистры и память.\n"
     "  tivelka disasm ОБРАЗ [-o ИСХОДНЫЙ]\n"
     "      листинг образа памяти; с -o - в файл исходного текста (CP866)\n"
@@ -50,10 +61,10 @@ constexpr std::string_view kHelp =
     "\n"
     "Коды завершения: 0 успешно, 1 ошибка файла, трансляции или ключей,\n"
     "2 переполнение, 3 деление на ноль, 4 прерывание по --max-steps,\n"
-    "5 IN не нашла ввода.\n";
+    "5 IN не нашла ввода, 6 остановка по --break.\n";
 
 constexpr OptionDescription kAssembleOptions[] = {
-    {"-o", true}, {"--utf8", false}, {"--cp866", false}};
+    {"-o", true}, {"--listing", false}, {"--utf8", false}, {"--cp866", false}};
 constexpr OptionDescription kDisassembleOptions[] = {{"-o", true}};
 
 bool isLowerCaseLetter(char c) { return c >= 'a' && c <= 'z'; }
@@ -86,12 +97,26 @@ int assembleCommand(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, kAssembleOptions);
   arguments.requireOneFile("asm");
   SourceEncoding encoding = sourceEncodingOption(arguments);
+  bool listing = arguments.has("--listing");
+  if (listing && arguments.value("-o") == std::string(kStandardOutputName))
+    arguments.fail("листинг и образ памяти не могут оба идти в стандартный вывод");
   if (!argumentsUnderstood(arguments)) return 1;
   const std::string& source = arguments.files[0];
-  std::optional<MemoryCells> memory = translateSourceFile(source, encoding);
-  if (!memory) return 1;
+  std::optional<TranslatedSource> translated = readAndTranslateSource(source, encoding);
+  if (!translated) return 1;
+  bool listed = true;
+  if (listing) {
+    BufferedOutput output(stdout);
+    output.write(assemblyListing(*translated));
+    listed = finishOutput(output);
+  }
+  if (!translated->assembly.succeeded()) {
+    printTranslationError(source, *translated);
+    return 1;
+  }
   std::string image = arguments.value("-o").value_or(imageNameFor(source));
-  return writeOutputFile(image, memoryImageBytes(*memory), source) ? 0 : 1;
+  bool written = writeOutputFile(image, memoryImageBytes(translated->assembly.memory), source);
+  return listed && written ? 0 : 1;
 }
 
 // The listing for a terminal: UTF-8 lines ended by LF, without the end-of-text byte.
@@ -121,9 +146,7 @@ int disassembleCommand(std::span<char* const> words) {
   }
   BufferedOutput output(stdout);
   output.write(listingForTerminal(listing));
-  if (output.flush()) return 0;
-  printProgramError("не удалось записать стандартный вывод");
-  return 1;
+  return finishOutput(output) ? 0 : 1;
 }
 
 int printText(std::string_view text) {

@@ -7,7 +7,6 @@
 #include "platform/cp866.h"
 #include "platform/emergency_cleanup.h"
 #include "shell/batch_output.h"
-#include "translate/assembler.h"
 
 namespace tivelka {
 namespace {
@@ -62,16 +61,28 @@ std::optional<std::string> loadSourceFile(const std::string& path, SourceEncodin
   return decoded.text + kEndOfText;
 }
 
-std::optional<MemoryCells> translateSourceFile(const std::string& path, SourceEncoding encoding) {
+std::optional<TranslatedSource> readAndTranslateSource(const std::string& path,
+                                                       SourceEncoding encoding) {
   std::optional<std::string> text = loadSourceFile(path, encoding);
   if (!text) return std::nullopt;
-  AssemblyResult result = assembleSource(*text);
-  if (result.error != 0) {
-    printPositionError(path, sourcePosition(*text, result.errorPosition),
-                       assemblerErrorMessage(result.error));
+  TranslatedSource translated{std::move(*text), {}};
+  translated.assembly = assembleSource(translated.text);
+  return translated;
+}
+
+void printTranslationError(const std::string& path, const TranslatedSource& translated) {
+  printPositionError(path, sourcePosition(translated.text, translated.assembly.errorPosition),
+                     assemblerErrorMessage(translated.assembly.error));
+}
+
+std::optional<TranslatedSource> translateSourceFile(const std::string& path,
+                                                    SourceEncoding encoding) {
+  std::optional<TranslatedSource> translated = readAndTranslateSource(path, encoding);
+  if (translated && !translated->assembly.succeeded()) {
+    printTranslationError(path, *translated);
     return std::nullopt;
   }
-  return result.memory;
+  return translated;
 }
 
 std::optional<MemoryCells> loadImageFile(const std::string& path) {

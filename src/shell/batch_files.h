@@ -12,6 +12,7 @@
 #include "editor/editor_port.h"
 #include "files/memory_image.h"
 #include "shell/source_decoding.h"
+#include "translate/assembler.h"
 
 namespace tivelka {
 
@@ -23,8 +24,22 @@ inline constexpr std::size_t kSourceByteLimit = 20000;
 // 0x1A), or nothing after printing why not.
 std::optional<std::string> loadSourceFile(const std::string& path, SourceEncoding encoding);
 
-// The memory image of a source file, or nothing after printing the error.
-std::optional<MemoryCells> translateSourceFile(const std::string& path, SourceEncoding encoding);
+// A source text and its translation, which may have failed.
+struct TranslatedSource {
+  std::string text;  // as the assembler read it: code page 866 with a final 0x1A
+  AssemblyResult assembly;
+};
+
+// The translation of a source file, successful or not, or nothing after printing why
+// the file could not be read. A failed translation's error is not printed yet.
+std::optional<TranslatedSource> readAndTranslateSource(const std::string& path,
+                                                       SourceEncoding encoding);
+// "FILE:LINE:COLUMN: MESSAGE" of a failed translation.
+void printTranslationError(const std::string& path, const TranslatedSource& translated);
+
+// The successful translation of a source file, or nothing after printing the error.
+std::optional<TranslatedSource> translateSourceFile(const std::string& path,
+                                                    SourceEncoding encoding);
 
 // The memory of an image file of exactly 512 bytes, or nothing after printing why not.
 std::optional<MemoryCells> loadImageFile(const std::string& path);

@@ -1,15 +1,25 @@
 #include "shell/batch_output.h"
 
+#include <cerrno>
+
 #include "platform/cp866.h"
 
 namespace tivelka {
 
 bool BufferedOutput::flush() {
-  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size())
-    failed_ = true;
+  bool written = buffer_.empty() ||
+                 std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) == buffer_.size();
   buffer_.clear();
-  if (std::fflush(stream_) != 0) failed_ = true;
-  return !failed_;
+  if (written && std::fflush(stream_) == 0) return !failed_;
+  if (errno == EPIPE) readerGone_ = true;
+  failed_ = true;
+  return false;
+}
+
+bool finishOutput(BufferedOutput& output) {
+  if (output.flush()) return true;
+  if (!output.readerGone()) printProgramError("не удалось записать стандартный вывод");
+  return false;
 }
 
 std::string_view withoutLeadingBlanks(std::string_view text) {

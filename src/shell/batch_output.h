@@ -10,7 +10,12 @@ namespace tivelka {
 
 class BufferedOutput {
  public:
-  explicit BufferedOutput(std::FILE* stream) : stream_(stream) { buffer_.reserve(kCapacity); }
+  // The stream's own buffer is switched off (before anything is written to it), so
+  // that each flush reaches the file in one write.
+  explicit BufferedOutput(std::FILE* stream) : stream_(stream) {
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+    buffer_.reserve(kCapacity);
+  }
   BufferedOutput(const BufferedOutput&) = delete;
   BufferedOutput& operator=(const BufferedOutput&) = delete;
   ~BufferedOutput() { flush(); }
@@ -26,13 +31,24 @@ class BufferedOutput {
   // Hands everything to the stream; false when the stream has reported an error,
   // now or at an earlier flush.
   bool flush();
+  // Whether a flush has failed; what is written after that is lost.
+  bool failed() const { return failed_; }
+  // Whether it failed because the reader of a pipe has gone (with SIGPIPE ignored;
+  // otherwise the signal ends the program).
+  bool readerGone() const { return readerGone_; }
 
  private:
-  static constexpr std::size_t kCapacity = 1 << 16;
+  static constexpr std::size_t kCapacity = 1 << 18;
   std::FILE* stream_;
   std::string buffer_;
   bool failed_ = false;
+  bool readerGone_ = false;
 };
+
+// Flushes the output; false when that or an earlier flush failed, after printing why,
+// unless the reader of the pipe has gone: a program that feeds a pipe ends quietly
+// when the reader has read enough.
+bool finishOutput(BufferedOutput& output);
 
 // A system text without the blanks that centre it in its window.
 std::string_view withoutLeadingBlanks(std::string_view text);

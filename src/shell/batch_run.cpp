@@ -1,45 +1,49 @@
 #include "shell/batch_run.h"
 
-#include <charconv>
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "machine/instruction_set.h"
 #include "machine/run_messages.h"
 #include "platform/cp866.h"
-#include "shell/batch_arguments.h"
 #include "shell/batch_files.h"
 #include "shell/batch_input.h"
+#include "shell/batch_listing.h"
 #include "shell/batch_output.h"
+#include "shell/batch_run_request.h"
+#include "shell/batch_trace.h"
 #include "translate/number_notation.h"
 
 namespace tivelka {
 namespace {
 
-constexpr uint64_t kDefaultStepLimit = 10'000'000;
-
-constexpr OptionDescription kRunOptions[] = {{"--input", true},
-                                            {"--max-steps", true},
-                                            {"--dump", false},
-                                            {"--utf8", false},
-                                            {"--cp866", false}};
-
-// The board's lines go to standard output, IN reads the batch input.
+// The board's lines go to standard output, IN reads the batch input; the run stops
+// before a breakpoint and once the output has failed.
 struct BatchRunHooks : MachineHooks {
   BufferedOutput& output;
   BatchInput& input;
+  // The cells to stop before: the breakpoints, or every cell after a failed write.
+  // One look-up a step, so that a run without either costs next to nothing.
+  std::array<bool, kMemoryCells> stopBefore;
   bool inputRanOut = false;
 
-  BatchRunHooks(BufferedOutput& out, BatchInput& in) : output(out), input(in) {}
+  BatchRunHooks(BufferedOutput& out, BatchInput& in, const std::array<bool, kMemoryCells>& stops)
+      : output(out), input(in), stopBefore(stops) {}
 
+  bool stopBeforeFetch(const MachineState& state) { return stopBefore[state.instructionRegister]; }
+  void stopIfOutputFailed() {
+    if (output.failed()) stopBefore.fill(true);
+  }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
     switch (operation) {
       case boardInteger: output.line(formatInteger(accumulator)); break;
       case boardReal: output.line(formatReal(accumulator)); break;
       case boardHex: output.line(formatHexWord(accumulator)); break;
       case boardBinary: output.line(formatBinary(accumulator)); break;
-      case boardClear: break;
+      case boardClear: return;
     }
+    stopIfOutputFailed();
   }
   std::optional<Key> readKey() {
     std::optional<uint8_t> character = input.next();
@@ -51,18 +55,44 @@ struct BatchRunHooks : MachineHooks {
   }
 };
 
-bool endsWithImageExtension(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string extension(path.substr(path.size() - 4));
-  upperCaseCp866(extension);
-  return extension == ".ZKB";
-}
+struct TracingRunHooks : BatchRunHooks {
+  TraceWriter& trace;
 
-std::optional<uint64_t> parseStepLimit(std::string_view text) {
-  uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  TracingRunHooks(BufferedOutput& out, BatchInput& in, const std::array<bool, kMemoryCells>& stops,
+                  TraceWriter& writer)
+      : BatchRunHooks(out, in, stops), trace(writer) {}
+
+  void instructionFetched(const MachineState& state) {
+    trace.instructionFetched(state);
+    stopIfOutputFailed();
+  }
+};
+
+// The memory to run and, for a source, the line of each cell.
+struct LoadedProgram {
+  MemoryCells memory{};
+  CellSourceLines sourceLines;
+};
+
+std::optional<LoadedProgram> loadProgram(const RunRequest& request) {
+  LoadedProgram program;
+  if (request.image) {
+    std::optional<MemoryCells> memory = loadImageFile(request.path);
+    if (!memory) return std::nullopt;
+    program.memory = *memory;
+    return program;
+  }
+  std::optional<TranslatedSource> translated = translateSourceFile(request.path, request.encoding);
+  if (!translated) return std::nullopt;
+  program.memory = translated->assembly.memory;
+  if (request.trace) {
+    for (int cell = 0; cell < kMemoryCells; ++cell) {
+      std::string line = sourceLineOf(translated->text, translated->assembly.sourceOffset[cell]);
+      line.erase(0, std::min(line.find_first_not_of(" \t"), line.size()));  // the indentation
+      program.sourceLines[cell] = std::move(line);
+    }
+  }
+  return program;
 }
 
 void printDump(BufferedOutput& output, const MachineState& state) {
@@ -93,52 +123,32 @@ void printStatusLine(std::string_view cp866Text) {
   printUtf8StatusLine(cp866ToUtf8(withoutLeadingBlanks(cp866Text)));
 }
 
-// Whether the --input text has a key for each of its characters; prints the error
-// (as for a source, at its line and column) when not.
-bool inputTextUsable(const std::string& text) {
-  DecodedSource decoded = decodeUtf8Text(text);
-  if (decoded.error == SourceDecodingError::none) return true;
-  printProgramError("--input:" + std::to_string(decoded.errorAt.line) + ":" +
-                    std::to_string(decoded.errorAt.column) + ": " +
-                    cp866ToUtf8(sourceDecodingMessage(decoded.error)));
-  return false;
+// How the run ended, beyond the machine's status.
+enum class RunEnd { machineStatus, noInput, breakpoint };
+
+template <class Hooks>
+RunEnd runWithHooks(MachineState& machine, Hooks& hooks, const RunRequest& request) {
+  startRun(machine);
+  runSteps(machine, hooks, request.stepLimit);
+  if (hooks.inputRanOut) return RunEnd::noInput;
+  // A breakpoint counts also where the step limit ran out right before it.
+  if (machine.status == statusRunning && request.breakpoints[machine.instructionRegister])
+    return RunEnd::breakpoint;
+  if (machine.status == statusRunning) machine.status = statusInterrupted;
+  return RunEnd::machineStatus;
 }
 
-// What the words after "run" ask for.
-struct RunRequest {
-  std::string path;
-  bool image = false;
-  SourceEncoding encoding = SourceEncoding::detected;
-  uint64_t stepLimit = kDefaultStepLimit;
-  std::optional<std::string> inputText;
-  bool dump = false;
-};
-
-// The request, or nothing after printing why the words are not understood.
-std::optional<RunRequest> understoodRunRequest(std::span<char* const> words) {
-  ParsedArguments arguments = parseArguments(words, kRunOptions);
-  arguments.requireOneFile("run");
-  RunRequest request;
-  request.encoding = sourceEncodingOption(arguments);
-  if (std::optional<std::string> text = arguments.value("--max-steps")) {
-    std::optional<uint64_t> parsed = parseStepLimit(*text);
-    if (!parsed)
-      arguments.fail("--max-steps ждёт неотрицательное целое число, а не \"" + *text + "\"");
-    request.stepLimit = parsed.value_or(0);
+RunEnd runProgram(MachineState& machine, BufferedOutput& output, const RunRequest& request,
+                  const CellSourceLines& sourceLines) {
+  BatchInput input = request.inputText ? BatchInput::fromText(*request.inputText)
+                                       : BatchInput::fromStandardInput(output);
+  if (!request.trace) {
+    BatchRunHooks hooks(output, input, request.breakpoints);
+    return runWithHooks(machine, hooks, request);
   }
-  request.image = arguments.files.size() == 1 && endsWithImageExtension(arguments.files[0]);
-  for (std::string_view option : {"--utf8", "--cp866"})
-    if (request.image && arguments.has(option))
-      arguments.fail("ключ " + std::string(option) + " не относится к образу памяти");
-  if (!arguments.error.empty()) {
-    printProgramError(arguments.error + " (tivelka --help)");
-    return std::nullopt;
-  }
-  request.inputText = arguments.value("--input");
-  if (request.inputText && !inputTextUsable(*request.inputText)) return std::nullopt;
-  request.path = arguments.files[0];
-  request.dump = arguments.has("--dump");
-  return request;
+  TraceWriter trace(output, sourceLines);
+  TracingRunHooks hooks(output, input, request.breakpoints, trace);
+  return runWithHooks(machine, hooks, request);
 }
 
 }  // namespace
@@ -146,27 +156,25 @@ std::optional<RunRequest> understoodRunRequest(std::span<char* const> words) {
 int runRunCommand(std::span<char* const> words) {
   std::optional<RunRequest> request = understoodRunRequest(words);
   if (!request) return runExitFileError;
-  std::optional<MemoryCells> memory = request->image
-                                          ? loadImageFile(request->path)
-                                          : translateSourceFile(request->path, request->encoding);
-  if (!memory) return runExitFileError;
+  std::optional<LoadedProgram> program = loadProgram(*request);
+  if (!program) return runExitFileError;
 
-  BufferedOutput output(stdout);
-  BatchInput input = request->inputText ? BatchInput::fromText(*request->inputText)
-                                        : BatchInput::fromStandardInput(output);
-  BatchRunHooks hooks(output, input);
   MachineState machine;
-  machine.memory = *memory;
-  runProgramToEnd(machine, hooks, request->stepLimit);
+  machine.memory = program->memory;
+  for (auto [address, word] : request->cellsToSet) machine.memory[address] = word;
+  BufferedOutput output(stdout);
+  RunEnd end = runProgram(machine, output, *request, program->sourceLines);
 
-  if (!hooks.inputRanOut && request->dump) printDump(output, machine);
-  if (!output.flush()) {
-    printProgramError("не удалось записать стандартный вывод");
-    return runExitFileError;
-  }
-  if (hooks.inputRanOut) {
-    printStatusLine("Нет ввода для IN."_cp866);
-    return runExitNoInput;
+  if (end == RunEnd::breakpoint || (end == RunEnd::machineStatus && request->dump))
+    printDump(output, machine);
+  // A failed output has stopped the run, which then has nothing more to say.
+  if (!finishOutput(output)) return runExitFileError;
+  switch (end) {
+    case RunEnd::noInput: printStatusLine("Нет ввода для IN."_cp866); return runExitNoInput;
+    case RunEnd::breakpoint:
+      printUtf8StatusLine("Остановка в ячейке " + formatHexByte(machine.instructionRegister) + ".");
+      return runExitBreakpoint;
+    case RunEnd::machineStatus: break;
   }
   if (machine.status == statusInterrupted)
     printUtf8StatusLine("Достигнут предел числа команд (--max-steps=" +

@@ -1,6 +1,6 @@
 #pragma once
 // "tivelka run": a whole run of a memory image or a source file on a fresh machine,
-// with the board's lines on standard output.
+// with the board's lines (and the trace, when asked for) on standard output.
 
 #include <span>
 
@@ -14,6 +14,7 @@ enum RunExitStatus : int {
   runExitDivideByZero = 3,
   runExitInterrupted = 4,
   runExitNoInput = 5,
+  runExitBreakpoint = 6,  // stopped before a cell named by --break
 };
 
 // `words` are the words after "run".

@@ -87,6 +87,7 @@ class Assembler {
     runPass(1);
     if (!failed()) {
       result_.sourceOffset.fill(0);
+      result_.secondPassRan = true;
       runPass(2);
     }
     result_.lineEndsPassed = lexer_.lineEndsPassed;
@@ -115,11 +116,14 @@ class Assembler {
     return lexeme;
   }
 
+  static uint16_t offsetOf(std::size_t position) {
+    return static_cast<uint16_t>(std::min<std::size_t>(position + 1, 0xFFFF));
+  }
+
   void emit(uint16_t word) {
     if (locationCounter_ >= kMemoryEnd) return fail(asmMemoryOverflow);
     result_.memory[locationCounter_] = word;
-    result_.sourceOffset[locationCounter_] =
-        static_cast<uint16_t>(std::min<std::size_t>(lastLexemePosition_ + 1, 0xFFFF));
+    result_.sourceOffset[locationCounter_] = offsetOf(lastLexemePosition_);
     ++locationCounter_;
   }
 
@@ -257,6 +261,7 @@ class Assembler {
   void setEntry() {
     if (locationCounter_ >= kMemoryEnd) return fail(asmMemoryOverflow);
     result_.memory[kEntryCell] = static_cast<uint16_t>(locationCounter_);
+    result_.entrySourceOffset = offsetOf(lastLexemePosition_);
   }
 
   std::string_view source_;

@@ -43,9 +43,13 @@ std::string_view assemblerErrorMessage(int code);
 struct AssemblyResult {
   // Every cell 0 where nothing was emitted; cell 0 holds the entry address.
   std::array<uint16_t, 256> memory{};
-  // Per cell, 1 + the text position of the lexeme last read when the second pass
-  // emitted it; 0 for cells the second pass did not reach.
+  // Per cell, 1 + the text position of the lexeme last read when the cell was
+  // emitted; 0 for cells nothing was emitted into. After a failed first pass these
+  // are the first pass's cells, whose words are placeholders.
   std::array<uint16_t, 256> sourceOffset{};
+  // 1 + the text position of the ENT whose address cell 0 holds; 0 without one.
+  uint16_t entrySourceOffset = 0;
+  bool secondPassRan = false;  // the first pass found no error
   int error = asmNone;       // AssemblerError
   std::size_t errorPosition = 0;  // text position of the lexeme the error refers to
   int lineEndsPassed = 0;    // line ends read in both passes together

@@ -315,5 +315,37 @@ TEST(Run, StepLimitInterruptsAfterExactlyThatManyInstructions) {
   EXPECT_EQ(hooks.fetches.size(), 7u);
 }
 
+// Stops the loop when the instruction register reaches a cell, seen before each fetch.
+struct StoppingHooks : RecordingHooks {
+  uint8_t stopAt = 0;
+  bool stopBeforeFetch(const MachineState& state) { return state.instructionRegister == stopAt; }
+};
+
+TEST(Run, HooksStopTheLoopBeforeTheFetchWithTheStatusStillRunning) {
+  MachineState state;
+  state.memory[0x00] = 0x010;
+  state.memory[0x10] = 0x020;  // LDA 20
+  state.memory[0x11] = 0x412;  // JMP 12
+  state.memory[0x12] = 0xF00;  // HLT
+  state.memory[0x20] = 0x007;
+  struct Case {
+    uint8_t stopAt;
+    uint64_t steps;
+    RunStatus status;
+  } cases[] = {{0x10, 0, statusRunning}, {0x12, 2, statusRunning}, {0x13, 3, statusFinished}};
+  for (const Case& c : cases) {
+    MachineState run = state;
+    StoppingHooks hooks;
+    hooks.stopAt = c.stopAt;
+    startRun(run);
+    EXPECT_EQ(runSteps(run, hooks, 1000), c.steps);
+    EXPECT_EQ(hooks.fetches.size(), c.steps);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == statusRunning) {
+      EXPECT_EQ(run.instructionRegister, c.stopAt);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tivelka

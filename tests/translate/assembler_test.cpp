@@ -122,6 +122,32 @@ TEST(Assembler, SourceOffsetsStopAtASecondPassError) {
   EXPECT_EQ(result.sourceOffset[3], 0);
 }
 
+TEST(Assembler, TheEntryOffsetNamesTheEntThatSetCellZero) {
+  struct Case {
+    std::string text;
+    std::size_t entAt;  // text position of the ENT, npos for none
+    uint16_t entry;     // cell 0
+  } cases[] = {
+      {"HLT\r\nHLT", std::string::npos, 0},
+      {"ENT\r\nHLT", 0, 1},
+      {"HLT\r\n  ENT\r\nHLT", 7, 2},
+      {"ENT\r\nHLT\r\nENT\r\nHLT", 10, 2},           // the last one sets the address
+      {"ENT\r\nJMP NOWHERE\r\nENT\r\nHLT", 0, 1},    // the second pass stopped before the other
+      {"HLT\r\nENT\r\nLDA X", 5, 2},                  // the first pass stopped after it
+  };
+  for (const Case& c : cases) {
+    AssemblyResult result = assembleExact(c.text);
+    EXPECT_EQ(result.entrySourceOffset, c.entAt == std::string::npos ? 0 : c.entAt + 1) << c.text;
+    EXPECT_EQ(result.memory[kEntryCell], c.entry) << c.text;
+  }
+}
+
+TEST(Assembler, TheSecondPassRunsOnlyAfterAFaultlessFirst) {
+  EXPECT_TRUE(assembleExact("HLT").secondPassRan);
+  EXPECT_TRUE(assembleExact("JMP NOWHERE").secondPassRan);
+  EXPECT_FALSE(assembleExact("HLT\r\nLDA X").secondPassRan);
+}
+
 struct RecordingProgress : AssemblyProgress {
   mutable std::vector<int> reports;
   void statementStarted(int lineEndsPassed) const override { reports.push_back(lineEndsPassed); }
