@@ -7,10 +7,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
 
-const site = process.argv[2] || path.join(import.meta.dirname, '../build/web/site');
+const site = process.argv[2] || fileURLToPath(new URL('../build/web/site', import.meta.url));
 const deadlineMs = 30000;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tivelka-web-'));
 let server, browser, page, url;
