@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "editor/source_editor.h"
 #include "files/directory_settings.h"
+#include "files/file_services.h"
 #include "files/file_system.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
@@ -37,12 +39,16 @@ struct Application {
   // Every file the screens touch goes through this; tests put a faulty twin here.
   PosixFileSystem posixFiles;
   FileSystem* fileSystem = &posixFiles;
+  // Drive C: on the host and the dialogs' current directory.
+  FileServices fileServices;
   // Where the file dialogs start; edited in the directories dialog.
   DirectorySettings directories;
   // The questions, each remembering the button last chosen on it.
   WarningBoxes warningBoxes;
   // Each page keeps where it was scrolled to.
   HelpPages helpPages;
+  // The source text and everything the text editor keeps of it.
+  SourceEditor sourceEditor;
 };
 
 }  // namespace tivelka
