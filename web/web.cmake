@@ -71,15 +71,20 @@ enable_testing()
 # The unit tests under node, on the machine's own file system. Left out: the tests
 # of the terminal session (a pseudo-terminal, child processes), of the batch program
 # (run as a process), the fuzz targets, and the single tests below, which need child
-# processes, FIFOs, devices or files past 4 GiB: node's file system as the runtime
-# reaches it has none of them (and neither has the browser's).
+# processes, FIFOs, devices or files past 4 GiB (node's file system as the runtime
+# reaches it has none of them, and neither has the browser's) or a time zone from TZ
+# (the runtime takes the host's local time as it is).
 set(TIVELKA_WEB_TEST_EXCLUDED
   FileIoTest.ReadsAtMostOneByteBeyondTheLimit
   FileIoTest.ReadsRegularFilesOnlyAndNeverWaits
   FileIoTest.EachKindOfTargetIsWrittenReplacedOrRefusedAsItShouldBe
   FileIoTest.AFifoWithAReaderGetsTheBytesAndStaysAFifo
   FileIoTest.FilesThatMayNotBeWrittenAreRefusedForAnUnprivilegedUser
-  FileIoTest.ASignalThatEndsTheProgramMidWriteRemovesTheTemporaryFile)
+  FileIoTest.ASignalThatEndsTheProgramMidWriteRemovesTheTemporaryFile
+  ExactTransferTest.SizesAreSixtyFourBitAndLeaveThePosition
+  HostDirectoryTest.ANameFindsTheListedEntryOrNamesANewFile
+  SettingsTest.WhatIsNoFileIsRefusedWithoutWaiting
+  DosAttributes.ModificationTimesAreTakenInLocalTime)
 string(REPLACE ";" ":" TIVELKA_WEB_TEST_FILTER "${TIVELKA_WEB_TEST_EXCLUDED}")
 if(TIVELKA_TESTS)
   set(TIVELKA_GTEST_SOURCE /usr/src/googletest)

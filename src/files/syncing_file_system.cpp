@@ -67,4 +67,6 @@ int SyncingFileSystem::list(const std::string& path, std::vector<std::string>& n
   return inner_.list(path, names);
 }
 
+int SyncingFileSystem::currentDirectory(std::string& path) { return inner_.currentDirectory(path); }
+
 }  // namespace tivelka
