@@ -10,6 +10,9 @@ if(NOT EXISTS ${TIVELKA_XTERM_DIR}/lib/xterm.js)
   message(FATAL_ERROR "xterm.js is missing: run `npm ci` in ${TIVELKA_WEB_DIR} (web.sh does)")
 endif()
 
+# emcc's optimiser at -O1 and above needs Debian's node modules, whatever the shell has.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
 # The terminal session, its signals and the terminal entry stay out of the browser.
 list(REMOVE_ITEM TIVELKA_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/terminal_backend.cpp

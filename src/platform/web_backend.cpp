@@ -69,7 +69,12 @@ int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
 
 }  // namespace
 
-WebBackend::WebBackend() : renderer_(TerminalKind::xterm, ColourDepth::direct) {}
+WebBackend::WebBackend() : renderer_(TerminalKind::xterm, ColourDepth::direct) {
+  // As on a terminal: no wrap at the last column, and pasted text marked as such, so
+  // that a pasted line break never acts as Enter.
+  std::string_view modes = "\x1b[?7l\x1b[?2004h";
+  hostWrite(modes.data(), static_cast<int>(modes.size()));
+}
 
 void WebBackend::present(const ScreenCells& screen, const CursorView& cursor) {
   lastFrame_ = screen;
