@@ -118,11 +118,19 @@ test('the page starts with the start-up report, then the main screen', async () 
       return waitForInput(timeoutMs);
     };
   });
+  const releasedAt = await page.evaluate(() => performance.now());
   await heldTable.continue();
   page.off('request', onRequest);
   await page.setRequestInterception(false);
 
   await waitForMainScreen();
+  const { firstKeyWait, tableAskedAt } = await page.evaluate(() => ({
+    firstKeyWait: window.tivelkaPage.timings.firstKeyWait,
+    tableAskedAt: performance.getEntriesByType('resource')
+      .find(entry => entry.name.endsWith('/RANDOM.ZKR')).startTime,
+  }));
+  const coldStart = Math.round(firstKeyWait - (releasedAt - tableAskedAt));
+  console.log(`time to the main screen on a first visit: ${coldStart} ms (the hold left out)`);
   // The text of everything drawn, colours and cursor moves left out.
   const transcript = (await page.evaluate(() => window.transcript))
     .replace(/\x1b\[[0-9;?]*[A-Za-z]/g, '');
