@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test: once in a normal
-# build, once under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
-# targets for a while (TIVELKA_FUZZ_SECONDS, default 60; 0 skips them).
+# build, once under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
+# targets for a while (TIVELKA_FUZZ_SECONDS, default 60; 0 skips them), then the web
+# version's unit tests and smoke test (TIVELKA_WEB=0 skips them).
 #   ./test.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -53,5 +54,12 @@ if [ "$seconds" -gt 0 ] && ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
     fi
   done
   [ "$failed" -eq 0 ] || exit 1
+fi
+
+if [ "${TIVELKA_WEB:-1}" != 0 ]; then
+  echo "== the web version: unit tests under node, smoke test in headless Chromium"
+  web_started=$SECONDS
+  "$root/web.sh" --test
+  echo "the web stage took $((SECONDS - web_started))s"
 fi
 echo "all test runs passed"

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing) needs.
+# Installs the Debian packages that building (and, with "test", testing) needs;
+# "web" adds what the browser build needs, "web-test" what its tests need too.
 # As root it runs apt-get; otherwise it prints the exact install line and fails.
-#   tools/ensure_packages.sh build|test
+#   tools/ensure_packages.sh build|test|web|web-test
 set -u
 packages=(g++ cmake ninja-build pkg-config)
-if [ "${1:-build}" = test ]; then
-  packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev)
-fi
+commands=()  # COMMAND:PACKAGE, installed when the command is missing
+case "${1:-build}" in
+  test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev) ;;
+  web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
+  web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
+esac
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+# Node may come from elsewhere than Debian (with npm inside): only a missing command counts.
+for entry in "${commands[@]}"; do
+  command -v "${entry%%:*}" >/dev/null || missing+=("${entry#*:}")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then

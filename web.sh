@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the web version (installing what is missing) into build/web/site, a folder
+# of static files, and serves it on 127.0.0.1.
+#   ./web.sh [PORT]     build, then serve at http://127.0.0.1:PORT/ (default 8080)
+#   ./web.sh --build    build only
+#   ./web.sh --test     build with the tests, run the unit tests under node and the
+#                       smoke test in headless Chromium
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+mode=serve
+port=8080
+case "${1:-}" in
+  --build) mode=build ;;
+  --test) mode=test ;;
+  "") ;;
+  *) port=$1 ;;
+esac
+"$root/tools/ensure_packages.sh" "$([ "$mode" = test ] && echo web-test || echo web)"
+
+# emcc needs Debian's node modules at -O1 and above.
+export NODE_PATH=/usr/share/nodejs
+# xterm.js, and for the tests puppeteer-core, which drives the system's Chromium.
+web="$root/web"
+needed="$web/node_modules/@xterm/xterm/package.json"
+[ "$mode" = test ] && needed="$web/node_modules/puppeteer-core/package.json"
+if [ ! -f "$needed" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+  (cd "$web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
+fi
+
+build="$root/build/web"
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+emcmake cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DTIVELKA_WERROR=ON -DTIVELKA_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)" >/dev/null
+if [ "$mode" = test ]; then
+  cmake --build "$build" -j "$(nproc)"
+  ctest --test-dir "$build" --output-on-failure
+  node --test-reporter=spec "$web/smoke_test.mjs" "$build/site"
+  exit 0
+fi
+cmake --build "$build" --target tivelka -j "$(nproc)"
+echo "The web version is in $build/site (copy it to any static web server)."
+[ "$mode" = build ] && exit 0
+exec node "$web/serve.mjs" "$build/site" "$port"

@@ -1,0 +1,127 @@
+# The browser build, configured through emcmake with Debian's emscripten:
+#   emcmake cmake -S . -B build/web && cmake --build build/web
+# gives build/web/site/, a folder of static files to serve, and the unit tests that
+# need no processes or terminals, run under node by ctest.
+
+set(TIVELKA_WEB_DIR ${PROJECT_SOURCE_DIR}/web)
+set(TIVELKA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(TIVELKA_XTERM_DIR ${TIVELKA_WEB_DIR}/node_modules/@xterm/xterm)
+if(NOT EXISTS ${TIVELKA_XTERM_DIR}/lib/xterm.js)
+  message(FATAL_ERROR "xterm.js is missing: run `npm ci` in ${TIVELKA_WEB_DIR} (web.sh does)")
+endif()
+
+# emcc's optimiser at -O1 and above needs Debian's node modules, whatever the shell has.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# The terminal session, its signals and the terminal entry stay out of the browser.
+list(REMOVE_ITEM TIVELKA_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/terminal_backend.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/terminal_session.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/terminal_signals.cpp
+  ${PROJECT_SOURCE_DIR}/src/shell/program.cpp)
+file(GLOB_RECURSE TIVELKA_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/web_*.cpp)
+list(REMOVE_ITEM TIVELKA_WEB_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
+
+function(tivelka_core_library name)
+  add_library(${name} STATIC ${TIVELKA_SOURCES} ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PUBLIC
+    TIVELKA_VERSION="${PROJECT_VERSION}"
+    TIVELKA_INSTALL_DATA_DIR="/data")
+endfunction()
+
+# The program: no exception catching (nothing in it catches), the waits for keys and
+# the sleeps unwound to the browser.
+tivelka_core_library(tivelka_core ${TIVELKA_WEB_SOURCES})
+add_executable(tivelka ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
+target_link_libraries(tivelka PRIVATE tivelka_core)
+target_link_options(tivelka PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
+set_target_properties(tivelka PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIVELKA_SITE_DIR})
+
+# The dissolve table comes from the host's compiler: the tool must run here.
+find_program(TIVELKA_HOST_CXX NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(TIVELKA_DISSOLVE_TABLE ${TIVELKA_SITE_DIR}/RANDOM.ZKR)
+set(TIVELKA_TABLE_TOOL ${CMAKE_BINARY_DIR}/host/make_dissolve_table)
+add_custom_command(OUTPUT ${TIVELKA_DISSOLVE_TABLE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host ${TIVELKA_SITE_DIR}
+  COMMAND ${TIVELKA_HOST_CXX} -std=c++20 -O2 ${PROJECT_SOURCE_DIR}/tools/make_dissolve_table.cpp
+          -o ${TIVELKA_TABLE_TOOL}
+  COMMAND ${TIVELKA_TABLE_TOOL} ${TIVELKA_DISSOLVE_TABLE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_dissolve_table.cpp
+  COMMENT "Generating RANDOM.ZKR with the host's compiler")
+
+# The page and xterm.js beside the program.
+set(TIVELKA_PAGE_FILES
+  ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js
+  ${TIVELKA_XTERM_DIR}/lib/xterm.js ${TIVELKA_XTERM_DIR}/css/xterm.css)
+set(TIVELKA_SITE_PAGE_FILES)
+foreach(file ${TIVELKA_PAGE_FILES})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${TIVELKA_SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${TIVELKA_SITE_DIR}/${name}
+    DEPENDS ${file})
+  list(APPEND TIVELKA_SITE_PAGE_FILES ${TIVELKA_SITE_DIR}/${name})
+endforeach()
+add_custom_target(site ALL DEPENDS ${TIVELKA_DISSOLVE_TABLE} ${TIVELKA_SITE_PAGE_FILES})
+add_dependencies(tivelka site)
+
+enable_testing()
+
+# The unit tests under node, on the machine's own file system. Left out: the tests
+# of the terminal session (a pseudo-terminal, child processes), of the batch program
+# (run as a process), the fuzz targets, and the single tests below, which need child
+# processes, FIFOs, devices or files past 4 GiB (node's file system as the runtime
+# reaches it has none of them, and neither has the browser's) or a time zone from TZ
+# (the runtime takes the host's local time as it is).
+set(TIVELKA_WEB_TEST_EXCLUDED
+  FileIoTest.ReadsAtMostOneByteBeyondTheLimit
+  FileIoTest.ReadsRegularFilesOnlyAndNeverWaits
+  FileIoTest.EachKindOfTargetIsWrittenReplacedOrRefusedAsItShouldBe
+  FileIoTest.AFifoWithAReaderGetsTheBytesAndStaysAFifo
+  FileIoTest.FilesThatMayNotBeWrittenAreRefusedForAnUnprivilegedUser
+  FileIoTest.ASignalThatEndsTheProgramMidWriteRemovesTheTemporaryFile
+  ExactTransferTest.SizesAreSixtyFourBitAndLeaveThePosition
+  HostDirectoryTest.ANameFindsTheListedEntryOrNamesANewFile
+  SettingsTest.WhatIsNoFileIsRefusedWithoutWaiting
+  DosAttributes.ModificationTimesAreTakenInLocalTime)
+string(REPLACE ";" ":" TIVELKA_WEB_TEST_FILTER "${TIVELKA_WEB_TEST_EXCLUDED}")
+if(TIVELKA_TESTS)
+  set(TIVELKA_GTEST_SOURCE /usr/src/googletest)
+  if(EXISTS ${TIVELKA_GTEST_SOURCE}/CMakeLists.txt)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${TIVELKA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    foreach(target gtest gtest_main)
+      target_compile_options(${target} PRIVATE -fexceptions -w)
+    endforeach()
+
+    tivelka_core_library(tivelka_core_tested)
+    target_compile_options(tivelka_core_tested PUBLIC -fexceptions)
+    file(GLOB_RECURSE TIVELKA_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
+    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/fuzz/")
+    list(REMOVE_ITEM TIVELKA_TEST_SOURCES
+      ${PROJECT_SOURCE_DIR}/tests/platform/terminal_session_test.cpp
+      ${PROJECT_SOURCE_DIR}/tests/shell/batch_command_test.cpp)
+    add_executable(tivelka_tests ${TIVELKA_TEST_SOURCES})
+    target_link_libraries(tivelka_tests PRIVATE tivelka_core_tested gtest gtest_main)
+    target_include_directories(tivelka_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(tivelka_tests PRIVATE
+      TIVELKA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      TIVELKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      TIVELKA_BINARY="")
+    target_link_options(tivelka_tests PRIVATE
+      -fexceptions -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+    find_program(TIVELKA_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+    add_test(NAME web_unit_tests
+      COMMAND ${TIVELKA_NODE} --no-experimental-fetch $<TARGET_FILE:tivelka_tests>
+              --gtest_filter=-${TIVELKA_WEB_TEST_FILTER})
+    set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)
+  else()
+    message(STATUS "The GoogleTest sources are missing: the web tests are not built")
+  endif()
+endif()
