@@ -29,6 +29,13 @@ DosStamp packDosStamp(const CalendarTime& when) {
 }
 
 DosStamp dosStampOfModification(std::int64_t secondsSince1970) {
+  // Far outside the DOS years the local calendar need not be asked (and some C
+  // libraries answer nonsense there); two days cover every time zone.
+  constexpr std::int64_t kMargin = 2 * 86400;
+  constexpr std::int64_t kFirstDosSecond = 315532800;   // 1980-01-01 UTC
+  constexpr std::int64_t kPastLastDosSecond = 4354819200;  // 2108-01-01 UTC
+  if (secondsSince1970 < kFirstDosSecond - kMargin) return packDosStamp({kFirstDosYear - 1});
+  if (secondsSince1970 >= kPastLastDosSecond + kMargin) return packDosStamp({kLastDosYear + 1});
   std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
   std::tm local{};
   if (::localtime_r(&seconds, &local) == nullptr)  // beyond what the calendar holds
