@@ -1,44 +1,16 @@
 #include "files/dir_listing.h"
 
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 
-#include "platform/cp866.h"
+#include "files/dos_names.h"
+#include "files/host_directory.h"
 
 namespace tivelka {
 
 namespace {
-
-constexpr std::size_t kBaseLength = 8;
-constexpr std::size_t kExtensionLength = 3;
-using NameTemplate = std::array<std::uint8_t, kBaseLength + kExtensionLength>;
-
-// One part of a name or pattern written into its place of the template; false when
-// it is too long.
-bool fillPart(std::string_view part, std::uint8_t* out, std::size_t width) {
-  std::size_t at = 0;
-  for (char c : part) {
-    if (c == '*') {
-      while (at < width) out[at++] = '?';
-      return true;
-    }
-    if (at == width) return false;
-    out[at++] = upperCaseCp866(static_cast<std::uint8_t>(c));
-  }
-  while (at < width) out[at++] = ' ';
-  return true;
-}
-
-bool makeTemplate(std::string_view text, NameTemplate& out) {
-  const std::size_t dot = text.find('.');
-  const std::string_view base = text.substr(0, dot);
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  if (extension.find('.') != std::string_view::npos) return false;
-  return fillPart(base, out.data(), kBaseLength) &&
-         fillPart(extension, out.data() + kBaseLength, kExtensionLength);
-}
 
 bool byName(const DirEntry& left, const DirEntry& right) {
   return dosNameLess(left.name, right.name);
@@ -50,24 +22,6 @@ bool dosNameLess(std::string_view left, std::string_view right) {
   const std::size_t common = std::min(left.size(), right.size());
   const int order = common == 0 ? 0 : std::memcmp(left.data(), right.data(), common);
   return order != 0 ? order < 0 : left.size() < right.size();
-}
-
-bool matchesDosPattern(std::string_view name, std::string_view pattern) {
-  NameTemplate nameTemplate;
-  NameTemplate patternTemplate;
-  if (!makeTemplate(name, nameTemplate) || !makeTemplate(pattern, patternTemplate)) return false;
-  for (std::size_t at = 0; at < nameTemplate.size(); ++at)
-    if (patternTemplate[at] != '?' && patternTemplate[at] != nameTemplate[at]) return false;
-  return true;
-}
-
-bool isValidDosPattern(std::string_view pattern) {
-  for (char c : pattern) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte <= ' ' || c == '\\' || c == '/' || c == ':') return false;
-  }
-  NameTemplate unused;
-  return !pattern.empty() && makeTemplate(pattern, unused);
 }
 
 DirListing makeDirListing(std::vector<DirEntry> files, std::vector<DirEntry> directories) {
@@ -96,6 +50,44 @@ DirListing makeDirListing(std::vector<DirEntry> files, std::vector<DirEntry> dir
   listing.entries.insert(listing.entries.end(), std::make_move_iterator(directories.begin()),
                          std::make_move_iterator(directories.end()));
   return listing;
+}
+
+DosErrorCode readDirListing(FileSystem& files, const std::string& hostRoot,
+                            const DosPath& directory, std::string_view pattern,
+                            DirListing& listing) {
+  const HostDirectory host = hostDirectoryOf(files, hostRoot, directory);
+  if (host.error != 0) return host.error;
+  std::vector<std::string> hostNames;
+  if (const int error = files.list(host.hostPath, hostNames))
+    return dosErrorForPath(files, error, host.hostPath, Transfer::reading);
+  std::vector<DirEntry> found;
+  std::vector<DirEntry> subdirectories;
+  auto add = [&](std::string name, std::string hostName, bool wanted) {
+    FileStatus status;
+    const std::string path = joinHostPath(host.hostPath, hostName);
+    if (const int error = files.status(path, true, status))
+      return error == ENOENT || error == ELOOP ? 0 : dosErrorFromErrno(error, Transfer::reading);
+    const std::optional<std::uint8_t> attribute = dosAttributeOf(status);
+    if (!attribute) return 0;
+    const bool isDirectory = *attribute == kDosAttributeDirectory;
+    if (!isDirectory && !(wanted && matchesDosPattern(name, pattern))) return 0;
+    const DosStamp stamp = dosStampOfModification(status.modifiedSeconds);
+    (isDirectory ? subdirectories : found)
+        .push_back({.attribute = *attribute,
+                    .time = stamp.time,
+                    .date = stamp.date,
+                    .size = status.size,
+                    .name = std::move(name),
+                    .hostName = std::move(hostName)});
+    return 0;
+  };
+  if (!directory.isRoot())
+    if (const int error = add(std::string(kParentDirectoryName), "..", false)) return error;
+  for (ListedName& entry : listedNames(hostNames))
+    if (const int error = add(std::move(entry.dosName), std::move(entry.hostName), true))
+      return error;
+  listing = makeDirListing(std::move(found), std::move(subdirectories));
+  return 0;
 }
 
 }  // namespace tivelka

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
 
 namespace tivelka {
 namespace {
@@ -17,7 +16,7 @@ DirEntry file(std::string name) {
 }
 DirEntry directory(std::string name) {
   DirEntry entry = file(std::move(name));
-  entry.attribute = kAttrDirectory;
+  entry.attribute = kDosAttributeDirectory;
   return entry;
 }
 
@@ -70,36 +69,6 @@ TEST(DirListing, TheCapKeepsEveryDirectoryAndTheFirstFilesInOrder) {
     for (std::size_t i = 1; i < c.keptDirectories; ++i)
       ASSERT_EQ(listing.entries[c.keptFiles + i].name, "D" + std::to_string(100000 + i));
   }
-}
-
-TEST(DirListing, PatternsMatchOnTheEightThreeTemplate) {
-  struct Case {
-    const char* name;
-    const char* pattern;
-    bool matches;
-  } const cases[] = {
-      {"PROG.ZKS", "*.*", true},   {"PROG", "*.*", true},       {"PROG.ZKS", "*.ZKS", true},
-      {"PROG.ZKS", "*.zks", true}, {"PROG.ZKB", "*.ZKS", false}, {"PROG", "*.ZKS", false},
-      {"PROG", "*", true},         {"PROG.ZKS", "*", false},     {"PROG.ZKS", "P*.Z?S", true},
-      {"PROG.ZKS", "?.ZKS", false}, {"P.ZKS", "?.ZKS", true},    {"P.ZKS", "????.ZKS", true},
-      {"PROG.ZK", "*.ZK?", true},  {"PROG.ZKS", "PROG.ZKS", true}, {"PROGRAMS.TXT", "*.TXT", true},
-      {"PROG.ZKS", "*X.ZKS", true},  // the 8.3 template ignores what follows a star
-      {"\x8f\x90\x8e\x83.ZKS", "\xaf*.ZKS", true},  // ПРОГ and п*
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(matchesDosPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
-}
-
-TEST(DirListing, APatternMustFitTheTemplate) {
-  struct Case {
-    const char* pattern;
-    bool valid;
-  } const cases[] = {
-      {"*.*", true},   {"*.ZKS", true},      {"??????????", false}, {"ABCDEFGH*.ZKS", true},
-      {"*.ZKSX", false}, {"A.B.*", false},   {"A *", false},        {"X/*", false},
-      {"", false},     {"*.\x01", false},    {"\xaf*", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(isValidDosPattern(c.pattern), c.valid) << c.pattern;
 }
 
 }  // namespace
