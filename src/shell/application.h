@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/directory_settings.h"
+#include "files/file_services.h"
 #include "files/file_system.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
@@ -37,6 +38,8 @@ struct Application {
   // Every file the screens touch goes through this; tests put a faulty twin here.
   PosixFileSystem posixFiles;
   FileSystem* fileSystem = &posixFiles;
+  // Drive C: on the host and the dialogs' current directory.
+  FileServices fileServices;
   // Where the file dialogs start; edited in the directories dialog.
   DirectorySettings directories;
   // The questions, each remembering the button last chosen on it.

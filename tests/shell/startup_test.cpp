@@ -101,6 +101,8 @@ TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {
       {14, " No mouse present.", "0Cx18"},
       {16, "Loading RANDOM.ZKR...", "0Ex21"},
       {17, " File RANDOM.ZKR Ok.", "0Ax20"},
+      {19, "Loading VROK.ZKR...", "0Ex19"},
+      {20, " Файл VROK.ZKR не найден!", "0Cx25"},
   };
   int next = 0;
   for (int row = 0; row < kScreenRows; ++row) {
@@ -116,7 +118,8 @@ TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {
   EXPECT_EQ(rowAttrs(screen(), 24), "07x80");
   for (std::size_t i = 0; i < kScreenCells; ++i)
     ASSERT_EQ(app.console.state().dissolveTable[i], 2 * i);
-  EXPECT_EQ(app.console.cursorRow(), 20);  // a line for the settings, then two more
+  EXPECT_EQ(app.console.cursorRow(), 22);
+  EXPECT_EQ(app.directories, DirectorySettings{});
   EXPECT_EQ(app.console.window().cursorShapeStart, 32);  // hidden
   EXPECT_FALSE(app.console.window().scrollAtBottom);
 }
@@ -166,6 +169,22 @@ TEST_F(StartupTest, TheDataDirectoryServesWhenTheCurrentDirectoryHasNoTable) {
   std::filesystem::current_path(directory_);
   EXPECT_TRUE(start());
   EXPECT_EQ(lineAt(screen(), 17).text, " File RANDOM.ZKR Ok.");
+}
+
+TEST_F(StartupTest, TheSettingsFileOfTheStartUpDirectoryIsLoaded) {
+  writeTable(4000);
+  std::string record(160, '\0');
+  record.replace(0, 7, "C:\\SRC\\");
+  record.replace(80, 8, "C:\\CODE\\");
+  std::ofstream("VROK.ZKR", std::ios::binary) << record;
+  ASSERT_TRUE(start());
+  EXPECT_EQ(lineAt(screen(), 19).text, "Loading VROK.ZKR...");
+  EXPECT_EQ(lineAt(screen(), 20).text, " File VROK.ZKR Ok.");
+  EXPECT_EQ(lineAt(screen(), 20).attrs, "0Ax18");
+  EXPECT_EQ(directoryText(app.directories.sourceDirectory), "C:\\SRC\\");
+  EXPECT_EQ(directoryText(app.directories.codeDirectory), "C:\\CODE\\");
+  EXPECT_EQ(app.fileServices.startupHostPath, directory_.string());
+  EXPECT_EQ(app.fileServices.startupDirectory, "C:\\");
 }
 
 // The report alone, for findings a terminal never has.
