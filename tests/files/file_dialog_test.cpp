@@ -362,5 +362,152 @@ TEST_F(FileDialogTest, AnEmptyListingNeverTakesTheFocus) {
   EXPECT_EQ(rowAttrs(none.screen, 6, 43, 12), "1Fx2 1Bx1 1Fx8 70x1");  // Открыть has the focus
 }
 
+// Every file operation of each way through the dialog fails in turn: the dialog either
+// shows a message and stays open, or chooses a file that is really there; it never
+// creates, truncates or leaves anything else, and always ends in C:\ again.
+TEST_F(FileDialogTest, EachFailingFileOperationIsShownAndChangesNothing) {
+  prepareDirectory();
+  const std::set<std::string> tree = treeOf(dir.root());
+  struct Case {
+    const char* keys;
+    FileDialogMode mode;
+    const char* chosen;
+  } const cases[] = {
+      {"PROG{Enter}", FileDialogMode::open, "PROG.ZKS"},
+      {"NEW{Enter}", FileDialogMode::open, "NEW.ZKS"},
+      {"PROG{Enter}", FileDialogMode::save, "PROG.ZKS"},
+      {"NEW{Enter}", FileDialogMode::save, "NEW.ZKS"},
+      {"{Tab}{Down}{Enter}", FileDialogMode::open, "PROG.ZKS"},
+      {"{Tab}{Down}{Down}{Enter}{Enter}", FileDialogMode::open, "SUB/INNER.ZKS"},
+      {"SUB\\*.ZKS{Enter}{Enter}", FileDialogMode::save, "SUB/INNER.ZKS"},
+  };
+  for (const Case& c : cases)
+    for (int errorNumber : {EIO, EACCES}) {
+      bool injected = true;
+      for (std::size_t failAt = 1; injected; ++failAt) {
+        SCOPED_TRACE(std::string(c.keys) + " fails at " + std::to_string(failAt) + " with " +
+                     std::to_string(errorNumber));
+        test::ScreenFixture screen;
+        test::FaultyFileSystem faulty{test::Fault(failAt, errorNumber)};
+        FileServices services;
+        services.startupHostPath = dir.root().string();
+        std::string chosenName;
+        DirectorySetting chosenDirectory{};
+        const FileDialogSpec spec =
+            sourceFileDialog(c.mode, settings, chosenName, chosenDirectory);
+        // F1 is for a message at the start (a field ignores it).
+        screen.backend.typeScript("{F1}" + std::string(c.keys) + "{Esc}{Esc}{Esc}{Esc}");
+        std::optional<std::string> chosen;
+        try {
+          chosen = runFileDialog(screen.windows, faulty, services, spec);
+        } catch (const KeyScriptExhausted&) {
+          FAIL() << "the dialog waited for more keys";
+        }
+        injected = faulty.injected(0);
+        EXPECT_TRUE(services.currentDirectory.isRoot());
+        EXPECT_TRUE(screen.stack.empty());
+        bool shown = false;
+        for (std::size_t key = 0; key < screen.keyWaits(); ++key)
+          shown = shown || rowAttrs(screen.frameAtKey(key).screen, 11, 12, 40) == "4Fx40";
+        if (!injected) {
+          EXPECT_EQ(chosen, dir.path(c.chosen));  // the way through without a failure
+        } else if (chosen) {
+          // A failure early on may lead the same keys elsewhere, but only to a file.
+          const std::string below = fs::relative(*chosen, dir.root()).string();
+          EXPECT_TRUE(tree.count(below) || below == "NEW.ZKS") << below;
+          EXPECT_TRUE(c.mode == FileDialogMode::save || fs::is_regular_file(*chosen));
+        } else {
+          EXPECT_TRUE(shown) << "a failure that nobody was told of";
+        }
+        std::set<std::string> expected = tree;
+        const bool createdNew = chosen && c.mode == FileDialogMode::open &&
+                                *chosen == dir.path("NEW.ZKS");
+        if (createdNew) expected.insert("NEW.ZKS");
+        EXPECT_EQ(treeOf(dir.root()), expected);
+        if (createdNew) fs::remove(dir.path("NEW.ZKS"));
+        EXPECT_EQ(contentOf(dir.path("PROG.ZKS")), std::string(1234, 'p'));
+        EXPECT_EQ(contentOf(dir.path("SUB/INNER.ZKS")), "inner");
+        ASSERT_LT(failAt, 200u);
+      }
+    }
+}
+
+// A file listed a moment ago that is gone when it is opened.
+TEST_F(FileDialogTest, AFileThatVanishedSinceTheListingIsNotFound) {
+  prepareDirectory();
+  test::FaultyFileSystem vanishing{test::Fault(1, ENOENT, FileOperation::open)};
+  files = &vanishing;
+  backend.typeScript("{Tab}{Down}{Enter}{Esc}{Esc}");
+  EXPECT_FALSE(run(FileDialogMode::open));
+  EXPECT_TRUE(showedError(kErrorFileNotFound));
+  EXPECT_EQ(backend.keysLeft(), 0u);
+  // The list kept the focus: the Esc after the message ended the dialog from there.
+  EXPECT_EQ(rowAttrs(frameAtKey(4).screen, 10, 10, 15), "2Fx15");
+}
+
+// 10,000 files and a few directories: the directories all stay, then the first files
+// in order up to 985 entries.
+TEST_F(FileDialogTest, ADirectoryOfTenThousandFilesListsTheFirstOnesAndEveryDirectory) {
+  for (int i = 0; i < 10000; ++i) dir.put("F" + std::to_string(10000 + i) + ".ZKS", "");
+  for (const char* sub : {"A", "B", "C"}) fs::create_directory(dir.path(sub));
+  backend.typeScript("{Tab}{CtrlPgDn}{Up}{Up}{Up}{Esc}");
+  EXPECT_FALSE(run(FileDialogMode::open));
+  EXPECT_EQ(rowText(frameAtKey(2).screen, 20, 8, 15), " C" + blanks(12) + "D");
+  EXPECT_EQ(rowText(frameAtKey(5).screen, 20, 8, 14), " F10981.ZKS   ");
+}
+
+// The directory line shows the first 47 characters of a long path; a directory whose
+// path would pass 79 characters is not entered.
+TEST_F(FileDialogTest, LongDirectoryPathsAreCutOnTheLineAndBoundedWhenEntered) {
+  std::string path;
+  for (int level = 0; level < 9; ++level) path += std::string(8, static_cast<char>('A' + level)) + "/";
+  fs::create_directories(dir.path(path));
+  const std::string eight = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\"
+                            "HHHHHHHH\\";
+  settings.sourceDirectory = makeDirectorySetting(eight);
+  backend.typeScript("IIIIIIII{Enter}{Esc}{Esc}");
+  EXPECT_FALSE(run(FileDialogMode::open));
+  EXPECT_EQ(rowText(frameAtKey(0).screen, 19, 8, 48), " " + eight.substr(0, 47));
+  EXPECT_TRUE(showedError(kErrorPathNotFound));
+  EXPECT_EQ(backend.keysLeft(), 0u);
+}
+
+// Any bytes typed into the name field: no crash, no wait for ever, and nothing on
+// disk but what a choice made.
+TEST_F(FileDialogTest, AnyTypedBytesEndWithAChoiceOrAMessage) {
+  prepareDirectory();
+  const std::set<std::string> tree = treeOf(dir.root());
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::string typed;
+    const int length = static_cast<int>(next() >> 16) % 14 + 1;
+    for (int i = 0; i < length; ++i) {
+      const auto byte = static_cast<std::uint8_t>(0x20 + (next() >> 16) % 0xE0);
+      typed += static_cast<char>(byte == '{' ? '}' : byte);
+    }
+    SCOPED_TRACE(cp866ToUtf8(typed));
+    test::ScreenFixture screen;
+    screen.backend.typeScript(typed + "{Enter}{Esc}{Esc}{Esc}");
+    FileServices fresh;
+    fresh.startupHostPath = dir.root().string();
+    std::string chosenName;
+    DirectorySetting chosenDirectory{};
+    const FileDialogMode mode = round % 2 ? FileDialogMode::save : FileDialogMode::open;
+    std::optional<std::string> chosen;
+    try {
+      chosen = runFileDialog(screen.windows, posix, fresh,
+                             codeFileDialog(mode, settings, chosenName, chosenDirectory));
+    } catch (const KeyScriptExhausted&) {
+      FAIL() << "the dialog waited for more keys";
+    }
+    EXPECT_EQ(treeOf(dir.root()), tree);  // memory images are never created
+    if (chosen) {
+      EXPECT_LE(chosenName.size(), 12u);
+      EXPECT_TRUE(mode == FileDialogMode::save || fs::is_regular_file(*chosen));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tivelka
