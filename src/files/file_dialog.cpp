@@ -518,26 +518,33 @@ class FileDialog {
 
 }  // namespace
 
-FileDialogSpec sourceFileDialog(FileDialogMode mode, const DirectorySettings& settings,
-                                std::string& name, DirectorySetting& directory) {
-  return {.pattern = kSourcePattern,
+namespace {
+
+FileDialogSpec fileDialogSpec(std::string_view pattern, std::string_view extension,
+                              FileDialogMode mode, const DirectorySetting& start,
+                              bool createsMissingFile, std::string& name,
+                              DirectorySetting& directory) {
+  return {.pattern = pattern,
           .mode = mode,
-          .directory = &settings.sourceDirectory,
-          .extension = kSourceExtension,
-          .createsMissingFile = true,
+          .directory = &start,
+          .extension = extension,
+          .createsMissingFile = createsMissingFile,
           .resultName = &name,
           .resultDirectory = &directory};
 }
 
+}  // namespace
+
+FileDialogSpec sourceFileDialog(FileDialogMode mode, const DirectorySettings& settings,
+                                std::string& name, DirectorySetting& directory) {
+  return fileDialogSpec(kSourcePattern, kSourceExtension, mode, settings.sourceDirectory, true,
+                        name, directory);
+}
+
 FileDialogSpec codeFileDialog(FileDialogMode mode, const DirectorySettings& settings,
                               std::string& name, DirectorySetting& directory) {
-  return {.pattern = kCodePattern,
-          .mode = mode,
-          .directory = &settings.codeDirectory,
-          .extension = kCodeExtension,
-          .createsMissingFile = false,
-          .resultName = &name,
-          .resultDirectory = &directory};
+  return fileDialogSpec(kCodePattern, kCodeExtension, mode, settings.codeDirectory, false, name,
+                        directory);
 }
 
 std::optional<std::string> runFileDialog(Windows& windows, FileSystem& files,
