@@ -489,8 +489,8 @@ class FileDialog {
     const int minute = entry.time >> 5 & 0x3F;
     char minutes[3];
     std::snprintf(minutes, sizeof minutes, "%02d", minute % 100);
-    // A twelve-hour clock: 12 for noon and midnight.
-    const int shownHour = hour % 12 == 0 ? 12 : hour % 12;
+    // The afternoon counts from 0 like the morning: noon and midnight both read 0.
+    const int shownHour = hour >= 12 ? hour - 12 : hour;
     place(39, rightAligned(std::to_string(shownHour), 2) + ":" + minutes +
                   (hour >= 12 ? "pm" : "am"));
     return line;

@@ -135,7 +135,7 @@ TEST_F(FileDialogTest, TheOpenDialogAsAWholeScreen) {
             side + "  ◄■" + repeated("▒", 28) + "►" + blanks(15) + side + "  ");
   EXPECT_EQ(rowText(first.screen, 19, 7, 52), side + " C:\\" + blanks(44) + side + "  ");
   EXPECT_EQ(rowText(first.screen, 20, 7, 52),
-            side + " ALPHA.ZKS" + blanks(4) + "        5 Dec 24, 2001   12:30am  " + side + "  ");
+            side + " ALPHA.ZKS" + blanks(4) + "        5 Dec 24, 2001    0:30am  " + side + "  ");
   EXPECT_EQ(rowText(first.screen, 21, 7, 52), "╚" + repeated("═", 48) + "╝  ");
   // Colours: the active label, the selected pattern, the list without the focus.
   EXPECT_EQ(rowAttrs(first.screen, 5, 8, 48), "70x2 7Ex1 7Fx2 70x43");
@@ -167,7 +167,7 @@ TEST_F(FileDialogTest, TheOpenDialogAsAWholeScreen) {
   const ShownFrame& onDirectory = frameAtKey(3);
   EXPECT_EQ(rowText(onDirectory.screen, 6, 11, 29), "SUB\\*.ZKS" + blanks(20));
   EXPECT_EQ(rowText(onDirectory.screen, 20, 8, 48),
-            " SUB" + blanks(10) + "Directory Jul  1, 2024   12:00pm  ");
+            " SUB" + blanks(10) + "Directory Jul  1, 2024    0:00pm  ");
   // Tab leaves the list with the selection shown without the focus.
   const ShownFrame& onOpen = frameAtKey(4);
   EXPECT_EQ(rowAttrs(onOpen.screen, 11, 8, 18), "70x2 3Ex15 31x1");
