@@ -76,6 +76,8 @@ class BenchEditor : public EditorPort {
   bool reqOfferSave() override { return true; }
   void reqClear() override {}
   void reqSetText(std::string) override {}
+  void reqShowExecLine() override {}
+  void reqRedrawText() override {}
 
  private:
   std::string text_;
