@@ -51,14 +51,6 @@ void putAt(Console& console, int column, int row, TextAttr attr, std::string_vie
 int cellColumn(int address) { return (address % kPageCells) / kPageRows; }
 int cellRow(int address) { return address % kPageRows; }
 
-void drawPageEntry(Console& console, int address, uint16_t value) {
-  const int column = kEntryWidth * cellColumn(address) + 1;
-  const int row = cellRow(address);
-  putAt(console, column, row, MemoryEditorColors[memoryAddress], formatHexByte(address));
-  putAt(console, column + 2, row, MemoryEditorColors[memoryBody], " ");
-  putAt(console, column + 3, row, MemoryEditorColors[memoryValue], formatHexWord(value));
-}
-
 void drawGridCells(Console& console, const MemoryCells& memory) {
   const TextAttr header = MemoryEditorColors[memoryAddress];
   for (int i = 0; i < kPageRows; ++i) {
@@ -299,7 +291,7 @@ void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const Memo
   putAt(console, kTitleColumn, -1, MemoryEditorColors[memoryTitle], title);
   const int first = kPageCells * editor.memoryPage;
   for (int address = first; address < first + kPageCells; ++address)
-    drawPageEntry(console, address, memory[address]);
+    drawMemoryEntry(console, static_cast<uint8_t>(address), memory[address], memoryEntryColours());
   console.winGotoXY(editor.cursorColumn, editor.cursorRow);
   console.showCursor();
 }
@@ -309,6 +301,20 @@ void drawMemoryCell(Console& console, const MemoryEditor& editor, uint8_t addres
   if (address / kPageCells != editor.memoryPage) return;
   putAt(console, kEntryWidth * cellColumn(address) + 4, cellRow(address),
         MemoryEditorColors[memoryValue], formatHexWord(value));
+}
+
+MemoryEntryColours memoryEntryColours() {
+  return {MemoryEditorColors[memoryAddress], MemoryEditorColors[memoryBody],
+          MemoryEditorColors[memoryValue]};
+}
+
+void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
+                     const MemoryEntryColours& colours) {
+  const int column = kEntryWidth * cellColumn(address) + 1;
+  const int row = cellRow(address);
+  putAt(console, column, row, colours.address, formatHexByte(address));
+  putAt(console, column + 2, row, colours.blank, " ");
+  putAt(console, column + 3, row, colours.value, formatHexWord(value));
 }
 
 EditorExitCode runMemoryEditor(MemoryEditorContext& context) {

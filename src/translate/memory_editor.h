@@ -71,6 +71,17 @@ void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const Memo
 // the current window. The cursor and the text attribute stay as they are.
 void drawMemoryCell(Console& console, const MemoryEditor& editor, uint8_t address,
                     uint16_t value);
+// The colours of a cell's entry: address, the blank after it, value.
+struct MemoryEntryColours {
+  TextAttr address;
+  TextAttr blank;
+  TextAttr value;
+};
+// The whole entry of cell `address` at its place on the page (whichever page is shown);
+// the editor's interior is the current window. The cursor and the attribute stay.
+void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
+                     const MemoryEntryColours& colours);
+MemoryEntryColours memoryEntryColours();  // the editor's own
 // The key loop, until a function key or Alt-X leaves it.
 EditorExitCode runMemoryEditor(MemoryEditorContext& context);
 
