@@ -7,6 +7,7 @@
 #include <chrono>
 #include <initializer_list>
 
+#include "bench_editor.h"
 #include "machine/display_board.h"
 #include "machine/instruction_set.h"
 #include "machine/run_control.h"
@@ -32,21 +33,6 @@ class QuietBackend : public ConsoleBackend {
   void sleepUntil(uint64_t) override {}
   void bell() override {}
   int presents = 0;
-};
-
-class NoEditor : public EditorPort {
- public:
-  std::string_view reqTextAddress() override { return "\x1A"; }
-  int reqCountLines() override { return 1; }
-  void reqGoToOffset(std::size_t) override {}
-  void reqSetMessage(std::string_view) override {}
-  uint16_t reqGetChanged() override { return 0; }
-  void reqSetChanged(uint16_t) override {}
-  bool reqOfferSave() override { return true; }
-  void reqClear() override {}
-  void reqSetText(std::string) override {}
-  void reqShowExecLine() override {}
-  void reqRedrawText() override {}
 };
 
 MemoryCells programAt10(std::initializer_list<uint16_t> program,
@@ -87,7 +73,7 @@ void interactiveRun(benchmark::State& bench, const MemoryCells& memory) {
   MachineState machine;
   ProcessorWindow processorWindow;
   MemoryEditor memoryEditor;
-  NoEditor editor;
+  BenchEditor editor("\x1A");
   RunContext context{windows, machine, processorWindow, memoryEditor, editor,
                      app.warningBoxes.notTranslated};
   for (auto _ : bench) {
