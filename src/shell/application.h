@@ -5,9 +5,11 @@
 
 #include "files/directory_settings.h"
 #include "files/file_system.h"
+#include "machine/processor_window.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
+#include "translate/memory_editor.h"
 #include "ui/menu_tables.h"
 #include "ui/warning_box.h"
 #include "ui/window_stack.h"
@@ -40,6 +42,10 @@ struct Application {
   DirectorySettings directories;
   // The questions, each remembering the button last chosen on it.
   WarningBoxes warningBoxes;
+  // The code editor's page and cursor, and whether memory holds unsaved edits.
+  MemoryEditor memoryEditor;
+  // The processor-state window's last fetch.
+  ProcessorWindow processorWindow;
 };
 
 }  // namespace tivelka
