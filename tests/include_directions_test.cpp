@@ -42,10 +42,15 @@ const std::vector<Direction>& directions() {
       // A temporary file is named to the signal handlers, which remove it.
       {"files/", joined({{"files/", "machine/", "platform/emergency_cleanup.h"}, kPurePlatform})},
       {"platform/", {"platform/"}},
-      {"ui/", joined({{"ui/", "files/directory_settings.h"}, kPurePlatform, kConsole})},
+      // The help pages are generated from the instruction table and the notation.
+      {"ui/", joined({{"ui/", "files/directory_settings.h", "machine/instruction_table.h",
+                       "translate/number_notation.h"},
+                      kPurePlatform, kConsole})},
       // The screens of a subsystem stand beside its core, in files of their own.
       {"translate/translation_commands",
        joined({{"translate/", "machine/", "ui/", "editor/editor_port.h"}, kPurePlatform, kConsole})},
+      {"files/dos_error_box", joined({{"files/", "ui/"}, kPurePlatform, kConsole})},
+      {"files/settings_commands", joined({{"files/", "ui/"}, kPurePlatform, kConsole})},
       {"machine/display_board",
        joined({{"machine/", "translate/number_notation.h", "ui/"}, kPurePlatform, kConsole})},
       {"translate/memory_editor",

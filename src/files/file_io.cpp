@@ -84,21 +84,6 @@ class TemporaryFile {
   bool kept_ = false;
 };
 
-// Writes every byte; a write that takes none is a short transfer (code 0). `written`
-// counts what went out.
-FileResult writeAll(FileSystem& files, int descriptor, std::string_view bytes,
-                    const std::string& path, std::size_t& written) {
-  written = 0;
-  while (written < bytes.size()) {
-    std::size_t done = 0;
-    int error = files.write(descriptor, bytes.data() + written, bytes.size() - written, done);
-    if (error != 0) return failure(files, FileOperation::write, error, path, Transfer::writing);
-    if (done == 0) return refusal(FileOperation::write, 0, kErrorShortTransfer);
-    written += done;
-  }
-  return FileResult::success();
-}
-
 // The path up to and with its last slash; empty without one.
 std::string directoryPrefix(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -172,7 +157,7 @@ Replacement replaceWhole(FileSystem& files, const std::string& target, std::stri
   if (old && (error = files.setPermissions(file.descriptor(), old->permissions)) != 0)
     return {failure(files, FileOperation::setPermissions, error, target, Transfer::writing)};
   std::size_t written = 0;
-  FileResult result = writeAll(files, file.descriptor(), bytes, target, written);
+  FileResult result = writeExact(files, file.descriptor(), bytes, &written);
   if (!result.ok) return {result};
   if ((error = files.sync(file.descriptor())) != 0)
     return {failure(files, FileOperation::sync, error, target, Transfer::writing)};
@@ -189,7 +174,7 @@ Replacement replaceWhole(FileSystem& files, const std::string& target, std::stri
 FileResult writeInPlace(FileSystem& files, OpenFile& file, const std::string& target,
                         std::string_view bytes) {
   std::size_t written = 0;
-  FileResult result = writeAll(files, file.descriptor(), bytes, target, written);
+  FileResult result = writeExact(files, file.descriptor(), bytes, &written);
   int error = 0;
   if (result.ok && (error = files.truncate(file.descriptor(), bytes.size())) != 0)
     result = failure(files, FileOperation::truncate, error, target, Transfer::writing);
@@ -208,7 +193,7 @@ FileResult writeStraightInto(FileSystem& files, const std::string& path, std::st
   int error = files.open(path, OpenAccess::write, file.descriptor());
   if (error != 0) return failure(files, FileOperation::open, error, path, Transfer::writing);
   std::size_t written = 0;
-  FileResult result = writeAll(files, file.descriptor(), bytes, path, written);
+  FileResult result = writeExact(files, file.descriptor(), bytes, &written);
   if (!result.ok) return result;
   if ((error = file.close()) != 0)
     return failure(files, FileOperation::close, error, path, Transfer::writing);
@@ -302,8 +287,49 @@ FileResult writeWholeFile(FileSystem& files, const std::string& path, std::strin
 }
 
 FileResult writeToStandardOutput(FileSystem& files, std::string_view bytes) {
-  std::size_t written = 0;
-  return writeAll(files, kStandardOutput, bytes, "-", written);
+  return writeExact(files, kStandardOutput, bytes);
+}
+
+FileResult readExact(FileSystem& files, int descriptor, char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    std::size_t done = 0;
+    if (int error = files.read(descriptor, buffer + got, size - got, done))
+      return refusal(FileOperation::read, error, dosErrorFromErrno(error, Transfer::reading));
+    if (done == 0) return refusal(FileOperation::read, 0, kErrorShortTransfer);
+    got += done;
+  }
+  return FileResult::success();
+}
+
+FileResult writeExact(FileSystem& files, int descriptor, std::string_view bytes,
+                      std::size_t* written) {
+  std::size_t sent = 0;
+  FileResult result = FileResult::success();
+  while (sent < bytes.size()) {
+    std::size_t done = 0;
+    if (int error = files.write(descriptor, bytes.data() + sent, bytes.size() - sent, done)) {
+      result = refusal(FileOperation::write, error, dosErrorFromErrno(error, Transfer::writing));
+      break;
+    }
+    if (done == 0) {
+      result = refusal(FileOperation::write, 0, kErrorShortTransfer);
+      break;
+    }
+    sent += done;
+  }
+  if (written) *written = sent;
+  return result;
+}
+
+FileSize fileSize(FileSystem& files, int descriptor) {
+  FileSize size;
+  FileStatus status;
+  if (int error = files.status(descriptor, status))
+    size.result = refusal(FileOperation::status, error, dosErrorFromErrno(error, Transfer::reading));
+  else
+    size.bytes = status.size;
+  return size;
 }
 
 bool isSameFile(FileSystem& files, const std::string& first, const std::string& second) {

@@ -6,6 +6,7 @@
 // the disk. Reads take regular files only and never wait on a FIFO or a device.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,24 @@ FileResult writeWholeFile(FileSystem& files, const std::string& path, std::strin
 
 // Writes the bytes to standard output.
 FileResult writeToStandardOutput(FileSystem& files, std::string_view bytes);
+
+// Reads exactly `size` bytes from an open file: a platform error gives its code, the
+// end of the file before `size` bytes a short transfer (code 0).
+FileResult readExact(FileSystem& files, int descriptor, char* buffer, std::size_t size);
+
+// Writes every byte to an open file: a platform error gives its code, a write that
+// takes nothing and reports no error (a full disk may) a short transfer (code 0).
+// `written`, when given, counts what went out.
+FileResult writeExact(FileSystem& files, int descriptor, std::string_view bytes,
+                      std::size_t* written = nullptr);
+
+struct FileSize {
+  std::uint64_t bytes = 0;
+  FileResult result;
+};
+
+// The size of an open file; its position stays where it was.
+FileSize fileSize(FileSystem& files, int descriptor);
 
 // Whether both paths name one existing file (through links and different spellings).
 bool isSameFile(FileSystem& files, const std::string& first, const std::string& second);

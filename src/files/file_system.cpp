@@ -147,4 +147,17 @@ int PosixFileSystem::list(const std::string& path, std::vector<std::string>& nam
   return error;
 }
 
+int PosixFileSystem::currentDirectory(std::string& path) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::char_traits<char>::length(buffer.data()));
+      path = std::move(buffer);
+      return 0;
+    }
+    if (errno != ERANGE) return lastError();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 }  // namespace tivelka

@@ -24,6 +24,7 @@ enum class FileOperation : std::uint8_t {
   rename,
   remove,
   list,
+  currentDirectory,
 };
 
 enum class FileKind : std::uint8_t {
@@ -77,6 +78,8 @@ class FileSystem {
   virtual int remove(const std::string& path) = 0;
   // The names in a directory, without "." and "..", in no particular order.
   virtual int list(const std::string& path, std::vector<std::string>& names) = 0;
+  // The absolute path of the process's working directory.
+  virtual int currentDirectory(std::string& path) = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -95,6 +98,7 @@ class PosixFileSystem final : public FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list(const std::string& path, std::vector<std::string>& names) override;
+  int currentDirectory(std::string& path) override;
 };
 
 }  // namespace tivelka

@@ -348,6 +348,11 @@ Key Console::takeKey(bool enhanced) {
   return key;
 }
 
+bool Console::keyWaitingNow() {
+  if (!state_.keyKnownWaiting) state_.keyKnownWaiting = backend_.keyWaiting();
+  return state_.keyKnownWaiting;
+}
+
 uint8_t Console::readKey() { return takeKey(false).character; }
 uint8_t Console::readKeyEnhanced() { return takeKey(true).character; }
 Key Console::readKeyPress() { return takeKey(false); }

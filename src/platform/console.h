@@ -168,6 +168,9 @@ class Console {
 
   // Keyboard.
   bool keyPressed();  // cheap enough to call after every emulated instruction
+  // Asks the back end now, without the pacing of `keyPressed`: for an editor that
+  // draws only when no typed-ahead key is waiting.
+  bool keyWaitingNow();
   uint8_t readKey();  // standard service: keys reported only by the enhanced one are dropped
   uint8_t readKeyEnhanced();  // enhanced service
   // The same reads, giving the whole key (character, scan code and Shift state).

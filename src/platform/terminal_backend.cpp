@@ -50,10 +50,11 @@ bool TerminalBackend::keyWaiting() {
   handleTerminalEvents();
   if (!session_.holdsTerminal()) return false;
   if (tooSmall()) {
-    readInput(true);
+    readInput();
+    takeKeysWhileTooSmall();
     return false;
   }
-  if (!decoder_.hasKey()) readInput(false);
+  if (!decoder_.hasKey()) readInput();
   decoder_.expire(nowMicroseconds());
   return decoder_.hasKey();
 }
@@ -65,13 +66,13 @@ Key TerminalBackend::takeKey() {
       waitForInput(kBackgroundPollMs);
       continue;
     }
-    if (tooSmall()) {
-      waitForInput(-1);
-      continue;
-    }
     uint64_t now = nowMicroseconds();
     decoder_.expire(now);
-    if (decoder_.hasKey()) return decoder_.takeKey();
+    if (tooSmall()) {
+      takeKeysWhileTooSmall();
+    } else if (decoder_.hasKey()) {
+      return decoder_.takeKey();
+    }
     waitForInput(millisecondsUntil(decoder_.deadline(), now));
   }
 }
@@ -129,16 +130,28 @@ void TerminalBackend::renderFrame() {
   if (!output_.empty()) session_.write(output_);
 }
 
+void TerminalBackend::takeKeysWhileTooSmall() {
+  decoder_.expire(nowMicroseconds());
+  while (decoder_.hasKey()) {
+    Key key = decoder_.takeKey();
+    bool altX = key.character == 0 && key.scanCode == scan::kAltX;
+    bool ctrlC = key.character == 0x03;
+    if (altX || ctrlC) endAtUsersRequest();
+  }
+}
+
+void TerminalBackend::endAtUsersRequest() { session_.endAsTerminated(lastFrame_); }
+
 void TerminalBackend::waitForInput(int timeoutMs) {
   // Input is not read in the background: reading would stop the program.
   bool reading = session_.holdsTerminal();
   pollfd watched[2] = {{session_.wakeFd(), POLLIN, 0}, {session_.inputFd(), POLLIN, 0}};
   if (::poll(watched, reading ? 2 : 1, timeoutMs) <= 0) return;  // timed out, or a signal came
   if (watched[0].revents != 0) session_.drainWake();
-  if (reading && watched[1].revents != 0) readInput(tooSmall());
+  if (reading && watched[1].revents != 0) readInput();
 }
 
-void TerminalBackend::readInput(bool discard) {
+void TerminalBackend::readInput() {
   pollfd input{session_.inputFd(), POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return;
   ssize_t count = 0;
@@ -147,11 +160,8 @@ void TerminalBackend::readInput(bool discard) {
     count = ::read(session_.inputFd(), bytes, sizeof bytes);
     if (count > 0) {
       emptyReads_ = 0;
-      if (discard)
-        decoder_.clear();
-      else
-        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), nowMicroseconds(),
-                      session_.heldModifiers());
+      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), nowMicroseconds(),
+                    session_.heldModifiers());
       return;
     }
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;

@@ -1,8 +1,9 @@
 #pragma once
 // The console's back end on a real terminal: frames go out through the renderer in
 // one write each, keys come in through the key decoder, the clock is the monotonic
-// one. A terminal smaller than the screen gets a one-line notice and no keys until
-// it is made large enough; then the screen is drawn again.
+// one. A terminal smaller than the screen gets a notice and no keys until it is made
+// large enough (then the screen is drawn again); meanwhile Alt-X or Ctrl-C ends the
+// program as SIGTERM would.
 
 #include <cstdint>
 #include <string>
@@ -39,9 +40,15 @@ class TerminalBackend final : public ConsoleBackend {
   void showNotice();
   void renderFrame();
   // Waits up to `timeoutMs` (-1: no limit) for input or a wake-up and reads what
-  // came; input that arrives while the terminal is too small is thrown away.
+  // came.
   void waitForInput(int timeoutMs);
-  void readInput(bool discard);
+  void readInput();
+  // Keys typed while the terminal is too small are thrown away, except those that
+  // end the program.
+  void takeKeysWhileTooSmall();
+  // The user ends the program where it cannot go on: everything that must come
+  // before the end goes here.
+  [[noreturn]] void endAtUsersRequest();
 
   TerminalSession& session_;
   TerminalRenderer renderer_;

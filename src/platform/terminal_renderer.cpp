@@ -123,12 +123,6 @@ bool isBlank(CellWord cell) {
   return character == 0x00 || character == 0x20 || character == 0xFF;
 }
 
-int lastNonBlankColumn(const ScreenCells& screen, int row) {
-  for (int column = kScreenColumns - 1; column >= 0; --column)
-    if (!isBlank(screen[cellIndex(column, row)])) return column;
-  return -1;
-}
-
 // The first cell at or after `from` where the two screens differ, or kScreenCells.
 // Equal stretches are skipped 16 cells at a time, which the compiler turns into a
 // few vector compares.
@@ -280,41 +274,81 @@ void TerminalRenderer::placeCursor(const CursorView& cursor, CursorStyle style, 
   }
 }
 
+namespace {
+
+// Light grey on black is the terminal's own default colours in the text left after
+// exit, and so is a blank on black, which looks the same: a terminal with a light
+// background then shows the program's plain text in its own colours rather than in
+// black strips.
+bool inDefaultColours(CellWord cell) {
+  return cellAttr(cell) == 0x07 || (isBlank(cell) && (cellAttr(cell) & 0xF0) == 0);
+}
+bool isDefaultBlank(CellWord cell) { return isBlank(cell) && inDefaultColours(cell); }
+
+int lastShownColumn(const ScreenCells& screen, int row) {
+  for (int column = kScreenColumns - 1; column >= 0; --column)
+    if (!isDefaultBlank(screen[cellIndex(column, row)])) return column;
+  return -1;
+}
+
+}  // namespace
+
 int screenTextRowCount(const ScreenCells& screen) {
   for (int row = kScreenRows - 1; row >= 0; --row)
-    if (lastNonBlankColumn(screen, row) >= 0) return row + 1;
+    if (lastShownColumn(screen, row) >= 0) return row + 1;
   return 0;
 }
 
 void formatScreenText(const ScreenCells& screen, int rowCount, TerminalKind kind, ByteSink& out) {
   rowCount = std::clamp(rowCount, 0, kScreenRows);
+  out.append("\x1b[0m");
   for (int row = 0; row < rowCount; ++row) {
-    int last = lastNonBlankColumn(screen, row);
+    // The line is cleared first, in the default colours, wherever the text ends.
+    out.append("\x1b[K");
+    int last = lastShownColumn(screen, row);
     TextAttr attr = 0;
-    bool attrKnown = false;
+    bool coloured = false;  // false: the terminal's default colours are in force
     for (int column = 0; column <= last; ++column) {
       CellWord cell = screen[cellIndex(column, row)];
-      if (!attrKnown || cellAttr(cell) != attr) {
-        appendColours(out, schemeOf(kind, false), attrKnown ? &attr : nullptr, cellAttr(cell));
+      if (isDefaultBlank(cell) && (!coloured || (attr & 0xF0) == 0)) {
+        // looks the same in the colours in force
+      } else if (inDefaultColours(cell)) {
+        if (coloured) out.append("\x1b[0m");
+        coloured = false;
+      } else if (!coloured || cellAttr(cell) != attr) {
+        appendColours(out, schemeOf(kind, false), coloured ? &attr : nullptr, cellAttr(cell));
         attr = cellAttr(cell);
-        attrKnown = true;
+        coloured = true;
       }
       appendGlyph(out, cell);
     }
-    if (attrKnown) out.append("\x1b[0m");
+    if (coloured) out.append("\x1b[0m");
     out.append("\r\n");
   }
 }
 
-std::string tooSmallNotice(int columns, int rows) {
-  std::string text = "Нужно окно не меньше " + std::to_string(kScreenColumns) + "x" +
-                     std::to_string(kScreenRows) + ", сейчас " + std::to_string(columns) + "x" +
-                     std::to_string(rows);
-  // Cut to the terminal's width, counting characters rather than bytes.
+namespace {
+
+// The leading characters of `text` that fit in `columns`.
+std::string fittedLine(const std::string& text, int columns) {
   std::size_t end = 0;
   for (int shown = 0; end < text.size() && shown < columns; ++shown)
     end += std::max<std::size_t>(1, decodeUtf8(std::string_view(text).substr(end)).length);
-  return "\x1b[0m\x1b[2J\x1b[H" + text.substr(0, end);
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string tooSmallNotice(int columns, int rows) {
+  const std::string lines[] = {
+      "Увеличьте окно до " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+          ", сейчас " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+      "Выход из программы: Alt-X или Ctrl-C.",
+  };
+  std::string notice = "\x1b[0m\x1b[2J";
+  for (int row = 0; row < int(std::size(lines)) && (row == 0 || row < rows); ++row)
+    notice += "\x1b[" + std::to_string(row + 1) + "H" + fittedLine(lines[row], columns);
+  return notice;
 }
 
 }  // namespace tivelka

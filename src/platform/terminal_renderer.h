@@ -96,15 +96,19 @@ class TerminalRenderer {
   bool visibleKnown_ = false;
 };
 
-// The number of rows up to the last one that holds anything but blanks.
+// The number of rows up to the last one that holds anything but blanks on black.
 int screenTextRowCount(const ScreenCells& screen);
 
-// Rows [0, rowCount) of a screen as text lines for the terminal's normal screen:
-// trailing blanks trimmed, in the screen's colours, colours reset at each line's
-// end, each line ended by CR LF.
+// Rows [0, rowCount) of a screen as text lines for the terminal's normal screen.
+// Light grey on black, and blanks on black, are written in the terminal's default
+// colours; other cells in the screen's colours. Each line is cleared in the default
+// colours first, its blanks on black at the end are left out, and it is ended by
+// the default colours and CR LF.
 void formatScreenText(const ScreenCells& screen, int rowCount, TerminalKind kind, ByteSink& out);
 
-// Clears the terminal and says in one line that it is too small for the screen.
+// Clears the terminal and says that it is too small for the screen, that the window
+// should be made larger and how to leave the program meanwhile; each line is cut to
+// the terminal's width.
 std::string tooSmallNotice(int columns, int rows);
 
 }  // namespace tivelka

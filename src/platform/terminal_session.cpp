@@ -10,7 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/terminal_modes.h"
 
@@ -126,12 +125,12 @@ TerminalSession::~TerminalSession() {
 }
 
 std::optional<std::string> TerminalSession::open(const TerminalSettings& settings) {
-  if (open_) return "the terminal is already taken";
+  if (open_) return "терминал уже занят";
   if (!::isatty(kInputFd) || !::isatty(kOutputFd))
-    return "standard input and standard output must be a terminal";
+    return "стандартный ввод и стандартный вывод должны быть терминалом";
   TerminalRestoreRecipe recipe;
   if (::tcgetattr(kInputFd, &recipe.original) != 0)
-    return std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    return "не удаётся прочитать настройки терминала (код ошибки " + std::to_string(errno) + ")";
   recipe.raw = rawModeOf(recipe.original);
   recipe.inputFd = kInputFd;
   recipe.outputFd = kOutputFd;
@@ -154,7 +153,7 @@ std::optional<std::string> TerminalSession::open(const TerminalSettings& setting
   if (!takeTerminal(recipe)) {
     ::tcsetattr(kInputFd, TCSANOW, &recipe.original);
     typedAhead_.clear();
-    return "the terminal is already taken";
+    return "терминал уже занят";
   }
   open_ = true;
   shiftStateReadable_ = settings_.kind == TerminalKind::linuxConsole;
@@ -202,10 +201,14 @@ uint8_t TerminalSession::heldModifiers() {
   return held;
 }
 
-void TerminalSession::endOnHangUp(const ScreenCells& last) {
-  ::raise(SIGHUP);  // the handler gives the terminal back and ends the program
-  close(last);
-  ::_exit(128 + SIGHUP);
+void TerminalSession::endOnHangUp(const ScreenCells& last) { endBySignal(SIGHUP, last); }
+
+void TerminalSession::endAsTerminated(const ScreenCells& last) { endBySignal(SIGTERM, last); }
+
+void TerminalSession::endBySignal(int signal, const ScreenCells& last) {
+  ::raise(signal);  // the handler gives the terminal back and ends the program
+  close(last);      // unless the signal is ignored
+  ::_exit(128 + signal);
 }
 
 void TerminalSession::write(std::string_view bytes) const { writeFully(kOutputFd, bytes); }

@@ -12,8 +12,9 @@
 //   session.close(lastScreen, cursorRow);  // or std::nullopt: after the last row
 //
 // Between open and close: Ctrl-C, Ctrl-\ and Ctrl-Z are ordinary keys; SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT from outside restore the terminal, leave the last
-// shown screen in it and end the program by the signal; SIGFPE does the same and
+// SIGTERM, SIGHUP, SIGQUIT and every other signal that ends a program restore the
+// terminal, leave the last shown screen in it and end the program by the signal,
+// even while the terminal takes no output; SIGFPE does the same and
 // then prints "DIVIDE OVERFLOW" (exit status kDivideOverflowExitStatus); SIGTSTP
 // suspends cleanly and the screen is redrawn on SIGCONT; exit() and a crash restore
 // the terminal too.
@@ -114,6 +115,9 @@ class TerminalSession {
   // The terminal has gone (its input ended): gives it back as far as it can and ends
   // the program as a hang-up does.
   [[noreturn]] void endOnHangUp(const ScreenCells& last);
+  // Ends the program as SIGTERM does: the terminal is given back with `last` in it,
+  // then the program ends by that signal.
+  [[noreturn]] void endAsTerminated(const ScreenCells& last);
   // Writes all the bytes (one write(2) unless the terminal takes less).
   void write(std::string_view bytes) const;
 
@@ -121,6 +125,8 @@ class TerminalSession {
   void setEmergencyScreen(const ScreenCells* screen);
 
  private:
+  [[noreturn]] void endBySignal(int signal, const ScreenCells& last);
+
   static constexpr int kInputFd = 0;
   static constexpr int kOutputFd = 1;
 

@@ -8,21 +8,74 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
+#include <ctime>
 
 #include "platform/emergency_cleanup.h"
 
 namespace tivelka {
 namespace {
 
-constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGFPE,  SIGSEGV,
-                                   SIGBUS,  SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kHandledCount = static_cast<int>(std::size(kHandledSignals));
+// What the program does on each signal it handles.
+enum class SignalRole { leftAlone, ending, divideFault, stop, resume, resize };
+
+// Every signal whose default action ends the program ends it through the same
+// path, which gives the terminal back first.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,
+    SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+SignalRole roleOf(int signal) {
+  switch (signal) {
+    case SIGFPE: return SignalRole::divideFault;
+    case SIGTSTP: return SignalRole::stop;
+    case SIGCONT: return SignalRole::resume;
+    case SIGWINCH: return SignalRole::resize;
+    default: break;
+  }
+  for (int ending : kEndingSignals)
+    if (signal == ending) return SignalRole::ending;
+  // Real-time signals end the program by default too.
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return SignalRole::ending;
+  return SignalRole::leftAlone;
+}
+
+// Faults of the program itself: handled even where the parent ignored them.
+bool isFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
+}
+
+// The signals the handlers hold off while they run.
+sigset_t handledSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (roleOf(signal) != SignalRole::leftAlone) sigaddset(&set, signal);
+  return set;
+}
+
 // Room for a whole screen as coloured text: a glyph and a colour change per cell.
 constexpr std::size_t kScreenTextCapacity = 48 * 1024;
 // The handlers run on a stack of their own, so that running out of stack still
 // gives the terminal back.
 constexpr std::size_t kHandlerStackSize = 64 * 1024;
+// Writing to the terminal in the handlers and on the way out does not wait for ever
+// on a terminal that takes no output (a stalled connection): it gives up when the
+// terminal has taken nothing for a while, and a handler also when it has not taken
+// everything within a limit. The way out in order waits longer, for a slow line.
+struct OutputPatience {
+  int64_t stallMs;
+  int64_t totalMs;
+};
+constexpr OutputPatience kInHandler{250, 2000};
+constexpr OutputPatience kInOrder{2000, int64_t{1} << 40};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<unsigned>::is_always_lock_free);
@@ -40,12 +93,78 @@ struct SignalRecord {
   int wakeRead = -1;
   int wakeWrite = -1;
   bool exitHookRegistered = false;
-  struct sigaction previous[kHandledCount];
+  sigset_t handled;
+  bool replaced[NSIG];  // whether our handler replaced the signal's action
+  struct sigaction previous[NSIG];
   stack_t previousStack{};
   char text[kScreenTextCapacity];
   alignas(16) char handlerStack[kHandlerStackSize];
 };
 SignalRecord record;
+
+int64_t monotonicMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Writes to the terminal without blocking and within the give-back limits; once the
+// terminal has been given up on, further writes are dropped. The descriptor's flags
+// are shared with whoever started the program, so they are put back afterwards.
+// Safe in a signal handler.
+class BoundedOutput {
+ public:
+  BoundedOutput(int fd, OutputPatience patience)
+      : fd_(fd),
+        flags_(::fcntl(fd, F_GETFL)),
+        stallMs_(patience.stallMs),
+        deadline_(monotonicMilliseconds() + patience.totalMs) {
+    if (flags_ != -1) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  }
+  ~BoundedOutput() {
+    if (flags_ != -1) ::fcntl(fd_, F_SETFL, flags_);
+  }
+  BoundedOutput(const BoundedOutput&) = delete;
+  BoundedOutput& operator=(const BoundedOutput&) = delete;
+
+  void write(std::string_view bytes) {
+    while (!bytes.empty() && !gaveUp_) {
+      ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+      } else if (written < 0 && errno == EAGAIN) {
+        waitForRoom();
+      } else if (!(written < 0 && errno == EINTR)) {
+        gaveUp_ = true;  // the terminal is gone
+      }
+    }
+  }
+  // What is still queued for a stalled terminal is thrown away, so that `bytes` (a
+  // short sequence) reaches it should it come back.
+  void replaceQueuedOutput(std::string_view bytes) {
+    if (!gaveUp_) return;
+    ::tcflush(fd_, TCOFLUSH);
+    [[maybe_unused]] ssize_t ignored = ::write(fd_, bytes.data(), bytes.size());
+  }
+
+ private:
+  void waitForRoom() {
+    int64_t left = deadline_ - monotonicMilliseconds();
+    if (left <= 0) {
+      gaveUp_ = true;
+      return;
+    }
+    pollfd room{fd_, POLLOUT, 0};
+    int ready = ::poll(&room, 1, static_cast<int>(left < stallMs_ ? left : stallMs_));
+    if (ready == 0 || (ready < 0 && errno != EINTR)) gaveUp_ = true;
+  }
+
+  int fd_;
+  int flags_;
+  int64_t stallMs_;
+  int64_t deadline_;
+  bool gaveUp_ = false;
+};
 
 }  // namespace
 
@@ -68,31 +187,31 @@ void writeFully(int fd, std::string_view bytes) {
 
 namespace {
 
-void enterModes() {
+void enterModes(OutputPatience patience) {
   ::tcsetattr(record.recipe.inputFd, TCSANOW, &record.recipe.raw);
-  writeFully(record.recipe.outputFd, record.recipe.enterModes);
+  BoundedOutput(record.recipe.outputFd, patience).write(record.recipe.enterModes);
   record.taken = true;
 }
 
 // Leaves the modes, then writes `screen` (rows [0, rowCount)) and `message` while
-// output is still untranslated, then restores the original settings.
-void leaveModes(const ScreenCells* screen = nullptr, int rowCount = 0,
+// output is still untranslated, then restores the original settings. Keys typed and
+// not yet read are dropped rather than left for the next program.
+void leaveModes(OutputPatience patience, const ScreenCells* screen = nullptr, int rowCount = 0,
                 std::string_view message = {}) {
   if (!record.taken.exchange(false)) return;
-  writeFully(record.recipe.outputFd, record.recipe.leaveModes);
-  if (screen) {
-    ByteSink sink(record.text, sizeof record.text);
-    formatScreenText(*screen, rowCount, record.recipe.kind, sink);
-    writeFully(record.recipe.outputFd, sink.view());
+  {
+    BoundedOutput output(record.recipe.outputFd, patience);
+    output.write(record.recipe.leaveModes);
+    if (screen) {
+      ByteSink sink(record.text, sizeof record.text);
+      formatScreenText(*screen, rowCount, record.recipe.kind, sink);
+      output.write(sink.view());
+    }
+    output.write(message);
+    output.replaceQueuedOutput(record.recipe.leaveModes);
   }
-  writeFully(record.recipe.outputFd, message);
-  ::tcsetattr(record.recipe.inputFd, TCSAFLUSH, &record.recipe.original);
-}
-
-// Leaves the modes and leaves the last screen readable, then the message.
-void giveBackInEmergency(std::string_view message = {}) {
-  const ScreenCells* screen = record.screen.load();
-  leaveModes(screen, screen ? screenTextRowCount(*screen) : 0, message);
+  ::tcsetattr(record.recipe.inputFd, TCSANOW, &record.recipe.original);
+  ::tcflush(record.recipe.inputFd, TCIFLUSH);
 }
 
 void wake() {
@@ -114,29 +233,31 @@ void unblock(int signal) {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void endBySignal(int signal) {
-  setDefaultAction(signal);
-  unblock(signal);
-  ::raise(signal);
-  ::_exit(128 + signal);
-}
-
-void onEndingSignal(int signal) {
+// The one way an emergency ends the program: a write cut short leaves no temporary
+// file, the terminal is given back with the last screen and `message` in it, then the program ends by `signal`'s default
+// action, or with `exitStatus` when `signal` is 0.
+[[noreturn]] void endInEmergency(int signal, std::string_view message, int exitStatus) {
   runEmergencyCleanup();
-  giveBackInEmergency();
-  endBySignal(signal);
+  const ScreenCells* screen = record.screen.load();
+  leaveModes(kInHandler, screen, screen ? screenTextRowCount(*screen) : 0, message);
+  if (signal != 0) {
+    setDefaultAction(signal);
+    unblock(signal);
+    ::raise(signal);
+    exitStatus = 128 + signal;  // the default action ignored it after all
+  }
+  ::_exit(exitStatus);
 }
 
-void onDivideFault(int) {
-  giveBackInEmergency("DIVIDE OVERFLOW\r\n");
-  ::_exit(kDivideOverflowExitStatus);
-}
+void onEndingSignal(int signal) { endInEmergency(signal, {}, 0); }
+
+void onDivideFault(int) { endInEmergency(0, "DIVIDE OVERFLOW\r\n", kDivideOverflowExitStatus); }
 
 void installHandler(int signal, void (*handler)(int));
 
 void onStop(int) {
   int savedErrno = errno;
-  leaveModes();
+  leaveModes(kInHandler);
   setDefaultAction(SIGTSTP);
   unblock(SIGTSTP);
   ::raise(SIGTSTP);
@@ -149,7 +270,7 @@ void onStop(int) {
 void onContinue(int) {
   int savedErrno = errno;
   if (::tcgetpgrp(record.recipe.inputFd) == ::getpgrp()) {
-    enterModes();
+    enterModes(kInHandler);
     record.events.fetch_or(kTerminalResumed);
     wake();
   }
@@ -167,19 +288,37 @@ void installHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART | SA_ONSTACK;
-  sigemptyset(&action.sa_mask);
-  for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
+  action.sa_mask = record.handled;
   ::sigaction(signal, &action, nullptr);
 }
 
-void (*handlerFor(int signal))(int) {
-  switch (signal) {
-    case SIGFPE: return onDivideFault;
-    case SIGTSTP: return onStop;
-    case SIGCONT: return onContinue;
-    case SIGWINCH: return onResize;
+void (*handlerFor(SignalRole role))(int) {
+  switch (role) {
+    case SignalRole::divideFault: return onDivideFault;
+    case SignalRole::stop: return onStop;
+    case SignalRole::resume: return onContinue;
+    case SignalRole::resize: return onResize;
     default: return onEndingSignal;  // requests to end, and crashes
   }
+}
+
+// Installs our handler for each handled signal, except that a request to end which
+// the program was started ignoring (as under nohup) stays ignored.
+void installHandlers() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    record.replaced[signal] = false;
+    SignalRole role = roleOf(signal);
+    if (role == SignalRole::leftAlone) continue;
+    if (::sigaction(signal, nullptr, &record.previous[signal]) != 0) continue;
+    if (record.previous[signal].sa_handler == SIG_IGN && !isFault(signal)) continue;
+    installHandler(signal, handlerFor(role));
+    record.replaced[signal] = true;
+  }
+}
+
+void restoreHandlers() {
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (record.replaced[signal]) ::sigaction(signal, &record.previous[signal], nullptr);
 }
 
 // For an exit() from anywhere while the terminal is taken.
@@ -191,9 +330,7 @@ void giveBackAtExit() {
 class SignalsHeld {
  public:
   SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kHandledSignals) sigaddset(&set, signal);
+    sigset_t set = handledSignalSet();
     ::sigprocmask(SIG_BLOCK, &set, &saved_);
   }
   ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
@@ -220,19 +357,19 @@ bool takeTerminal(const TerminalRestoreRecipe& recipe) {
   handlerStack.ss_sp = record.handlerStack;
   handlerStack.ss_size = sizeof record.handlerStack;
   ::sigaltstack(&handlerStack, &record.previousStack);
-  for (int i = 0; i < kHandledCount; ++i) ::sigaction(kHandledSignals[i], nullptr, &record.previous[i]);
-  for (int signal : kHandledSignals) installHandler(signal, handlerFor(signal));
+  record.handled = handledSignalSet();
+  installHandlers();
   record.installed = true;
   if (!record.exitHookRegistered) record.exitHookRegistered = std::atexit(giveBackAtExit) == 0;
-  enterModes();
+  enterModes(kInOrder);
   return true;
 }
 
 void giveBackTerminal(const ScreenCells* screen, int rowCount) {
   SignalsHeld held;
   if (!record.installed) return;
-  leaveModes(screen, rowCount);
-  for (int i = 0; i < kHandledCount; ++i) ::sigaction(kHandledSignals[i], &record.previous[i], nullptr);
+  leaveModes(kInOrder, screen, rowCount);
+  restoreHandlers();
   ::sigaltstack(&record.previousStack, nullptr);
   ::close(record.wakeRead);
   ::close(record.wakeWrite);
@@ -247,7 +384,7 @@ bool retakeTerminalIfForeground() {
   SignalsHeld held;
   if (!record.installed || record.taken) return false;
   if (::tcgetpgrp(record.recipe.inputFd) != ::getpgrp()) return false;
-  enterModes();
+  enterModes(kInOrder);
   return true;
 }
 

@@ -3,13 +3,17 @@
 // moment, so everything needed to give the terminal back is prepared in one record
 // beforehand and the handlers only call write(2), tcsetattr and their kin.
 //
-//   SIGINT, SIGTERM, SIGHUP, SIGQUIT: restore the terminal, print the last screen,
-//     then end by the signal's default action.
+//   Every signal whose default action ends the program (SIGINT, SIGTERM, SIGHUP,
+//     SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, the real-time signals and the rest, and the
+//     crashes SIGSEGV, SIGBUS, SIGILL, SIGABRT): restore the terminal, print the last
+//     screen, then end by the signal's default action. A request to end that the
+//     program was started ignoring (nohup) stays ignored.
 //   SIGFPE (a host division fault): restore, print the last screen, then
 //     "DIVIDE OVERFLOW" on a new line; the exit status is kDivideOverflowExitStatus.
-//   SIGSEGV, SIGBUS, SIGILL, SIGABRT: restore, print the last screen, default action.
 //   SIGTSTP: leave the terminal's modes and stop; SIGCONT: enter them again and ask
 //     for a redraw. SIGWINCH: ask for a redraw.
+// The handlers write without blocking and give up on a terminal that takes nothing
+// for a short while, so a stalled connection cannot keep the program from ending.
 // Redraw requests are flags read by `takeTerminalEvents`, and a byte on a pipe that
 // wakes a waiting poll.
 
@@ -46,7 +50,8 @@ bool takeTerminal(const TerminalRestoreRecipe& recipe);
 
 // Gives the terminal back if it is still taken: leaves the modes, restores the
 // original settings and prints rows [0, rowCount) of `screen` (if any) into the
-// normal screen. Then removes the handlers. Signals are held off meanwhile.
+// normal screen, giving up on a terminal that stalls. Then removes the handlers.
+// Signals are held off meanwhile.
 void giveBackTerminal(const ScreenCells* screen, int rowCount);
 
 // Whether raw mode and the modes are in force (not while suspended).
@@ -61,7 +66,7 @@ bool retakeTerminalIfForeground();
 void setEmergencyScreen(const ScreenCells* screen);
 
 // Writes all the bytes to `fd`, waiting for it if it is full; gives up when the
-// terminal is gone. Safe in a signal handler.
+// terminal is gone.
 void writeFully(int fd, std::string_view bytes);
 
 // Resize and resumption flags since the last call.

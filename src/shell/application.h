@@ -3,13 +3,16 @@
 
 #include <string>
 
+#include "editor/source_editor.h"
 #include "files/directory_settings.h"
+#include "files/file_services.h"
 #include "files/file_system.h"
 #include "machine/processor_window.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
 #include "translate/memory_editor.h"
+#include "ui/help_pages.h"
 #include "ui/menu_tables.h"
 #include "ui/warning_box.h"
 #include "ui/window_stack.h"
@@ -38,6 +41,8 @@ struct Application {
   // Every file the screens touch goes through this; tests put a faulty twin here.
   PosixFileSystem posixFiles;
   FileSystem* fileSystem = &posixFiles;
+  // Drive C: on the host and the dialogs' current directory.
+  FileServices fileServices;
   // Where the file dialogs start; edited in the directories dialog.
   DirectorySettings directories;
   // The questions, each remembering the button last chosen on it.
@@ -46,6 +51,10 @@ struct Application {
   MemoryEditor memoryEditor;
   // The processor-state window's last fetch.
   ProcessorWindow processorWindow;
+  // Each page keeps where it was scrolled to.
+  HelpPages helpPages;
+  // The source text and everything the text editor keeps of it.
+  SourceEditor sourceEditor;
 };
 
 }  // namespace tivelka

@@ -31,7 +31,7 @@ int runOnTerminal(ScreenProgram program) {
   }
   TerminalSession session;
   if (std::optional<std::string> error = session.open(settings.settings)) {
-    std::fprintf(stderr, "tivelka: %s\n", error->c_str());
+    printProgramError(*error);
     return kExitNoTerminal;
   }
   int status = kExitNormal;
@@ -51,7 +51,7 @@ int runOnTerminal(ScreenProgram program) {
       app.console.present();
     } catch (const std::exception& error) {
       session.close(backend.lastScreen());
-      std::fprintf(stderr, "tivelka: %s\n", error.what());
+      printProgramError(std::string("непредвиденная ошибка: ") + error.what());
       status = 1;
     }
     session.close(backend.lastScreen());  // done already after an error

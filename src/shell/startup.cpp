@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "files/dissolve_table_file.h"
+#include "files/settings_commands.h"
 #include "platform/cp866.h"
 #include "platform/startup_report.h"
 
@@ -40,8 +41,13 @@ bool showStartupScreen(Application& app, HardwareProbe& probe, const std::string
   DissolveTableLoad loaded = loadDissolveTableFile(*app.fileSystem, dataDirectory, table);
   if (!reportDissolveTable(console, loaded, table)) return false;
 
-  console.newLine();  // the settings file's loading lines start here
+  initFileServices(app.fileServices, *app.fileSystem);
+  console.newLine();
+  loadSettingsAtStartup(*app.fileSystem, app.fileServices, app.directories, console);
 
+  // The whole report is shown once, with the cursor as it stands, before it is hidden
+  // and the main screen dissolves in over it.
+  console.present();
   console.hideCursor();
   console.newLine();
   console.newLine();

@@ -1,5 +1,6 @@
 #include "shell/system.h"
 
+#include "files/file_services.h"
 #include "platform/named_keys.h"
 #include "shell/startup.h"
 
@@ -12,7 +13,10 @@ int runSystem(Application& app, HardwareProbe& probe, const std::string& dataDir
   }
   revealMainScreen(app);
   for (;;) {
-    if (app.console.readKeyPress().is(keys::kAltX)) return kExitNormal;
+    if (app.console.readKeyPress().is(keys::kAltX)) {
+      shutdownFileServices(app.fileServices);
+      return kExitNormal;
+    }
   }
 }
 

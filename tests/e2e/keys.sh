@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# `tivelka --keys` reports every key the way the system reads it.
+# `tivelka --keys` reports every key the way the system reads it; Ctrl-C, Ctrl-\ and
+# Ctrl-Z are keys like any other.
 source "$(dirname "$0")/lib.sh"
 
 e2e_start "'$E2E_RUN' --keys"
@@ -9,15 +10,11 @@ count=0
 expect_key() {  # TMUX-KEY EXPECTED-LINE [literal]
   if [ "${3:-}" = literal ]; then e2e_keys -l "$1"; else e2e_keys "$1"; fi
   count=$((count + 1))
-  local tries=0 line=
-  while [ $tries -lt 100 ]; do
-    line=$(e2e_screen | grep '^char ' | sed -n "${count}p")
-    [ -n "$line" ] && break
-    tries=$((tries + 1))
-    sleep 0.02
-  done
-  e2e_check "key $1" "$2" "$line" || e2e_screen | sed "s/^/  | /"
+  e2e_wait_until key_line_shown
+  e2e_check "key $1" "$2" "$(key_line)" || e2e_screen | sed "s/^/  | /"
 }
+key_line() { e2e_screen | grep '^char ' | sed -n "${count}p"; }
+key_line_shown() { [ -n "$(key_line)" ]; }
 
 expect_key F1 "char 00 scan 3B shift 0"
 expect_key S-F2 "char 00 scan 55 shift 1"
@@ -41,4 +38,16 @@ expect_key "ж" "char A6 scan 27 shift 0" literal
 expect_key "Я" "char 9F scan 2C shift 0" literal
 expect_key M-x "char 00 scan 2D shift 0"
 e2e_wait_exit || exit 1
+tmux -L "$E2E_SOCKET" kill-server
+
+# Control characters are keys in raw mode, not signals.
+e2e_start "'$E2E_RUN' --keys"
+e2e_wait_for "Alt-X" || exit 1
+count=0
+expect_key C-c "char 03 scan 2E shift 0"
+expect_key 'C-\' "char 1C scan 2B shift 0"
+expect_key C-z "char 1A scan 2C shift 0"
+expect_key M-x "char 00 scan 2D shift 0"
+e2e_wait_exit || exit 1
+e2e_check "status after control characters" 0 "$(e2e_status)"
 e2e_finish

@@ -4,7 +4,10 @@
 set -u
 
 E2E_BIN=$(readlink -f "$1")
-E2E_SOCKET="tivelka-e2e-$$-$RANDOM"
+# Each start gets a tmux server of its own: a server being killed may still hold its
+# socket while the next one starts.
+E2E_SOCKET=
+E2E_SOCKETS=()
 E2E_WORK=$(mktemp -d)
 E2E_FAILED=0
 
@@ -18,14 +21,18 @@ chmod +x "$E2E_WORK/tivelka"
 E2E_RUN="$E2E_WORK/tivelka"
 
 e2e_cleanup() {
-  tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1
+  local socket
+  for socket in "${E2E_SOCKETS[@]}"; do tmux -L "$socket" kill-server >/dev/null 2>&1; done
   rm -rf "$E2E_WORK"
 }
 trap e2e_cleanup EXIT
 
 # Starts COMMAND (a shell command line) in a fresh 80x25 pane. When it ends, its exit
-# status goes to the file "ended" and the pane stays as the command left it.
+# status goes to the file "ended", a last line says so (once tmux shows that line it
+# has shown all the command wrote before it) and the pane stays as it is.
 e2e_start() {
+  E2E_SOCKET="tivelka-e2e-$$-$RANDOM-${#E2E_SOCKETS[@]}"
+  E2E_SOCKETS+=("$E2E_SOCKET")
   cat >"$E2E_WORK/tmux.conf" <<CONF
 set -g status off
 set -s escape-time 0
@@ -33,34 +40,68 @@ set -g default-terminal tmux-256color
 set -g default-size 80x25
 CONF
   tmux -L "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" new-session -d -x 80 -y 25 -s e2e \
-    "cd '$E2E_WORK' && rm -f ended && ( $1 ); echo \$? > ended; exec sleep 600"
+    "cd '$E2E_WORK' && rm -f ended && ( $1 ); echo \$? > ended; echo '$E2E_ENDED'; exec sleep 600"
 }
 
 e2e_keys() { tmux -L "$E2E_SOCKET" send-keys -t e2e "$@"; }
 e2e_screen() { tmux -L "$E2E_SOCKET" capture-pane -p -t e2e "$@" 2>/dev/null; }
 
-# Waits up to 10 s until the screen holds TEXT (a fixed string).
-e2e_wait_for() {
-  local tries=0
-  until e2e_screen | grep -qF -- "$1"; do
-    tries=$((tries + 1))
-    if [ $tries -gt 200 ]; then
-      echo "timed out waiting for: $1"
-      e2e_screen | sed 's/^/  | /'
-      return 1
-    fi
+# How long, in seconds, anything the tests wait for may take on a busy machine.
+E2E_PATIENCE=${E2E_PATIENCE:-30}
+
+# Runs COMMAND... until it succeeds or the patience runs out (measured on the clock,
+# not by counting tries); false on a timeout.
+e2e_wait_until() {
+  local deadline=$((SECONDS + E2E_PATIENCE))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.05
   done
 }
 
-# Waits until the command has ended.
+e2e_screen_has() { e2e_screen | grep -qF -- "$1"; }
+e2e_screen_lacks() { ! e2e_screen_has "$1"; }
+
+# Waits until the screen holds TEXT (a fixed string).
+e2e_wait_for() {
+  if ! e2e_wait_until e2e_screen_has "$1"; then
+    echo "timed out waiting for: $1"
+    e2e_screen | sed 's/^/  | /'
+    return 1
+  fi
+}
+
+# Waits until the screen no longer holds TEXT.
+e2e_wait_gone() {
+  if ! e2e_wait_until e2e_screen_lacks "$1"; then
+    echo "timed out waiting for this to go: $1"
+    e2e_screen | sed 's/^/  | /'
+    return 1
+  fi
+}
+
+E2E_ENDED="[the command has ended]"
+e2e_ended() { [ -s "$E2E_WORK/ended" ] && e2e_screen_has "$E2E_ENDED"; }
+
+# Waits until the command has ended and all it wrote is on the screen.
 e2e_wait_exit() {
-  local tries=0
-  until [ -s "$E2E_WORK/ended" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 200 ]; then echo "program did not end"; return 1; fi
-    sleep 0.05
-  done
+  e2e_wait_until e2e_ended || { echo "program did not end"; return 1; }
+}
+
+# The pane's state as tmux formats tell it.
+e2e_pane() { tmux -L "$E2E_SOCKET" display-message -p -t e2e "$1" 2>/dev/null; }
+
+# The main screen is up: the program holds the alternate screen, the cursor is hidden
+# (it is visible until the start-up report has been shown) and no text is left.
+e2e_main_screen_shown() {
+  [ "$(e2e_pane '#{alternate_on}#{cursor_flag}')" = 10 ] && [ -z "$(e2e_screen | tr -d ' \n')" ]
+}
+e2e_wait_main_screen() {
+  if ! e2e_wait_until e2e_main_screen_shown; then
+    echo "timed out waiting for the main screen"
+    e2e_screen | sed 's/^/  | /'
+    return 1
+  fi
 }
 
 # The process id of the program started last through $E2E_RUN.

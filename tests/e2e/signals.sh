@@ -1,54 +1,61 @@
 #!/usr/bin/env bash
 # Every way out gives the terminal back: signals from outside end the program with
-# the terminal settings as they were; a host division fault says so first; Ctrl-C,
-# Ctrl-\ and Ctrl-Z typed at the keyboard end nothing; a small terminal gets a notice.
+# the terminal settings as they were; a host division fault says so first; a small
+# terminal gets a notice, and Alt-X or Ctrl-C there ends the program as SIGTERM does.
 source "$(dirname "$0")/lib.sh"
 
-program_pid() {
-  local tries=0
-  until [ -s "$E2E_WORK/pid" ] && kill -0 "$(e2e_pid)" 2>/dev/null; do
-    tries=$((tries + 1)); [ $tries -gt 100 ] && return 1
-    sleep 0.05
-  done
-  e2e_pid
-}
+program_running() { [ -s "$E2E_WORK/pid" ] && kill -0 "$(e2e_pid)" 2>/dev/null; }
 
+# Starts the program and waits until its main screen is up.
 start_and_wait() {
   rm -f "$E2E_WORK/after" "$E2E_WORK/pid"
   e2e_start "stty -g > before; '$E2E_RUN'; status=\$?; stty -g > after; exit \$status"
-  sleep 0.5  # the start-up screen and the dissolve are over
+  e2e_wait_until program_running || { echo "FAIL: no program"; exit 1; }
+  e2e_wait_main_screen || exit 1
 }
 
-for signal in ${E2E_SIGNALS:-INT TERM HUP QUIT FPE}; do
+check_restored() {  # DESCRIPTION
+  e2e_check "$1 restores the terminal" "$(cat "$E2E_WORK/before")" "$(cat "$E2E_WORK/after")"
+  e2e_check "$1 leaves the alternate screen" 0 "$(e2e_pane '#{alternate_on}')"
+}
+
+for signal in ${E2E_SIGNALS:-INT TERM HUP QUIT FPE USR1 ALRM PIPE}; do
   start_and_wait
-  pid=$(program_pid) || { echo "FAIL: no program"; exit 1; }
-  kill -s "$signal" "$pid"
+  kill -s "$signal" "$(e2e_pid)"
   e2e_wait_exit || exit 1
-  e2e_check "SIG$signal restores the terminal" "$(cat "$E2E_WORK/before")" "$(cat "$E2E_WORK/after")"
+  check_restored "SIG$signal"
   if [ "$signal" = FPE ]; then
     e2e_check "SIGFPE status" 1 "$(e2e_status)"
     e2e_screen | grep -qx "DIVIDE OVERFLOW" || { echo "FAIL: no DIVIDE OVERFLOW"; e2e_screen; E2E_FAILED=1; }
   else
     e2e_screen | grep -q "DIVIDE" && { echo "FAIL: SIG$signal printed a message"; E2E_FAILED=1; }
-    [ "$(e2e_status)" != 0 ] || { echo "FAIL: SIG$signal ended normally"; E2E_FAILED=1; }
+    e2e_check "SIG$signal status" $((128 + $(kill -l "$signal"))) "$(e2e_status)"
   fi
   tmux -L "$E2E_SOCKET" kill-server
 done
 
-# Control characters typed in raw mode are keys, not signals; then a small terminal.
+# A small terminal gets the notice until it is made large enough again.
 start_and_wait
-e2e_keys C-c
-e2e_keys 'C-\'
-e2e_keys C-z
-sleep 0.3
-pid=$(program_pid) || { echo "FAIL: Ctrl-C, Ctrl-\\ or Ctrl-Z ended the program"; exit 1; }
 tmux -L "$E2E_SOCKET" resize-window -t e2e -x 60 -y 20
-e2e_wait_for "80x25" || E2E_FAILED=1
+e2e_wait_for "80x25, сейчас 60x20" || E2E_FAILED=1
+e2e_screen_has "Alt-X" || { echo "FAIL: the notice does not say how to leave"; E2E_FAILED=1; }
 tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25
-sleep 0.3
-e2e_screen | grep -q "80x25" && { echo "FAIL: notice stayed after the resize"; e2e_screen; E2E_FAILED=1; }
+e2e_wait_gone "80x25" || E2E_FAILED=1
 e2e_keys M-x
 e2e_wait_exit || exit 1
 e2e_check "exit after resizes" 0 "$(e2e_status)"
-e2e_check "terminal restored" "$(cat "$E2E_WORK/before")" "$(cat "$E2E_WORK/after")"
+check_restored "Alt-X"
+tmux -L "$E2E_SOCKET" kill-server
+
+# From the notice, Alt-X or Ctrl-C ends the program as SIGTERM does.
+for key in M-x C-c; do
+  start_and_wait
+  tmux -L "$E2E_SOCKET" resize-window -t e2e -x 60 -y 20
+  e2e_wait_for "60x20" || E2E_FAILED=1
+  e2e_keys "$key"
+  e2e_wait_exit || exit 1
+  e2e_check "$key from a small terminal: status" $((128 + 15)) "$(e2e_status)"
+  check_restored "$key from a small terminal"
+  tmux -L "$E2E_SOCKET" kill-server
+done
 e2e_finish

@@ -16,13 +16,7 @@ tmux -L "$E2E_SOCKET" kill-server
 
 # A normal start (the table comes from beside the program), then Alt-X.
 e2e_start "stty -g > before; '$E2E_RUN'; status=\$?; stty -g > after; exit \$status"
-# The main screen is empty once the dissolve is over.
-sleep 0.5
-tries=0
-until [ -z "$(e2e_screen | tr -d ' \n')" ]; do
-  tries=$((tries + 1)); [ $tries -gt 200 ] && { echo "FAIL: main screen not shown"; e2e_screen; exit 1; }
-  sleep 0.05
-done
+e2e_wait_main_screen || exit 1
 e2e_keys Escape
 e2e_keys M-x
 e2e_wait_exit || exit 1
@@ -33,5 +27,6 @@ e2e_check "terminal settings restored" "$(cat "$E2E_WORK/before")" "$(cat "$E2E_
 message=$("$E2E_BIN" </dev/null 2>&1 >/dev/null)
 status=$?
 e2e_check "status without a terminal" 2 "$status"
-[ "$(wc -l <<<"$message")" -eq 1 ] && [ -n "$message" ] || { echo "FAIL: message: $message"; E2E_FAILED=1; }
+e2e_check "message without a terminal" \
+  "tivelka: стандартный ввод и стандартный вывод должны быть терминалом" "$message"
 e2e_finish

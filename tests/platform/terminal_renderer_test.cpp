@@ -104,7 +104,7 @@ TEST(TerminalRenderer, ColoursOfBothTerminalKinds) {
     const char* xterm;
     const char* linux;
   } cases[] = {
-      {0x07, "0;37;40", "0;37;40"},       {0x1E, "0;93;44", "0;1;33;44"},
+      {0x0F, "0;97;40", "0;1;37;40"},     {0x1E, "0;93;44", "0;1;33;44"},
       {0x4F, "0;97;41", "0;1;37;41"},     {0x9F, "0;97;104", "0;1;5;37;44"},
       {0xC0, "0;30;101", "0;5;30;41"},    {0x2A, "0;92;42", "0;1;32;42"},
       {0x53, "0;36;45", "0;36;45"},       {0x61, "0;34;43", "0;34;43"},
@@ -117,7 +117,7 @@ TEST(TerminalRenderer, ColoursOfBothTerminalKinds) {
       char buffer[64];
       ByteSink sink(buffer, sizeof buffer);
       formatScreenText(screen, 1, kind, sink);
-      std::string expected = std::string("\x1b[") +
+      std::string expected = std::string("\x1b[0m\x1b[K\x1b[") +
                              (kind == TerminalKind::xterm ? c.xterm : c.linux) + "mx\x1b[0m\r\n";
       EXPECT_EQ(printable(std::string(sink.view())), printable(expected)) << int(c.attr);
     }
@@ -223,27 +223,36 @@ TEST(TerminalRenderer, CursorStyles) {
   EXPECT_EQ(cursorStyleOf({0, 0, false, 6, 7}), CursorStyle::hidden);
 }
 
-TEST(ScreenText, TrimsTrailingBlanksAndResetsEachLine) {
+TEST(ScreenText, PlainTextInTheDefaultColoursAndEachLineCleared) {
   ScreenCells screen = filledScreen(' ', 0x07);
-  std::string_view words = "До встречи."_cp866;
-  for (std::size_t i = 0; i < words.size(); ++i)
-    screen[cellIndex(34 + int(i), 1)] = makeCell(uint8_t(words[i]), 0x0F);
-  screen[cellIndex(0, 3)] = makeCell(0xC4, 0x1E);
-  screen[cellIndex(1, 3)] = makeCell(0x00, 0x1E);  // blanks of any kind are trimmed
-  screen[cellIndex(2, 3)] = makeCell(0xFF, 0x1E);
-  EXPECT_EQ(screenTextRowCount(screen), 4);
+  auto put = [&](int column, int row, std::string_view text, TextAttr attr) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      screen[cellIndex(column + int(i), row)] = makeCell(uint8_t(text[i]), attr);
+  };
+  put(34, 1, "До встречи."_cp866, 0x0F);
+  put(0, 3, std::string_view("\xC4\x00\xFF", 3), 0x1E);  // blanks in colour are kept
+  put(0, 4, "ab", 0x07);
+  put(2, 4, std::string_view("\x00\xFF  ", 4), 0x0C);  // blanks on black look plain
+  put(6, 4, "c", 0x07);
+  put(7, 4, "d", 0x70);
+  put(8, 4, "e", 0x07);
+  put(0, 5, "   ", 0x0E);  // nothing but blanks on black
+  EXPECT_EQ(screenTextRowCount(screen), 5);
   std::vector<char> buffer(64 * 1024);
   ByteSink sink(buffer.data(), buffer.size());
-  formatScreenText(screen, 5, TerminalKind::xterm, sink);
-  std::string expected = "\r\n\x1b[0;37;40m" + std::string(34, ' ') + "\x1b[97mДо встречи.\x1b[0m\r\n" +
-                         "\r\n\x1b[0;93;44m─\x1b[0m\r\n\r\n";
+  formatScreenText(screen, 6, TerminalKind::xterm, sink);
+  std::string expected = std::string("\x1b[0m") + "\x1b[K\r\n" + "\x1b[K" + std::string(34, ' ') +
+                         "\x1b[0;97;40mДо встречи.\x1b[0m\r\n" + "\x1b[K\r\n" +
+                         "\x1b[K\x1b[0;93;44m─ \u00A0\x1b[0m\r\n" + "\x1b[Kab \u00A0  c\x1b[0;30;47md\x1b[0me\r\n" +
+                         "\x1b[K\r\n";
   EXPECT_EQ(printable(std::string(sink.view())), printable(expected));
   EXPECT_FALSE(sink.overflowed());
 }
 
-TEST(ScreenText, BlankScreenHasNoRows) {
+TEST(ScreenText, RowsUpToTheLastThatShowsAnything) {
   EXPECT_EQ(screenTextRowCount(ScreenCells{}), 0);
-  EXPECT_EQ(screenTextRowCount(filledScreen(' ', 0x70)), 0);
+  EXPECT_EQ(screenTextRowCount(filledScreen(' ', 0x0E)), 0);
+  EXPECT_EQ(screenTextRowCount(filledScreen(' ', 0x70)), kScreenRows);  // a grey screen
 }
 
 TEST(ScreenText, FullScreenFitsTheEmergencyBuffer) {
@@ -263,18 +272,40 @@ TEST(ScreenText, SinkDropsWhatDoesNotFit) {
   EXPECT_TRUE(sink.overflowed());
 }
 
-TEST(TooSmallNotice, NamesBothSizesAndFitsTheWidth) {
-  std::string wide = tooSmallNotice(79, 40);
-  EXPECT_NE(wide.find("80x25"), std::string::npos);
-  EXPECT_NE(wide.find("79x40"), std::string::npos);
-  std::string narrow = tooSmallNotice(10, 5);
-  std::string_view text = std::string_view(narrow).substr(narrow.rfind('H') + 1);
-  std::size_t characters = 0;
-  while (!text.empty()) {
-    text.remove_prefix(decodeUtf8(text).length);
-    ++characters;
+// The lines a notice shows, each as the text after its cursor movement.
+std::vector<std::string> noticeLines(const std::string& notice) {
+  std::vector<std::string> lines;
+  for (std::size_t at = notice.find("H"); at != std::string::npos;) {
+    std::size_t next = notice.find("\x1b[", at);
+    lines.push_back(notice.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+    at = next == std::string::npos ? next : notice.find("H", next);
   }
-  EXPECT_EQ(characters, 10u);
+  return lines;
+}
+
+std::size_t characterCount(std::string_view text) {
+  std::size_t characters = 0;
+  for (; !text.empty(); ++characters) text.remove_prefix(decodeUtf8(text).length);
+  return characters;
+}
+
+TEST(TooSmallNotice, NamesBothSizesAndTheWayOutWithinTheTerminal) {
+  struct Case {
+    int columns, rows;
+    std::size_t lines;
+  } cases[] = {{79, 40, 2}, {60, 20, 2}, {10, 5, 2}, {70, 1, 1}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    std::string notice = tooSmallNotice(c.columns, c.rows);
+    EXPECT_TRUE(notice.starts_with("\x1b[0m\x1b[2J\x1b[1H")) << c.columns;
+    std::vector<std::string> lines = noticeLines(notice);
+    ASSERT_EQ(lines.size(), c.lines) << c.columns << "x" << c.rows;
+    for (const std::string& line : lines)
+      EXPECT_LE(characterCount(line), std::size_t(c.columns)) << line;
+  }
+  std::string wide = tooSmallNotice(60, 20);
+  EXPECT_EQ(noticeLines(wide)[0], "Увеличьте окно до 80x25, сейчас 60x20.");
+  EXPECT_EQ(noticeLines(wide)[1], "Выход из программы: Alt-X или Ctrl-C.");
+  EXPECT_EQ(noticeLines(tooSmallNotice(10, 5))[0], "Увеличьте ");
 }
 
 }  // namespace

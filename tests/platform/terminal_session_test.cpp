@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/terminal_backend.h"
 #include "platform/terminal_modes.h"
@@ -69,6 +72,13 @@ TEST(TerminalSettings, ReadFromTheEnvironment) {
   }
 }
 
+// Only the device attributes, as a multiplexer that knows no mode queries answers.
+constexpr std::string_view kAttributesOnly = "\x1b[?1;2c";
+
+using Clock = std::chrono::steady_clock;
+// How long anything the tests wait for may take on a busy machine.
+constexpr Clock::duration kPatience = std::chrono::seconds(30);
+
 // A program running on its own pseudo-terminal, driven from the other end. As a
 // job-control shell would, a session leader on the pty starts the program in its own
 // foreground process group, reports when it stops, and exits with its status
@@ -93,7 +103,10 @@ class PtyChild {
     ::close(slave);
     ::close(report[1]);
     report_ = report[0];
-    if (!readReport(&program_, sizeof program_)) program_ = -1;
+    pollfd readable{report_, POLLIN, 0};
+    if (::poll(&readable, 1, kPatienceMs) <= 0 ||
+        ::read(report_, &program_, sizeof program_) != static_cast<ssize_t>(sizeof program_))
+      program_ = -1;
   }
   ~PtyChild() {
     if (program_ > 0 && !exited_) ::kill(program_, SIGKILL);
@@ -103,12 +116,11 @@ class PtyChild {
   }
 
   bool started() const { return program_ > 0; }
+  pid_t pid() const { return program_; }
 
   // Reads output until it holds `marker` after position `from`; false on a timeout.
   bool readUntil(std::string_view marker, std::size_t from = 0) {
-    for (int waited = 0; output_.find(marker, from) == std::string::npos; ++waited)
-      if (waited > 500 || !readSome(10)) return false;
-    return true;
+    return pumpUntil([&] { return output_.find(marker, from) != std::string::npos; });
   }
   void type(std::string_view bytes) {
     [[maybe_unused]] ssize_t written = ::write(master_, bytes.data(), bytes.size());
@@ -120,32 +132,28 @@ class PtyChild {
     ::ioctl(master_, TIOCSWINSZ, &size);
   }
   void signal(int number) { ::kill(program_, number); }
+  // From now on the program's output is left unread, as a stalled connection would.
+  void stopReading() { reading_ = false; }
+  // The terminal's mode queries are left for the test to answer; by default they get
+  // the answer of a terminal that knows none of the modes, at once.
+  void answerNothing() { answerQueries_ = false; }
 
   // Reads output until the program stops; false on a timeout.
   bool waitUntilStopped() {
-    for (int waited = 0; waited < 500; ++waited) {
-      pollfd readable{report_, POLLIN, 0};
-      if (::poll(&readable, 1, 0) > 0) {
-        char stopped = 0;
-        return readReport(&stopped, 1) && stopped == 'S';
-      }
-      readSome(10);
-    }
-    return false;
+    if (!pumpUntil([&] { return stops_ > 0; })) return false;
+    --stops_;
+    return true;
   }
-  // Reads output until the program ends; its status as a shell reports it, or -1.
+  // Reads output until the program ends, then all it left until the pty hangs up;
+  // its status as a shell reports it, or -1 on a timeout.
   int waitForExit() {
-    for (int waited = 0; waited < 1000; ++waited) {
-      int status = 0;
-      if (::waitpid(shell_, &status, WNOHANG) == shell_) {
-        exited_ = true;
-        while (readSome(0)) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      readSome(10);
-    }
-    return -1;
+    if (!pumpUntil([&] { return shellEnded_; })) return -1;
+    int status = 0;
+    if (::waitpid(shell_, &status, 0) != shell_) return -1;
+    exited_ = true;
+    reading_ = true;
+    if (!pumpUntil([&] { return hungUp_; })) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   const std::string& output() const { return output_; }
@@ -158,6 +166,9 @@ class PtyChild {
   }
 
  private:
+  static constexpr int kPatienceMs =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count());
+
   [[noreturn]] static void runShell(const std::function<int()>& body, int report) {
     pid_t program = ::fork();
     if (program == 0) {
@@ -183,19 +194,42 @@ class PtyChild {
     }
   }
 
-  bool readReport(void* data, std::size_t size) {
-    pollfd readable{report_, POLLIN, 0};
-    return ::poll(&readable, 1, 5000) > 0 &&
-           ::read(report_, data, size) == static_cast<ssize_t>(size);
+  // Takes in output and the shell's reports until `done` holds or the patience runs
+  // out. A hung-up pty or an ended report pipe is watched no more, so that their
+  // endless readiness does not cut the wait short.
+  bool pumpUntil(const std::function<bool()>& done) {
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (!done()) {
+      Clock::time_point now = Clock::now();
+      if (now >= deadline) return false;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+      pollfd watched[2] = {{reading_ && !hungUp_ ? master_ : -1, POLLIN, 0},
+                           {shellEnded_ ? -1 : report_, POLLIN, 0}};
+      if (::poll(watched, 2, static_cast<int>(left)) <= 0) continue;
+      if (watched[0].revents != 0) readOnce();
+      if (answerQueries_ && output_.find(modeQueries()) != std::string::npos) {
+        type(kAttributesOnly);
+        answerQueries_ = false;
+      }
+      if (watched[1].revents != 0) readReportByte();
+    }
+    return true;
   }
-  bool readSome(int timeoutMs) {
-    pollfd readable{master_, POLLIN, 0};
-    if (::poll(&readable, 1, timeoutMs) <= 0) return timeoutMs > 0;
+  bool readOnce() {
     char bytes[4096];
     ssize_t count = ::read(master_, bytes, sizeof bytes);
-    if (count <= 0) return false;
+    if (count <= 0) {
+      if (count == 0 || errno != EINTR) hungUp_ = true;
+      return false;
+    }
     output_.append(bytes, static_cast<std::size_t>(count));
     return true;
+  }
+  void readReportByte() {
+    char byte = 0;
+    ssize_t count = ::read(report_, &byte, 1);
+    if (count == 1 && byte == 'S') ++stops_;
+    if (count == 0) shellEnded_ = true;
   }
 
   int master_ = -1;
@@ -203,6 +237,11 @@ class PtyChild {
   pid_t shell_ = -1;
   pid_t program_ = -1;
   bool exited_ = false;
+  bool reading_ = true;
+  bool answerQueries_ = true;
+  bool hungUp_ = false;
+  bool shellEnded_ = false;
+  int stops_ = 0;
   termios original_{};
   std::string output_;
 };
@@ -240,7 +279,7 @@ TEST(TerminalSession, CloseLeavesTheLastScreenAndTheSettings) {
   PtyChild child(markedScreenProgram);
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.readUntil("MARK"));
-  EXPECT_EQ(child.output().find(kEnter), modeQueries().size());  // nothing answered them
+  EXPECT_EQ(child.output().find(kEnter), modeQueries().size());  // right after the queries
   child.type("\x03\x1c\x1a");  // Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals
   ASSERT_TRUE(child.readUntil("K1A2C"));
   child.type("q");
@@ -255,7 +294,10 @@ TEST(TerminalSession, CloseLeavesTheLastScreenAndTheSettings) {
 }
 
 TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGFPE}) {
+  const int endingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGFPE,  SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGPIPE, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+                               SIGTRAP, SIGPWR,  SIGIO,     SIGABRT, SIGRTMIN, SIGRTMAX};
+  for (int number : endingSignals) {
     PtyChild child(markedScreenProgram);
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.readUntil("MARK")) << number;
@@ -264,12 +306,11 @@ TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
     std::size_t leave = child.output().find(kLeave);
     ASSERT_NE(leave, std::string::npos) << number;
     std::string after = child.output().substr(leave);
-    EXPECT_NE(after.find("MARK"), std::string::npos) << number;
     if (number == SIGFPE) {
       EXPECT_EQ(status, kDivideOverflowExitStatus);
       EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\nDIVIDE OVERFLOW\r\n")) << after;
     } else {
-      EXPECT_EQ(status, 128 + number);
+      EXPECT_EQ(status, 128 + number) << number;
       EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\n")) << number;  // no message
     }
     EXPECT_TRUE(child.settingsRestored()) << number;
@@ -281,8 +322,6 @@ TEST(TerminalSession, ModesGoBackToWhatTheTerminalAnswered) {
   // typed while the answers come in.
   constexpr std::string_view kAnswers =
       "\x1b[?25;1$y\x1b[?1036;1$yx\x1b[?2004;2$y\x1b[?7;1$y\x1b[?62;22c";
-  // Only the device attributes, as a multiplexer that knows no mode queries answers.
-  constexpr std::string_view kAttributesOnly = "\x1b[?1;2c";
   struct Case {
     std::string_view answers;
     int signal;  // 0: the program ends by itself
@@ -294,6 +333,7 @@ TEST(TerminalSession, ModesGoBackToWhatTheTerminalAnswered) {
   };
   for (const Case& c : cases) {
     PtyChild child(markedScreenProgram);
+    child.answerNothing();
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.readUntil(modeQueries()));
     child.type(c.answers);
@@ -310,6 +350,47 @@ TEST(TerminalSession, ModesGoBackToWhatTheTerminalAnswered) {
     EXPECT_NE(child.output().find("\x1b]112\x1b\\" + std::string(c.restored), shown), std::string::npos)
         << c.signal << " " << c.answers.size();
     EXPECT_TRUE(child.settingsRestored());
+  }
+}
+
+// Shows a new screen again and again, as fast as the terminal takes them.
+int endlessScreensProgram() {
+  TerminalSession session;
+  if (session.open()) return 90;
+  TerminalBackend backend(session);
+  ScreenCells screen;
+  for (uint8_t frame = 0;; ++frame) {
+    screen.fill(makeCell(uint8_t('A' + frame % 26), TextAttr(0x10 + frame % 0x70)));
+    backend.present(screen, CursorView{});
+  }
+}
+
+// The state letter of a process: R running, S sleeping, ...
+char processState(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+  FILE* file = std::fopen(path, "r");
+  if (!file) return '?';
+  char state = '?';
+  if (std::fscanf(file, "%*d (%*[^)]) %c", &state) != 1) state = '?';
+  std::fclose(file);
+  return state;
+}
+
+TEST(TerminalSession, RequestsToEndGetThroughAStalledTerminal) {
+  for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    PtyChild child(endlessScreensProgram);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("AAAA")) << number;
+    child.stopReading();
+    // The program only ever sleeps in a write the terminal does not take.
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (processState(child.pid()) != 'S' && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(processState(child.pid()), 'S') << number;
+    child.signal(number);
+    EXPECT_EQ(child.waitForExit(), 128 + number) << number;
+    EXPECT_TRUE(child.settingsRestored()) << number;
   }
 }
 
@@ -344,8 +425,8 @@ TEST(TerminalSession, SuspendLeavesTheModesAndContinueRedraws) {
   ASSERT_TRUE(child.readUntil("MARK"));
   child.signal(SIGTSTP);
   ASSERT_TRUE(child.waitUntilStopped());
+  ASSERT_TRUE(child.readUntil(kLeave));  // written before it stopped, maybe still on its way
   std::size_t leave = child.output().find(kLeave);
-  ASSERT_NE(leave, std::string::npos);
   EXPECT_TRUE(child.settingsRestored());
   child.signal(SIGCONT);
   ASSERT_TRUE(child.readUntil(kEnter, leave));
@@ -368,6 +449,18 @@ TEST(TerminalSession, TooSmallTerminalWaitsWithoutKeys) {
   EXPECT_EQ(child.waitForExit(), 0);
   EXPECT_NE(child.output().find("K7915"), std::string::npos);
   EXPECT_EQ(child.output().find("K782D"), std::string::npos);  // typed while too small
+}
+
+TEST(TerminalSession, AltXOrCtrlCEndsFromATooSmallTerminal) {
+  for (std::string_view keys : {"\x1bx", "z\x03"}) {
+    PtyChild child(markedScreenProgram, 60, 20);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("60x20"));
+    child.type(keys);
+    EXPECT_EQ(child.waitForExit(), 128 + SIGTERM) << keys;
+    EXPECT_NE(child.output().find(kLeave), std::string::npos) << keys;
+    EXPECT_TRUE(child.settingsRestored()) << keys;
+  }
 }
 
 TEST(TerminalSession, RefusesWithoutATerminalAndChangesNothing) {

@@ -19,30 +19,11 @@ namespace {
 
 using test::rowAttrs;
 using test::rowText;
+using test::glyphCount;
+using test::lineAt;
 using test::screenText;
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// The visible text of a row without trailing blanks, and the attribute of its text.
-struct Line {
-  std::string text;
-  std::string attrs;
-};
-
-int glyphCount(std::string_view utf8) {
-  int count = 0;
-  for (unsigned char byte : utf8) count += (byte & 0xC0) != 0x80;
-  return count;
-}
-
-Line lineAt(const ScreenCells& cells, int row) {
-  std::string text = trimmed(rowText(cells, row));
-  int width = glyphCount(text);
-  return {text, width ? rowAttrs(cells, row, 0, width) : ""};
-}
+using test::trimmed;
+using Line = test::TextLine;
 
 class FakeProbe : public HardwareProbe {
  public:
@@ -101,6 +82,8 @@ TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {
       {14, " No mouse present.", "0Cx18"},
       {16, "Loading RANDOM.ZKR...", "0Ex21"},
       {17, " File RANDOM.ZKR Ok.", "0Ax20"},
+      {19, "Loading VROK.ZKR...", "0Ex19"},
+      {20, " Файл VROK.ZKR не найден!", "0Cx25"},
   };
   int next = 0;
   for (int row = 0; row < kScreenRows; ++row) {
@@ -116,7 +99,8 @@ TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {
   EXPECT_EQ(rowAttrs(screen(), 24), "07x80");
   for (std::size_t i = 0; i < kScreenCells; ++i)
     ASSERT_EQ(app.console.state().dissolveTable[i], 2 * i);
-  EXPECT_EQ(app.console.cursorRow(), 20);  // a line for the settings, then two more
+  EXPECT_EQ(app.console.cursorRow(), 22);
+  EXPECT_EQ(app.directories, DirectorySettings{});
   EXPECT_EQ(app.console.window().cursorShapeStart, 32);  // hidden
   EXPECT_FALSE(app.console.window().scrollAtBottom);
 }
@@ -128,6 +112,7 @@ TEST_F(StartupTest, TheWholeSystemRunsFromStartUpUntilAltXEvenWithShiftHeld) {
   EXPECT_EQ(backend.keysLeft(), 1u);
   EXPECT_EQ(screenText(backend.screen()), std::string(kScreenRows - 1, '\n'));  // empty main screen
   EXPECT_TRUE(stack.empty());
+  EXPECT_FALSE(app.fileServices.running);
 }
 
 TEST_F(StartupTest, TheWholeSystemEndsAtOnceWhenStartUpIsRefused) {
@@ -135,6 +120,24 @@ TEST_F(StartupTest, TheWholeSystemEndsAtOnceWhenStartUpIsRefused) {
   EXPECT_EQ(runSystem(app, probe_, (directory_ / "data").string()), kExitStartupRefused);
   EXPECT_EQ(backend.keysLeft(), 1u);
   EXPECT_NE(screenText(backend.screen()), std::string(kScreenRows - 1, '\n'));
+}
+
+TEST_F(StartupTest, TheWholeReportIsShownWithTheUnderlineCursorBeforeTheDissolve) {
+  writeTable(4000);
+  ASSERT_TRUE(start());
+  ASSERT_EQ(backend.presents(), 1);
+  EXPECT_EQ(backend.screen(), screen());
+  const CursorView& cursor = backend.cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.shapeStart, 6);  // an underline
+  EXPECT_EQ(cursor.shapeEnd, 7);
+  EXPECT_EQ(cursor.row, 20);  // after the settings file's line
+  EXPECT_EQ(cursor.column, 25);
+  revealMainScreen(app);
+  EXPECT_GT(backend.presents(), 1);
+  ScreenCells main;
+  main.fill(makeCell(' ', kMainScreenAttr));
+  EXPECT_EQ(backend.screen(), main);
 }
 
 TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {
@@ -166,6 +169,22 @@ TEST_F(StartupTest, TheDataDirectoryServesWhenTheCurrentDirectoryHasNoTable) {
   std::filesystem::current_path(directory_);
   EXPECT_TRUE(start());
   EXPECT_EQ(lineAt(screen(), 17).text, " File RANDOM.ZKR Ok.");
+}
+
+TEST_F(StartupTest, TheSettingsFileOfTheStartUpDirectoryIsLoaded) {
+  writeTable(4000);
+  std::string record(160, '\0');
+  record.replace(0, 7, "C:\\SRC\\");
+  record.replace(80, 8, "C:\\CODE\\");
+  std::ofstream("VROK.ZKR", std::ios::binary) << record;
+  ASSERT_TRUE(start());
+  EXPECT_EQ(lineAt(screen(), 19).text, "Loading VROK.ZKR...");
+  EXPECT_EQ(lineAt(screen(), 20).text, " File VROK.ZKR Ok.");
+  EXPECT_EQ(lineAt(screen(), 20).attrs, "0Ax18");
+  EXPECT_EQ(directoryText(app.directories.sourceDirectory), "C:\\SRC\\");
+  EXPECT_EQ(directoryText(app.directories.codeDirectory), "C:\\CODE\\");
+  EXPECT_EQ(app.fileServices.startupHostPath, directory_.string());
+  EXPECT_EQ(app.fileServices.startupDirectory, "C:\\");
 }
 
 // The report alone, for findings a terminal never has.

@@ -87,4 +87,9 @@ int FaultyFileSystem::list(const std::string& path, std::vector<std::string>& na
   return error ? *error : real_.list(path, names);
 }
 
+int FaultyFileSystem::currentDirectory(std::string& path) {
+  std::optional<int> error = failsNow(FileOperation::currentDirectory);
+  return error ? *error : real_.currentDirectory(path);
+}
+
 }  // namespace tivelka::test

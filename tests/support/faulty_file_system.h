@@ -45,6 +45,7 @@ class FaultyFileSystem final : public FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list(const std::string& path, std::vector<std::string>& names) override;
+  int currentDirectory(std::string& path) override;
 
  private:
   // The error number of the fault that falls on this operation, or nothing.

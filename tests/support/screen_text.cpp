@@ -16,10 +16,8 @@ std::string rowText(const ScreenCells& cells, int row, int column, int width) {
 std::string screenText(const ScreenCells& cells) {
   std::string text;
   for (int row = 0; row < kScreenRows; ++row) {
-    std::string line = rowText(cells, row);
-    line.erase(line.find_last_not_of(' ') + 1);
     if (row > 0) text += '\n';
-    text += line;
+    text += trimmed(rowText(cells, row));
   }
   return text;
 }
@@ -37,6 +35,23 @@ std::string rowAttrs(const ScreenCells& cells, int row, int column, int width) {
     x += length;
   }
   return runs;
+}
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+int glyphCount(std::string_view utf8) {
+  int count = 0;
+  for (unsigned char byte : utf8) count += (byte & 0xC0) != 0x80;
+  return count;
+}
+
+TextLine lineAt(const ScreenCells& cells, int row) {
+  std::string text = trimmed(rowText(cells, row));
+  int width = glyphCount(text);
+  return {text, width ? rowAttrs(cells, row, 0, width) : ""};
 }
 
 }  // namespace tivelka::test

@@ -1,0 +1,43 @@
+#include "ui/about_box.h"
+
+#include "platform/cp866.h"
+#include "ui/button.h"
+#include "ui/color_sets.h"
+
+namespace tivelka {
+namespace {
+
+enum AboutRole : size_t { aboutFrame = 0, aboutBody = 2 };
+
+constexpr ScreenRect kAboutBoxRect = growRect(rectFromSize(15, 4, 37, 12));
+constexpr int kTitleColumn = 11;
+
+void writeAt(Console& console, int column, int row, std::string_view text) {
+  console.winGotoXY(column, row);
+  console.putText(text);
+}
+
+}  // namespace
+
+void showAboutBox(Windows& windows) {
+  Console& console = windows.console();
+  if (!windows.openFramedWindow({.rect = kAboutBoxRect,
+                                 .frameAttr = DialogColors[aboutFrame],
+                                 .titleAttr = DialogColors[aboutFrame],
+                                 .bodyAttr = DialogColors[aboutBody],
+                                 .title = " О программе "_cp866,
+                                 .titleColumn = kTitleColumn,
+                                 .hideCursor = false})) {
+    windows.closeWindow();
+    return;
+  }
+  writeAt(console, 10, 1, "Ракс \"Тивелька\""_cp866);
+  writeAt(console, 12, 2, "Версия 1.0"_cp866);
+  const Button ok{.x = 12, .y = 9, .text = "    ~O~k    "};
+  runButton(windows, ok);
+  windows.beginScreenUpdate();
+  windows.closeWindow();
+  windows.endScreenUpdate();
+}
+
+}  // namespace tivelka
