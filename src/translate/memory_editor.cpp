@@ -22,6 +22,7 @@ enum MemoryRole : size_t {
 };
 
 constexpr int kTitleColumn = 20;
+constexpr std::string_view kPageTitle = " Память ЭВМ. Страница "_cp866;  // then the page and a blank
 constexpr int kColumns = kPageCells / kPageRows;  // 8 columns of cells on a page
 constexpr int kLastCell = kMemoryCells - 1;
 
@@ -286,8 +287,7 @@ void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells&
 void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const MemoryCells& memory) {
   Console& console = windows.console();
   console.hideCursor();
-  const std::string title =
-      std::string(" Память ЭВМ. Страница "_cp866) + std::to_string(editor.memoryPage) + " ";
+  const std::string title = std::string(kPageTitle) + std::to_string(editor.memoryPage) + " ";
   putAt(console, kTitleColumn, -1, MemoryEditorColors[memoryTitle], title);
   const int first = kPageCells * editor.memoryPage;
   for (int address = first; address < first + kPageCells; ++address)
