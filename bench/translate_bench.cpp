@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "bench_editor.h"
 #include "editor/editor_port.h"
 #include "platform/headless_backend.h"
 #include "translate/assembler.h"
@@ -64,23 +65,6 @@ BENCHMARK(disassembleFullImage);
 
 // The command as the user runs it: the information box, the gauge at every statement,
 // the key wait.
-class BenchEditor : public EditorPort {
- public:
-  explicit BenchEditor(std::string text) : text_(std::move(text)) {}
-  std::string_view reqTextAddress() override { return text_; }
-  int reqCountLines() override { return 1000; }
-  void reqGoToOffset(std::size_t) override {}
-  void reqSetMessage(std::string_view) override {}
-  uint16_t reqGetChanged() override { return 0xFFFF; }
-  void reqSetChanged(uint16_t) override {}
-  bool reqOfferSave() override { return true; }
-  void reqClear() override {}
-  void reqSetText(std::string) override {}
-
- private:
-  std::string text_;
-};
-
 void compileLargestSourceWithBox(benchmark::State& state) {
   HeadlessBackend backend;
   Console console(backend);

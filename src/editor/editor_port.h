@@ -40,6 +40,10 @@ class EditorPort {
   // Replaces the text's bytes (which end with 0x1A); the flags, the cursor and the name
   // stay; the editor recounts the text at its next activation.
   virtual void reqSetText(std::string text) = 0;
+  // Stepping a run: highlights the cursor's line as the one executing, and draws the
+  // text again without that highlight.
+  virtual void reqShowExecLine() = 0;
+  virtual void reqRedrawText() = 0;
 };
 
 }  // namespace tivelka

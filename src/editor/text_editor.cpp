@@ -56,8 +56,8 @@ int TextEditor::editorRequest(int code, int64_t argument, std::string_view text)
     case tivelka::reqGetChanged: return ed_.CHANGED;
     case tivelka::reqSetChanged: ed_.CHANGED = static_cast<uint16_t>(argument); break;
     case tivelka::reqSetMessage: reqSetMessage(text); break;
-    case reqShowExecLine: showExecLine(windows_, ed_); break;
-    case reqRedrawText: redrawTextOnly(windows_, ed_); break;
+    case tivelka::reqShowExecLine: showExecLine(windows_, ed_); break;
+    case tivelka::reqRedrawText: redrawTextOnly(windows_, ed_); break;
     case tivelka::reqCountLines:
       recountText(ed_);
       return ed_.MAX_STR;

@@ -87,6 +87,8 @@ class TextEditor : public EditorPort, private ErrorReport {
   bool reqOfferSave() override { return offerSave() != offerCancelled; }
   void reqClear() override { clearText(ed_); }
   void reqSetText(std::string text) override;
+  void reqShowExecLine() override { editorRequest(tivelka::reqShowExecLine); }
+  void reqRedrawText() override { editorRequest(tivelka::reqRedrawText); }
 
  private:
   Console& console() { return windows_.console(); }

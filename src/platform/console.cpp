@@ -43,6 +43,7 @@ void Console::present() {
 }
 
 void Console::presentAt(uint64_t now) {
+  drawDeferred();
   const WindowState& window = state_.window;
   CursorView cursor;
   cursor.shapeStart = window.cursorShapeStart;
@@ -53,6 +54,7 @@ void Console::presentAt(uint64_t now) {
   cursor.row = std::clamp<int>(window.cursorRow, 0, kScreenRows - 1);
   backend_.present(state_.screen, cursor);
   state_.screenDirty = false;
+  state_.bellRungThisFrame = false;
   state_.nextPresentTime = now + kPresentIntervalMicroseconds;
 }
 
@@ -68,6 +70,7 @@ void Console::copyDissolvePass(int pass) {
 // previous pass had, so a late pass is followed by passes that do not wait until the
 // copy has caught up with the clock.
 void Console::dissolveToScreen() {
+  drawDeferred();
   const uint64_t start = backend_.nowMicroseconds();
   for (int pass = 0; pass < kDissolvePasses; ++pass) {
     const uint64_t due = start + dissolveTickTime(pass + 1);
@@ -257,6 +260,14 @@ void Console::putChar(uint8_t c) {
     default:
       break;  // other control characters are ignored
   }
+}
+
+// The frame that follows lets the next bell out.
+void Console::consoleBell() {
+  if (state_.bellRungThisFrame) return;
+  backend_.bell();
+  state_.bellRungThisFrame = true;
+  markScreenChanged();
 }
 
 void Console::newLine() {

@@ -61,6 +61,17 @@ inline constexpr uint64_t kKeyPollIntervalMicroseconds = 1000;
 // `keyPressed` reads the clock only every so many calls while it is called rapidly.
 inline constexpr uint32_t kMaxClockStride = 128;
 
+// Drawing that a screen holds back for speed and writes out only when the cells can
+// be seen: before the visible screen is shown, dissolved into, copied or saved under
+// a window.
+class DeferredDrawing {
+ public:
+  virtual void drawDeferred() = 0;
+
+ protected:
+  ~DeferredDrawing() = default;
+};
+
 struct ConsoleState {
   ScreenCells screen{};
   ScreenCells backBuffer{};
@@ -81,6 +92,8 @@ struct ConsoleState {
   uint32_t callsSinceClockRead = 0;
   uint64_t lastClockRead = 0;
   bool clockReadBefore = false;
+  // A bell went out since the screen was last shown; more in the same frame are one.
+  bool bellRungThisFrame = false;
 };
 
 class Console {
@@ -99,10 +112,20 @@ class Console {
   // Draw target and presentation.
   void drawToScreen() { state_.drawTarget = DrawTarget::screen; }
   void drawToBackBuffer() { state_.drawTarget = DrawTarget::backBuffer; }
-  void copyScreenToBackBuffer() { state_.backBuffer = state_.screen; }
+  void copyScreenToBackBuffer() {
+    drawDeferred();
+    state_.backBuffer = state_.screen;
+  }
   void dissolveToScreen();
   // Shows the visible screen now if it changed since it was last shown.
   void present();
+  // While set, `drawing` is written out before the screen's cells are shown or copied.
+  void setDeferredDrawing(DeferredDrawing* drawing) { deferred_ = drawing; }
+  void drawDeferred() {
+    if (deferred_ != nullptr) deferred_->drawDeferred();
+  }
+  // The deferred drawing has something new to show: the screen counts as changed.
+  void deferredDrawingChanged() { markScreenChanged(); }
 
   // Window and cursor; positions are absolute unless stated.
   void setWindow(int left, int top, int right, int bottom);
@@ -133,7 +156,8 @@ class Console {
   void paintAttr(int column, int row, int count, TextAttr attr);
   void scrollWindowUp();
   void scrollWindowDown();
-  void consoleBell() { backend_.bell(); }
+  // At most one bell a frame goes out, however often a program rings.
+  void consoleBell();
 
   // The cells of the draw target, for the window toolkit's direct row access. Taking
   // them for writing counts as a change of the visible screen when that is the target.
@@ -170,6 +194,7 @@ class Console {
 
   ConsoleState state_;
   ConsoleBackend& backend_;
+  DeferredDrawing* deferred_ = nullptr;
 };
 
 }  // namespace tivelka

@@ -7,9 +7,11 @@
 #include "files/directory_settings.h"
 #include "files/file_services.h"
 #include "files/file_system.h"
+#include "machine/processor_window.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
+#include "translate/memory_editor.h"
 #include "ui/help_pages.h"
 #include "ui/menu_tables.h"
 #include "ui/warning_box.h"
@@ -45,6 +47,10 @@ struct Application {
   DirectorySettings directories;
   // The questions, each remembering the button last chosen on it.
   WarningBoxes warningBoxes;
+  // The code editor's page and cursor, and whether memory holds unsaved edits.
+  MemoryEditor memoryEditor;
+  // The processor-state window's last fetch.
+  ProcessorWindow processorWindow;
   // Each page keeps where it was scrolled to.
   HelpPages helpPages;
   // The source text and everything the text editor keeps of it.

@@ -54,6 +54,7 @@ bool Windows::popWindowState() {
 }
 
 bool Windows::openWindow(ScreenRect rect) {
+  console_.drawDeferred();  // the cells saved are the cells shown
   const ScreenRect saved = clipToScreen(rect);
   const int needed =
       2 * WindowStack::kStateBytes +

@@ -1,0 +1,32 @@
+#pragma once
+// A text editor for the benchmarks: it holds a text and answers every request at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/editor_port.h"
+
+namespace tivelka {
+
+class BenchEditor : public EditorPort {
+ public:
+  explicit BenchEditor(std::string text) : text_(std::move(text)) {}
+  std::string_view reqTextAddress() override { return text_; }
+  int reqCountLines() override { return 1000; }
+  void reqGoToOffset(std::size_t) override {}
+  void reqSetMessage(std::string_view) override {}
+  uint16_t reqGetChanged() override { return 0xFFFF; }
+  void reqSetChanged(uint16_t) override {}
+  bool reqOfferSave() override { return true; }
+  void reqClear() override {}
+  void reqSetText(std::string) override {}
+  void reqShowExecLine() override {}
+  void reqRedrawText() override {}
+
+ private:
+  std::string text_;
+};
+
+}  // namespace tivelka

@@ -1,0 +1,78 @@
+#include "machine/processor_window.h"
+
+#include <string>
+#include <string_view>
+
+#include "platform/cp866.h"
+#include "translate/number_notation.h"
+
+namespace tivelka {
+namespace {
+
+enum ProcessorRole : size_t { processorFrame = 0, processorValues = 1 };
+
+// The value fields lie left of the interior's second vertical line.
+constexpr ScreenRect kValueArea = makeRect(1, 20, 42, 22);
+
+void putAt(Console& console, int column, int row, std::string_view text) {
+  console.winGotoXY(column, row);
+  console.putText(text);
+}
+
+}  // namespace
+
+void drawProcessorWindow(Windows& windows) {
+  Console& console = windows.console();
+  windows.pushWindowState();
+  console.setWindow(kProcessorWindowFrame.left, kProcessorWindowFrame.top,
+                    kProcessorWindowFrame.right, kProcessorWindowFrame.bottom);
+  windows.drawFrame(kFrameDouble, ProcessorWindowColors[processorFrame]);
+  console.setTextAttr(ProcessorWindowColors[processorFrame]);
+  putAt(console, 1, -1, " Состояние процессора "_cp866);
+  console.setTextAttr(ProcessorWindowColors[processorValues]);
+  windows.clearWindow();
+  console.putText(" Сумматор: 000;  │  Команда:  000         │"_cp866);
+  console.newLine();
+  console.putText(" Цел: 0;         │  Регистр адреса:  000  │"_cp866);
+  console.newLine();
+  console.putText(" Вещ: 0e0        │  Регистр команд:  00   │"_cp866);
+  windows.popWindowState();
+}
+
+void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers) {
+  Console& console = windows.console();
+  windows.pushWindowState();
+  console.setWindow(kValueArea.left, kValueArea.top, kValueArea.right, kValueArea.bottom);
+  console.setTextAttr(ProcessorWindowColors[processorValues]);
+  putAt(console, 30, 0, formatHexDigit(registers.opcode) + formatHexByte(registers.operand));
+  putAt(console, 37, 1, formatHexWord(registers.addressRegister));
+  putAt(console, 37, 2, formatHexByte(registers.instructionRegister));
+  putAt(console, 11, 0, formatHexWord(registers.accumulator));
+  putAt(console, 6, 1, "     ");
+  putAt(console, 6, 1, formatInteger(registers.accumulator) + ' ');
+  putAt(console, 6, 2, "         ");
+  putAt(console, 6, 2, formatReal(registers.accumulator) + ' ');
+  windows.popWindowState();
+}
+
+ProcessorWindowUpdates::ProcessorWindowUpdates(Windows windows, ProcessorWindow& window,
+                                               bool everyFetch)
+    : windows_(windows),
+      console_(windows.console()),
+      window_(window),
+      everyFetch_(everyFetch || window.drawEveryFetch) {
+  windows_.console().setDeferredDrawing(this);
+}
+
+ProcessorWindowUpdates::~ProcessorWindowUpdates() {
+  drawDeferred();
+  windows_.console().setDeferredDrawing(nullptr);
+}
+
+void ProcessorWindowUpdates::drawDeferred() {
+  if (!window_.fetchPending) return;
+  window_.fetchPending = false;
+  updateProcessorWindow(windows_, window_.fetched);
+}
+
+}  // namespace tivelka
