@@ -105,8 +105,10 @@ if(TIVELKA_TESTS)
     file(GLOB_RECURSE TIVELKA_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
     list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/fuzz/")
     list(REMOVE_ITEM TIVELKA_TEST_SOURCES
-      ${PROJECT_SOURCE_DIR}/tests/platform/terminal_session_test.cpp
-      ${PROJECT_SOURCE_DIR}/tests/shell/batch_command_test.cpp)
+      ${PROJECT_SOURCE_DIR}/tests/platform/terminal_session_test.cpp)
+    # The tests that run the batch program as a process.
+    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX
+      "/tests/shell/(batch_[a-z_]*|readme_grading_script)_test\\.cpp$")
     add_executable(tivelka_tests ${TIVELKA_TEST_SOURCES})
     target_link_libraries(tivelka_tests PRIVATE tivelka_core_tested gtest gtest_main)
     target_include_directories(tivelka_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
