@@ -76,7 +76,8 @@ enable_testing()
 # (run as a process), the fuzz targets, and the single tests below, which need child
 # processes, FIFOs, devices or files past 4 GiB (node's file system as the runtime
 # reaches it has none of them, and neither has the browser's) or a time zone from TZ
-# (the runtime takes the host's local time as it is).
+# (the runtime takes the host's local time as it is), or modification times that the
+# test sets (they do not come back through node's file system).
 set(TIVELKA_WEB_TEST_EXCLUDED
   FileIoTest.ReadsAtMostOneByteBeyondTheLimit
   FileIoTest.ReadsRegularFilesOnlyAndNeverWaits
@@ -87,7 +88,9 @@ set(TIVELKA_WEB_TEST_EXCLUDED
   ExactTransferTest.SizesAreSixtyFourBitAndLeaveThePosition
   HostDirectoryTest.ANameFindsTheListedEntryOrNamesANewFile
   SettingsTest.WhatIsNoFileIsRefusedWithoutWaiting
-  DosAttributes.ModificationTimesAreTakenInLocalTime)
+  DosAttributes.ModificationTimesAreTakenInLocalTime
+  FileDialogTest.TheOpenDialogAsAWholeScreen
+  FileDialogTest.TypedNamesChooseCreateOrAreRefused)
 string(REPLACE ";" ":" TIVELKA_WEB_TEST_FILTER "${TIVELKA_WEB_TEST_EXCLUDED}")
 if(TIVELKA_TESTS)
   set(TIVELKA_GTEST_SOURCE /usr/src/googletest)
