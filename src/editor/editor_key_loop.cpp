@@ -166,9 +166,11 @@ void TextEditor::deleteKey() {
   requestFullRedraw();
 }
 
+// Blanks that go from inside the block leave its colour on the screen, so a trim
+// that removed any shows the text anew.
 void TextEditor::trimFrame() {
   blockBeforeEdit(ed_);
-  trimLine(ed_);
+  if (trimLine(ed_) > 0) ed_.draw.text = true;
   blockAfterEdit(ed_);
 }
 

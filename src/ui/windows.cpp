@@ -14,10 +14,11 @@ constexpr uint8_t kThumb = 0xFE;
 constexpr uint8_t kTrack = 0xB1;
 constexpr uint8_t kGaugeEmpty = 0xB0;
 
-// The track cell of the thumb: position / total of the way along `length` cells.
+// The track cell of the thumb: position / total of the way along `length` cells. A
+// position outside 0..total puts it off the track, and no thumb shows.
 int64_t thumbIndex(int position, int total, int64_t length) {
   if (total == 0 || length <= 1) return 0;
-  return std::clamp<int64_t>(int64_t(position) * (length - 1) / total, 0, length - 1);
+  return int64_t(position) * (length - 1) / total;
 }
 
 // Cell i of a bar or gauge lies at start + i along a line of `extent` screen cells;

@@ -93,6 +93,65 @@ TEST_F(EditorDisplayTest, TheViewScrollsSidewaysAtTheWindowEdges) {
   EXPECT_EQ(rowText(shown(), 2, 1, 64), line.substr(37) + " ");
 }
 
+// Window column 0 with the view scrolled: Left and BackSpace scroll back one column.
+TEST_F(EditorDisplayTest, AtTheFirstWindowColumnLeftAndBackspaceScrollTheViewBack) {
+  std::string line;
+  for (int i = 0; i < 70; ++i) line += char('a' + i % 26);
+  std::string toWindowColumn0;
+  for (int i = 0; i < 63; ++i) toWindowColumn0 += "{Left}";
+  std::string pastTheEnd;  // from the line's end until its length is window column 0
+  for (int i = 0; i < 63; ++i) pastTheEnd += "{Right}";
+  const struct {
+    std::string script;
+    std::string text;  // the line's characters after the keys
+    int horOff, cursOff;
+  } cases[] = {
+      {"{End}" + toWindowColumn0 + "{Backspace}", line.substr(0, 6) + line.substr(7), 6, 6},
+      {"{End}" + pastTheEnd + toWindowColumn0 + "{Left}", line, 69, 69},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 40));
+    load("‸" + line);
+    run(c.script);
+    EXPECT_EQ(std::string(ed.text()), c.text + "\x1A");
+    EXPECT_EQ(ed.CURS_X, 0);
+    EXPECT_EQ(ed.HOR_OFF, c.horOff);
+    EXPECT_EQ(ed.CUR_OFF, c.cursOff);
+    EXPECT_EQ(rowText(shown(), 2, 1, 1), c.text.substr(size_t(c.horOff), 1));
+  }
+}
+
+// Trailing blanks in the block show in its colour; a move that trims them away shows
+// the row as the text now is.
+TEST_F(EditorDisplayTest, AVerticalMoveThatTrimsBlanksInTheBlockShowsTheRowAnew) {
+  for (const char* key : {"{Up}", "{Down}"}) {
+    SCOPED_TRACE(key);
+    load("x«ab··»‸");
+    run("");
+    EXPECT_EQ(rowAttrs(shown(), 2, 1, 64), "1Ex1 71x4 1Ex59");
+    run(key);
+    EXPECT_EQ(rowAttrs(shown(), 2, 1, 64), "1Ex1 71x2 1Ex61");
+  }
+}
+
+// The column bar's range is 1024 columns: further right its thumb leaves the track.
+TEST_F(EditorDisplayTest, TheColumnBarShowsNoThumbFarRight) {
+  const struct {
+    int column;
+    int thumb;  // track cell, or -1 for none
+  } cases[] = {{0, 0}, {64, 2}, {1024, 41}, {1048, 41}, {1049, -1}, {5000, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    ed.HOR_OFF = c.column - 63 > 0 ? c.column - 63 : 0;
+    ed.CURS_X = c.column - ed.HOR_OFF;
+    editor.editorRequest(reqDraw);
+    console.present();
+    std::string track = repeat("▒", 42);
+    if (c.thumb >= 0) track = repeat("▒", c.thumb) + "■" + repeat("▒", 41 - c.thumb);
+    EXPECT_EQ(rowText(shown(), 18, 19, 44), "◄" + track + "►");
+  }
+}
+
 TEST_F(EditorDisplayTest, ARowShorterThanTheOffsetIsBlankAndATabShowsAsABlank) {
   load("ab\n\tx\n" + std::string(80, 'y') + "‸");
   run("{End}");

@@ -177,6 +177,7 @@ TEST_F(TextEditorTest, PagesMoveByOneWindowHeight) {
   } cases[] = {
       {40, 0, "{PgDn}", 16, 16, 0},  {40, 30, "{PgDn}", 39, 24, 15}, {10, 0, "{PgDn}", 9, 0, 9},
       {40, 39, "{PgUp}", 23, 8, 15}, {40, 5, "{PgUp}", 0, 0, 0},     {40, 20, "{PgUp}", 4, 0, 4},
+      {40, 0, "{PgUp}", 0, 0, 0},    {40, 39, "{PgDn}", 39, 24, 15}, {10, 9, "{PgDn}", 9, 0, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.lines) + " lines from " + std::to_string(c.fromLine) + c.key);

@@ -220,23 +220,24 @@ TEST_F(WindowsTest, RectangleHelpers) {
 
 struct BarCase {
   int position, total;
-  int thumb;  // track cell of the thumb
+  int thumb;  // track cell of the thumb (scroll bars: -1 for none)
 };
 
 TEST_F(WindowsTest, ScrollBarsPlaceTheThumbAlongTheTrack) {
-  const BarCase cases[] = {{0, 0, 0}, {5, 0, 0}, {0, 10, 0}, {10, 10, 4}, {5, 10, 2},
-                           {9, 10, 3}, {20, 10, 4}, {-3, 10, 0}};
+  const BarCase cases[] = {{0, 0, 0},  {5, 0, 0},   {0, 10, 0},  {10, 10, 4}, {5, 10, 2},
+                           {9, 10, 3}, {12, 10, 4}, {13, 10, -1}, {-3, 10, -1}};
   const ColorSet colors = DialogColors.from(9);
   for (const BarCase& c : cases) {
     // Track of 5 cells between the arrows.
     windows.drawVScrollBar(colors, c.position, c.total, 40, 3, 9);
     windows.drawHScrollBar(colors, c.position, c.total, 10, 20, 16);
     std::string track = "▒▒▒▒▒";
-    track.replace(c.thumb * 3, 3, "■");
+    if (c.thumb >= 0) track.replace(size_t(c.thumb) * 3, 3, "■");
     std::string column;
     for (int row = 3; row <= 9; ++row) column += rowText(screen(), row, 40, 1);
     EXPECT_EQ(column, "▲" + track + "▼") << c.position << "/" << c.total;
     EXPECT_EQ(rowText(screen(), 20, 10, 7), "◄" + track + "►") << c.position << "/" << c.total;
+    if (c.thumb < 0) continue;
     EXPECT_EQ(cellAttr(screen()[cellIndex(11 + c.thumb, 20)]), 0x13);
     EXPECT_EQ(cellAttr(screen()[cellIndex(40, 4 + c.thumb)]), 0x13);
   }
