@@ -15,6 +15,7 @@
 #include "files/split_path.h"
 #include "platform/cp866.h"
 #include "platform/key.h"
+#include "platform/named_keys.h"
 #include "ui/button.h"
 #include "ui/input_field.h"
 #include "ui/marked_text.h"

@@ -1,6 +1,7 @@
 #include "files/file_dialog.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
