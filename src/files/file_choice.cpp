@@ -46,6 +46,8 @@ ChosenFile chooseFile(FileSystem& files, const std::string& hostDirectory, std::
   const HostFile file = hostFileOf(files, hostDirectory, dosName);
   if (file.error != 0) return refused(file.error);
   if (file.status) {
+    // A directory here is one that could not be entered: its path would be too long.
+    if (file.status->kind == FileKind::directory) return refused(kErrorPathNotFound);
     if (file.status->kind != FileKind::regular) return refused(kErrorAccessDenied);
     return checkExisting(files, file.hostPath, mode);
   }

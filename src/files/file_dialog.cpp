@@ -141,6 +141,8 @@ class FileDialog {
     std::optional<std::string> chosen;
     if (openWindow()) {  // else there is no room to save the screen: nothing is chosen
       drawControls();
+      // A directory that cannot be read is said so, over the empty list.
+      if (startError_ != 0) showDosError(windows_, startError_);
       chosen = runFocusCycle();
     }
     windows_.beginScreenUpdate();
@@ -160,7 +162,8 @@ class FileDialog {
     services_.pendingDeviceError = kNoDeviceError;
     if (spec_.directory != nullptr) changeToPath(files_, services_, directoryText(*spec_.directory));
     pattern_ = std::string(spec_.pattern);
-    if (readListing(current(), pattern_, listing_) != 0) listing_ = DirListing{};
+    startError_ = readListing(current(), pattern_, listing_);
+    if (startError_ != 0) listing_ = DirListing{};
     top_ = 0;
     selected_ = 0;
   }
@@ -351,8 +354,9 @@ class FileDialog {
     const DosErrorCode asDirectory = enterDirectory(files_, hostRoot(), inside, parts.name);
     if (asDirectory == 0) return relistIn(std::move(inside), pattern_);
     const bool onlyDots = parts.name.find_first_not_of('.') == std::string::npos;
-    if (onlyDots || (asDirectory != kErrorPathNotFound && asDirectory != kErrorBadFileName))
-      return failed(asDirectory);
+    if (onlyDots || (asDirectory != kErrorPathNotFound && asDirectory != kErrorBadFileName) ||
+        (asDirectory == kErrorPathNotFound && isDirectoryIn(next, parts.name)))
+      return failed(asDirectory);  // a directory too deep to enter is one all the same
     std::string name = upperCaseName(parts.name);
     if (name.find('.') == std::string::npos) name += spec_.extension;
     const ChosenFile choice = chooseIn(next, name, spec_.createsMissingFile);
@@ -390,6 +394,14 @@ class FileDialog {
     const HostDirectory host = hostDirectoryOf(files_, hostRoot(), directory);
     if (host.error != 0) return {.error = host.error, .hostPath = {}, .created = false};
     return chooseFile(files_, host.hostPath, name, spec_.mode, createMissing);
+  }
+
+  // Whether the host has a directory of this name there, whether or not it may be entered.
+  bool isDirectoryIn(const DosPath& directory, std::string_view name) {
+    const HostDirectory host = hostDirectoryOf(files_, hostRoot(), directory);
+    if (host.error != 0) return false;
+    const HostFile file = hostFileOf(files_, host.hostPath, name);
+    return file.error == 0 && file.status && file.status->kind == FileKind::directory;
   }
 
   void choose(const std::string& name, const std::string& hostPath) {
@@ -501,30 +513,38 @@ class FileDialog {
   Button cancelButton_;
   std::optional<std::string> chosen_;
   std::string chosenName_;
+  DosErrorCode startError_ = 0;
 };
+
+}  // namespace
+
+namespace {
+
+FileDialogSpec fileDialogSpec(std::string_view pattern, std::string_view extension,
+                              FileDialogMode mode, const DirectorySetting& start,
+                              bool createsMissingFile, std::string& name,
+                              DirectorySetting& directory) {
+  return {.pattern = pattern,
+          .mode = mode,
+          .directory = &start,
+          .extension = extension,
+          .createsMissingFile = createsMissingFile,
+          .resultName = &name,
+          .resultDirectory = &directory};
+}
 
 }  // namespace
 
 FileDialogSpec sourceFileDialog(FileDialogMode mode, const DirectorySettings& settings,
                                 std::string& name, DirectorySetting& directory) {
-  return {.pattern = kSourcePattern,
-          .mode = mode,
-          .directory = &settings.sourceDirectory,
-          .extension = kSourceExtension,
-          .createsMissingFile = true,
-          .resultName = &name,
-          .resultDirectory = &directory};
+  return fileDialogSpec(kSourcePattern, kSourceExtension, mode, settings.sourceDirectory, true,
+                        name, directory);
 }
 
 FileDialogSpec codeFileDialog(FileDialogMode mode, const DirectorySettings& settings,
                               std::string& name, DirectorySetting& directory) {
-  return {.pattern = kCodePattern,
-          .mode = mode,
-          .directory = &settings.codeDirectory,
-          .extension = kCodeExtension,
-          .createsMissingFile = false,
-          .resultName = &name,
-          .resultDirectory = &directory};
+  return fileDialogSpec(kCodePattern, kCodeExtension, mode, settings.codeDirectory, false, name,
+                        directory);
 }
 
 std::optional<std::string> runFileDialog(Windows& windows, FileSystem& files,

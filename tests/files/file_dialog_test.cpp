@@ -65,8 +65,8 @@ struct FileDialogTest : test::DialogScreen {
     dir.put(".hidden.zks", "");
     dir.put("long name.zks", "");
     fs::create_directory(dir.path("SUB"));
-    setModified(dir.path("SUB"), 2024, 7, 1, 12, 0);
     dir.put("SUB/INNER.ZKS", "inner");
+    setModified(dir.path("SUB"), 2024, 7, 1, 12, 0);
   }
 
   std::optional<std::string> run(FileDialogMode mode, bool source = true) {
@@ -81,17 +81,17 @@ struct FileDialogTest : test::DialogScreen {
   }
 
   // Whether the DOS error box showed this code's message at any key wait.
-  bool showedError(DosErrorCode code) const {
+  bool showedError(DosErrorCode code, std::size_t firstKey = 0) const {
     const std::string message = cp866ToUtf8(dosErrorMessage(code));
-    for (std::size_t key = 0; key < keyWaits(); ++key) {
+    for (std::size_t key = firstKey; key < keyWaits(); ++key) {
       const std::string row = rowText(frameAtKey(key).screen, 11, 12, 40);
       if (row.rfind(message, 0) == 0 && row.find_first_not_of(' ', message.size()) == std::string::npos)
         return true;
     }
     return false;
   }
-  bool showedAnyError() const {
-    for (std::size_t key = 0; key < keyWaits(); ++key)
+  bool showedAnyError(std::size_t firstKey = 0) const {
+    for (std::size_t key = firstKey; key < keyWaits(); ++key)
       if (rowAttrs(frameAtKey(key).screen, 11, 12, 40) == "4Fx40") return true;
     return false;
   }
@@ -118,30 +118,30 @@ TEST_F(FileDialogTest, TheOpenDialogAsAWholeScreen) {
   const std::string rows[] = {
       "╔" + repeated("═", 16) + " Открыть файл " + repeated("═", 18) + "╗  ",
       side + blanks(48) + side + "  ",
-      side + "  Имя" + blanks(45) + side + "  ",
-      side + blanks(3) + "*.ZKS" + blanks(25) + blanks(2) + "  Открыть  ▄  " + side + "  ",
-      side + blanks(35) + blanks(1) + repeated("▀", 11) + blanks(2) + side + "  ",
-      side + "  Файлы" + blanks(43) + side + "  ",
-      side + "   ALPHA.ZKS     │" + blanks(15) + "  " + "  Отмена   ▄  " + side + "  ",
-      side + "   PROG.ZKS      │" + blanks(15) + "   " + repeated("▀", 11) + "  " + side + "  ",
-      side + "   SUB\\          │" + blanks(15) + blanks(16) + side + "  ",
+      side + "  Имя" + blanks(43) + side + "  ",
+      side + "   *.ZKS" + blanks(27) + "  Открыть  ▄ " + side + "  ",
+      side + blanks(36) + repeated("▀", 11) + " " + side + "  ",
+      side + "  Файлы" + blanks(41) + side + "  ",
+      side + "   ALPHA.ZKS     │" + blanks(17) + "  Отмена   ▄ " + side + "  ",
+      side + "   PROG.ZKS      │" + blanks(18) + repeated("▀", 11) + " " + side + "  ",
+      side + "   SUB\\          │" + blanks(30) + side + "  ",
   };
   const ShownFrame& first = frameAtKey(0);
   for (int row = 3; row <= 11; ++row)
     EXPECT_EQ(rowText(first.screen, row, 7, 52), rows[row - 3]) << row;
-  const std::string emptyListRow = side + blanks(2) + blanks(15) + "│" + blanks(15) + blanks(16) + side + "  ";
+  const std::string emptyListRow = side + blanks(17) + "│" + blanks(30) + side + "  ";
   for (int row = 12; row <= 16; ++row) EXPECT_EQ(rowText(first.screen, row, 7, 52), emptyListRow) << row;
   EXPECT_EQ(rowText(first.screen, 17, 7, 52),
-            side + "  ◄■" + repeated("░", 27) + "►" + blanks(15) + side + "  ");
+            side + "  ◄■" + repeated("▒", 28) + "►" + blanks(15) + side + "  ");
   EXPECT_EQ(rowText(first.screen, 19, 7, 52), side + " C:\\" + blanks(44) + side + "  ");
   EXPECT_EQ(rowText(first.screen, 20, 7, 52),
-            side + " ALPHA.ZKS" + blanks(8) + "    5 Dec 24, 2001   12:30am   " + side + "  ");
+            side + " ALPHA.ZKS" + blanks(4) + "        5 Dec 24, 2001   12:30am  " + side + "  ");
   EXPECT_EQ(rowText(first.screen, 21, 7, 52), "╚" + repeated("═", 48) + "╝  ");
   // Colours: the active label, the selected pattern, the list without the focus.
   EXPECT_EQ(rowAttrs(first.screen, 5, 8, 48), "70x2 7Ex1 7Fx2 70x43");
-  EXPECT_EQ(rowAttrs(first.screen, 6, 8, 48), "70x2 12x1 2Fx5 1Fx24 12x1 70x2 20x2 2Ex1 20x8 70x3");
+  EXPECT_EQ(rowAttrs(first.screen, 6, 8, 48), "70x2 12x1 2Fx5 1Fx24 12x1 70x2 20x2 2Ex1 20x8 70x2");
   EXPECT_EQ(rowAttrs(first.screen, 8, 8, 48), "70x2 7Ex1 70x45");
-  EXPECT_EQ(rowAttrs(first.screen, 9, 8, 48), "70x2 3Ex15 31x1 30x15 70x2 20x2 2Ex1 20x8 70x3");
+  EXPECT_EQ(rowAttrs(first.screen, 9, 8, 48), "70x2 3Ex15 31x1 30x15 70x2 20x2 2Ex1 20x8 70x2");
   EXPECT_EQ(rowAttrs(first.screen, 10, 8, 48), "70x2 30x15 31x1 30x15 70x15");
   EXPECT_EQ(rowAttrs(first.screen, 17, 8, 48), "70x2 13x31 70x15");
   EXPECT_EQ(rowAttrs(first.screen, 19, 8, 48), "13x48");
@@ -160,14 +160,14 @@ TEST_F(FileDialogTest, TheOpenDialogAsAWholeScreen) {
   EXPECT_EQ(rowAttrs(inList.screen, 9, 8, 18), "70x2 2Fx15 31x1");
   const ShownFrame& onFile = frameAtKey(2);
   EXPECT_EQ(rowText(onFile.screen, 20, 8, 48),
-            " PROG.ZKS" + blanks(9) + " 1234 Mar  5, 1996    2:07pm   ");
+            " PROG.ZKS" + blanks(5) + "     1234 Mar  5, 1996    2:07pm  ");
   EXPECT_EQ(rowAttrs(onFile.screen, 9, 8, 18), "70x2 30x15 31x1");
   EXPECT_EQ(rowAttrs(onFile.screen, 10, 8, 18), "70x2 2Fx15 31x1");
-  EXPECT_EQ(rowText(onFile.screen, 17, 10, 31), "◄" + repeated("░", 14) + "■" + repeated("░", 14) + "►");
+  EXPECT_EQ(rowText(onFile.screen, 17, 10, 31), "◄" + repeated("▒", 14) + "■" + repeated("▒", 14) + "►");
   const ShownFrame& onDirectory = frameAtKey(3);
   EXPECT_EQ(rowText(onDirectory.screen, 6, 11, 29), "SUB\\*.ZKS" + blanks(20));
   EXPECT_EQ(rowText(onDirectory.screen, 20, 8, 48),
-            " SUB" + blanks(10) + "Directory Jul  1, 2024   12:00pm   ");
+            " SUB" + blanks(10) + "Directory Jul  1, 2024   12:00pm  ");
   // Tab leaves the list with the selection shown without the focus.
   const ShownFrame& onOpen = frameAtKey(4);
   EXPECT_EQ(rowAttrs(onOpen.screen, 11, 8, 18), "70x2 3Ex15 31x1");
@@ -218,7 +218,6 @@ TEST_F(FileDialogTest, ListKeysMoveTheSelectionAndTheView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    backend.framesAtKeyWaits();
     backend.typeScript(std::string("{Tab}") + c.keys + "{Esc}");
     const std::size_t before = keyWaits();
     EXPECT_FALSE(run(FileDialogMode::open));
@@ -226,7 +225,7 @@ TEST_F(FileDialogTest, ListKeysMoveTheSelectionAndTheView) {
     ASSERT_GT(keyWaits(), before);
     auto twoDigits = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
     EXPECT_EQ(rowText(last.screen, 9, 10, 15), " F" + twoDigits(c.top) + ".ZKS" + blanks(7));
-    EXPECT_EQ(rowText(last.screen, 20, 9, 8), "F" + twoDigits(c.selected) + ".ZKS");
+    EXPECT_EQ(rowText(last.screen, 20, 9, 7), "F" + twoDigits(c.selected) + ".ZKS");
   }
 }
 
@@ -234,7 +233,7 @@ TEST_F(FileDialogTest, ListKeysMoveTheSelectionAndTheView) {
 TEST_F(FileDialogTest, TypedNamesChooseCreateOrAreRefused) {
   constexpr DosErrorCode kNone = -1;
   struct Case {
-    const char* keys;
+    const char* keys;  // a shown error takes a key of its own
     FileDialogMode mode;
     bool source;
     const char* chosen;     // the host file below C:, nullptr when nothing is chosen
@@ -249,7 +248,7 @@ TEST_F(FileDialogTest, TypedNamesChooseCreateOrAreRefused) {
       {"NEW{Enter}", FileDialogMode::open, true, "NEW.ZKS", "NEW.ZKS", "C:\\", kNone, "NEW.ZKS"},
       {"\xaf\xe0\xae\xa3{Enter}", FileDialogMode::open, true, "ПРОГ.ZKS", "ПРОГ.ZKS", "C:\\", kNone,
        "ПРОГ.ZKS"},
-      {"NEW{Enter}{Esc}", FileDialogMode::open, false, nullptr, nullptr, nullptr, 2, nullptr},
+      {"NEW{Enter}{Esc}{Esc}", FileDialogMode::open, false, nullptr, nullptr, nullptr, 2, nullptr},
       {"NEW{Enter}", FileDialogMode::save, true, "NEW.ZKS", "NEW.ZKS", "C:\\", kNone, nullptr},
       {"PROG{Enter}", FileDialogMode::save, true, "PROG.ZKS", "PROG.ZKS", "C:\\", kNone, nullptr},
       {"SUB\\INNER{Enter}", FileDialogMode::open, true, "SUB/INNER.ZKS", "INNER.ZKS", "C:\\SUB\\",
@@ -262,22 +261,22 @@ TEST_F(FileDialogTest, TypedNamesChooseCreateOrAreRefused) {
        "C:\\", kNone, nullptr},  // INNER.ZKS, .., then C:\ again
       {"*.TXT{Enter}{Enter}", FileDialogMode::open, true, "NOTES.TXT", "NOTES.TXT", "C:\\", kNone,
        nullptr},
-      {"{Tab}{Tab}{Enter}{Enter}", FileDialogMode::open, true, "alpha.zks", "ALPHA.ZKS", "C:\\",
-       kNone, nullptr},  // Открыть on the pattern lists, then Enter on ALPHA.ZKS
-      {"A:{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 102, nullptr},
+      {"{Tab}{Tab}{Enter}", FileDialogMode::open, true, "alpha.zks", "ALPHA.ZKS", "C:\\", kNone,
+       nullptr},  // Открыть takes the name the list put into the field
+      {"A:{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 102, nullptr},
       {"AB:{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, kNone, nullptr},
-      {"X/Y{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 60, nullptr},
-      {"A.B.C{Enter}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 60, nullptr},
-      {"A B{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 60, nullptr},
-      {"TOOLONGNAME{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 60, nullptr},
-      {"..\\..{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 3, nullptr},
-      {"..{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 3, nullptr},
-      {"NOSUCH\\X{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 3, nullptr},
-      {"*.TOOLONG{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 60, nullptr},
-      {"FIFO{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 5, nullptr},
-      {"FIFO{Enter}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 5, nullptr},
-      {"DANGLING{Enter}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 5, nullptr},
-      {"DANGLING{Enter}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 5, nullptr},
+      {"X/Y{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 60, nullptr},
+      {"A.B.C{Enter}{Esc}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 60, nullptr},
+      {"A B{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 60, nullptr},
+      {"TOOLONGNAME{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 60, nullptr},
+      {"..\\..{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 3, nullptr},
+      {"..{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 3, nullptr},
+      {"NOSUCH\\X{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 3, nullptr},
+      {"*.TOOLONG{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 60, nullptr},
+      {"FIFO{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 5, nullptr},
+      {"FIFO{Enter}{Esc}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 5, nullptr},
+      {"DANGLING{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 5, nullptr},
+      {"DANGLING{Enter}{Esc}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 5, nullptr},
       {"{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, kNone, nullptr},
       {"{Tab}{Tab}{Tab}{Enter}", FileDialogMode::open, true, nullptr, nullptr, nullptr, kNone,
        nullptr},
@@ -294,7 +293,12 @@ TEST_F(FileDialogTest, TypedNamesChooseCreateOrAreRefused) {
     directory = makeDirectorySetting("");
     backend.typeScript(c.keys);
     const std::size_t firstKey = keyWaits();
-    const std::optional<std::string> chosen = run(c.mode, c.source);
+    std::optional<std::string> chosen;
+    try {
+      chosen = run(c.mode, c.source);
+    } catch (const KeyScriptExhausted&) {
+      FAIL() << "the dialog waited for more keys";
+    }
     EXPECT_EQ(backend.keysLeft(), 0u);
     if (c.chosen) {
       ASSERT_TRUE(chosen);
@@ -305,11 +309,10 @@ TEST_F(FileDialogTest, TypedNamesChooseCreateOrAreRefused) {
       EXPECT_FALSE(chosen);
       EXPECT_EQ(name, "NONAME.ZKS");
     }
-    bool shown = false;
-    for (std::size_t key = firstKey; key < keyWaits(); ++key)
-      shown = shown || rowAttrs(frameAtKey(key).screen, 11, 12, 40) == "4Fx40";
-    EXPECT_EQ(shown, c.shown != kNone);
-    if (c.shown != kNone) EXPECT_TRUE(showedError(c.shown));
+    EXPECT_EQ(showedAnyError(firstKey), c.shown != kNone);
+    if (c.shown != kNone) {
+      EXPECT_TRUE(showedError(c.shown, firstKey));
+    }
     std::set<std::string> expected = tree;
     if (c.created) expected.insert(c.created);
     EXPECT_EQ(treeOf(dir.root()), expected);
@@ -335,26 +338,175 @@ TEST_F(FileDialogTest, TheDialogStartsInTheSettingDirectoryWithOrWithoutABacksla
   }
 }
 
-// A directory without matching files lists its subdirectories only; an empty one
-// says "No files" and the list never takes the focus.
+// A directory without matching files lists its subdirectories only; an empty listing
+// says "No files" and never takes the focus: Tab goes from the field to Открыть.
 TEST_F(FileDialogTest, AnEmptyListingNeverTakesTheFocus) {
-  fs::create_directory(dir.path("EMPTY"));
-  settings.codeDirectory = makeDirectorySetting("C:\\EMPTY\\");
-  backend.typeScript("{Tab}{Tab}{Tab}{Right}{PgDn}{Enter}{Esc}");  // Открыть on the pattern
+  fs::create_directories(dir.path("EMPTY/ONLY"));
+  dir.put("EMPTY/NOTES.TXT", "");
+  services.startupHostPath = dir.path("EMPTY");
+  backend.typeScript("{Esc}");
+  EXPECT_FALSE(run(FileDialogMode::open, false));
+  EXPECT_EQ(rowText(frameAtKey(0).screen, 9, 10, 15), " ONLY\\" + blanks(9));
+  EXPECT_EQ(rowText(frameAtKey(0).screen, 10, 10, 15), blanks(15));
+
+  services.startupHostPath = dir.path("EMPTY/ONLY/");
+  backend.typeScript("{Tab}{Right}{PgDn}{Tab}{Tab}{Esc}");
+  const std::size_t first = keyWaits();
   EXPECT_FALSE(run(FileDialogMode::open, false));
   EXPECT_EQ(backend.keysLeft(), 0u);
-  const ShownFrame& first = frameAtKey(0);
-  EXPECT_EQ(rowText(first.screen, 9, 10, 15), " ..\\           ");
-  EXPECT_EQ(rowText(first.screen, 20, 8, 48), " ..          Directory" + blanks(26).substr(0, 0) +
-                                                   rowText(first.screen, 20, 30, 26));
-  fs::remove_all(dir.path("EMPTY"));
-  fs::create_directory(dir.path("EMPTY"));
-  settings.codeDirectory = makeDirectorySetting("C:\\");
-  backend.typeScript("{Tab}{Tab}{Tab}{Right}{Enter}{Esc}");
-  EXPECT_FALSE(run(FileDialogMode::open, false));
+  EXPECT_EQ(keyWaits(), first + 6);
+  const ShownFrame& none = frameAtKey(first + 1);
+  EXPECT_EQ(rowText(none.screen, 19, 8, 48), " C:\\" + blanks(44));
+  EXPECT_EQ(rowText(none.screen, 20, 8, 48), " No files" + blanks(39));
+  EXPECT_EQ(rowText(none.screen, 9, 10, 15), blanks(15));
+  EXPECT_EQ(rowAttrs(none.screen, 6, 43, 12), "1Fx2 1Bx1 1Fx8 70x1");  // Открыть has the focus
+}
+
+// Every file operation of each way through the dialog fails in turn: the dialog either
+// shows a message and stays open, or chooses a file that is really there; it never
+// creates, truncates or leaves anything else, and always ends in C:\ again.
+TEST_F(FileDialogTest, EachFailingFileOperationIsShownAndChangesNothing) {
+  prepareDirectory();
+  const std::set<std::string> tree = treeOf(dir.root());
+  struct Case {
+    const char* keys;
+    FileDialogMode mode;
+    const char* chosen;
+  } const cases[] = {
+      {"PROG{Enter}", FileDialogMode::open, "PROG.ZKS"},
+      {"NEW{Enter}", FileDialogMode::open, "NEW.ZKS"},
+      {"PROG{Enter}", FileDialogMode::save, "PROG.ZKS"},
+      {"NEW{Enter}", FileDialogMode::save, "NEW.ZKS"},
+      {"{Tab}{Down}{Enter}", FileDialogMode::open, "PROG.ZKS"},
+      {"{Tab}{Down}{Down}{Enter}{Enter}", FileDialogMode::open, "SUB/INNER.ZKS"},
+      {"SUB\\*.ZKS{Enter}{Enter}", FileDialogMode::save, "SUB/INNER.ZKS"},
+  };
+  for (const Case& c : cases)
+    for (int errorNumber : {EIO, EACCES}) {
+      bool injected = true;
+      for (std::size_t failAt = 1; injected; ++failAt) {
+        SCOPED_TRACE(std::string(c.keys) + " fails at " + std::to_string(failAt) + " with " +
+                     std::to_string(errorNumber));
+        test::ScreenFixture screen;
+        test::FaultyFileSystem faulty{test::Fault(failAt, errorNumber)};
+        FileServices services;
+        services.startupHostPath = dir.root().string();
+        std::string chosenName;
+        DirectorySetting chosenDirectory{};
+        const FileDialogSpec spec =
+            sourceFileDialog(c.mode, settings, chosenName, chosenDirectory);
+        // F1 is for a message at the start (a field ignores it).
+        screen.backend.typeScript("{F1}" + std::string(c.keys) + "{Esc}{Esc}{Esc}{Esc}");
+        std::optional<std::string> chosen;
+        try {
+          chosen = runFileDialog(screen.windows, faulty, services, spec);
+        } catch (const KeyScriptExhausted&) {
+          FAIL() << "the dialog waited for more keys";
+        }
+        injected = faulty.injected(0);
+        EXPECT_TRUE(services.currentDirectory.isRoot());
+        EXPECT_TRUE(screen.stack.empty());
+        bool shown = false;
+        for (std::size_t key = 0; key < screen.keyWaits(); ++key)
+          shown = shown || rowAttrs(screen.frameAtKey(key).screen, 11, 12, 40) == "4Fx40";
+        if (!injected) {
+          EXPECT_EQ(chosen, dir.path(c.chosen));  // the way through without a failure
+        } else if (chosen) {
+          // A failure early on may lead the same keys elsewhere, but only to a file.
+          const std::string below = fs::relative(*chosen, dir.root()).string();
+          EXPECT_TRUE(tree.count(below) || below == "NEW.ZKS") << below;
+          EXPECT_TRUE(c.mode == FileDialogMode::save || fs::is_regular_file(*chosen));
+        } else {
+          EXPECT_TRUE(shown) << "a failure that nobody was told of";
+        }
+        std::set<std::string> expected = tree;
+        const bool createdNew = chosen && c.mode == FileDialogMode::open &&
+                                *chosen == dir.path("NEW.ZKS");
+        if (createdNew) expected.insert("NEW.ZKS");
+        EXPECT_EQ(treeOf(dir.root()), expected);
+        if (createdNew) fs::remove(dir.path("NEW.ZKS"));
+        EXPECT_EQ(contentOf(dir.path("PROG.ZKS")), std::string(1234, 'p'));
+        EXPECT_EQ(contentOf(dir.path("SUB/INNER.ZKS")), "inner");
+        ASSERT_LT(failAt, 200u);
+      }
+    }
+}
+
+// A file listed a moment ago that is gone when it is opened.
+TEST_F(FileDialogTest, AFileThatVanishedSinceTheListingIsNotFound) {
+  prepareDirectory();
+  test::FaultyFileSystem vanishing{test::Fault(1, ENOENT, FileOperation::open)};
+  files = &vanishing;
+  backend.typeScript("{Tab}{Down}{Enter}{Esc}{Esc}");
+  EXPECT_FALSE(run(FileDialogMode::open));
+  EXPECT_TRUE(showedError(kErrorFileNotFound));
   EXPECT_EQ(backend.keysLeft(), 0u);
-  const ShownFrame& onOpen = frameAtKey(keyWaits() - 5);
-  EXPECT_EQ(rowText(onOpen.screen, 20, 8, 48), " EMPTY        Directory" + rowText(onOpen.screen, 20, 31, 25));
+  // The list kept the focus: the Esc after the message ended the dialog from there.
+  EXPECT_EQ(rowAttrs(frameAtKey(4).screen, 10, 10, 15), "2Fx15");
+}
+
+// 10,000 files and a few directories: the directories all stay, then the first files
+// in order up to 985 entries.
+TEST_F(FileDialogTest, ADirectoryOfTenThousandFilesListsTheFirstOnesAndEveryDirectory) {
+  for (int i = 0; i < 10000; ++i) dir.put("F" + std::to_string(10000 + i) + ".ZKS", "");
+  for (const char* sub : {"A", "B", "C"}) fs::create_directory(dir.path(sub));
+  backend.typeScript("{Tab}{CtrlPgDn}{Up}{Up}{Up}{Esc}");
+  EXPECT_FALSE(run(FileDialogMode::open));
+  EXPECT_EQ(rowText(frameAtKey(2).screen, 20, 8, 15), " C" + blanks(12) + "D");
+  EXPECT_EQ(rowText(frameAtKey(5).screen, 20, 8, 14), " F10981.ZKS   ");
+}
+
+// The directory line shows the first 47 characters of a long path; a directory whose
+// path would pass 79 characters is not entered.
+TEST_F(FileDialogTest, LongDirectoryPathsAreCutOnTheLineAndBoundedWhenEntered) {
+  std::string path;
+  for (int level = 0; level < 9; ++level) path += std::string(8, static_cast<char>('A' + level)) + "/";
+  fs::create_directories(dir.path(path));
+  const std::string eight = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\"
+                            "HHHHHHHH\\";
+  settings.sourceDirectory = makeDirectorySetting(eight);
+  backend.typeScript("IIIIIIII{Enter}{Esc}{Esc}");
+  EXPECT_FALSE(run(FileDialogMode::open));
+  EXPECT_EQ(rowText(frameAtKey(0).screen, 19, 8, 48), " " + eight.substr(0, 47));
+  EXPECT_TRUE(showedError(kErrorPathNotFound));
+  EXPECT_EQ(backend.keysLeft(), 0u);
+}
+
+// Any bytes typed into the name field: no crash, no wait for ever, and nothing on
+// disk but what a choice made.
+TEST_F(FileDialogTest, AnyTypedBytesEndWithAChoiceOrAMessage) {
+  prepareDirectory();
+  const std::set<std::string> tree = treeOf(dir.root());
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::string typed;
+    const int length = static_cast<int>(next() >> 16) % 14 + 1;
+    for (int i = 0; i < length; ++i) {
+      const auto byte = static_cast<std::uint8_t>(0x20 + (next() >> 16) % 0xE0);
+      typed += static_cast<char>(byte == '{' ? '}' : byte);
+    }
+    SCOPED_TRACE(cp866ToUtf8(typed));
+    test::ScreenFixture screen;
+    screen.backend.typeScript(typed + "{Enter}{Esc}{Esc}{Esc}");
+    FileServices fresh;
+    fresh.startupHostPath = dir.root().string();
+    std::string chosenName;
+    DirectorySetting chosenDirectory{};
+    const FileDialogMode mode = round % 2 ? FileDialogMode::save : FileDialogMode::open;
+    std::optional<std::string> chosen;
+    try {
+      chosen = runFileDialog(screen.windows, posix, fresh,
+                             codeFileDialog(mode, settings, chosenName, chosenDirectory));
+    } catch (const KeyScriptExhausted&) {
+      FAIL() << "the dialog waited for more keys";
+    }
+    EXPECT_EQ(treeOf(dir.root()), tree);  // memory images are never created
+    if (chosen) {
+      EXPECT_LE(chosenName.size(), 12u);
+      EXPECT_TRUE(mode == FileDialogMode::save || fs::is_regular_file(*chosen));
+    }
+  }
 }
 
 }  // namespace
