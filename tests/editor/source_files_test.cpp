@@ -241,6 +241,29 @@ TEST_F(SourceFilesTest, SaveFindsTheTextsFileOrAsksWhenItsDirectoryIsGone) {
   EXPECT_EQ(dir.entries(), 0u);
 }
 
+// The commands over the real file dialogs: a name typed in the save form, then the
+// same file chosen in the open form.
+TEST_F(SourceFilesTest, TheDialogsOnTheScreenNameTheFile) {
+  ScreenSourceFileDialogs screenDialogs(windows, posix, app.fileServices, app.directories);
+  SourceFiles onScreen({.editor = ed,
+                        .state = state,
+                        .windows = windows,
+                        .files = posix,
+                        .services = app.fileServices,
+                        .unsavedQuestion = app.warningBoxes.sourceUnsaved,
+                        .dialogs = screenDialogs});
+  onScreen.attachTo(editor);
+  run("LDA·X{Enter}HLT{F2}t1{Enter}");
+  EXPECT_EQ(contentOf(dir.path("T1.ZKS")), "LDA X\r\nHLT\x1A");
+  EXPECT_EQ(ed.FILE_NAME, "T1.ZKS");
+  EXPECT_EQ(ed.FILE_PATH, "C:\\");
+  onScreen.newSource();
+  run("{F3}T1{Enter}");
+  EXPECT_EQ(text(), "LDA X\r\nHLT\x1A");
+  EXPECT_EQ(ed.CHANGED, kChangedSinceTranslated);
+  EXPECT_EQ(dir.entries(), 1u);
+}
+
 // The question before a changed text is given up, answered in every way, for each of
 // the three commands that ask it.
 TEST_F(SourceFilesTest, AChangedTextIsGivenUpOnlyWhenSavedOrDeclined) {
