@@ -68,7 +68,9 @@ TEST(EmergencySaveOnATerminal, EndingTheProgramFromOutsideSavesTheChangedText) {
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.readUntil("NONAME.ZKS"));
     child.type(c.typed);
-    if (c.saved) ASSERT_TRUE(child.readUntil("HLT"));
+    if (c.saved) {
+      ASSERT_TRUE(child.readUntil("HLT"));
+    }
     child.signal(c.signal);
     EXPECT_EQ(child.waitForExit(), 128 + c.signal);
     const std::string saved = dir.path("NONAME.SAV");
