@@ -81,15 +81,18 @@ struct SourceFilesTest : ::testing::Test, test::EditorFixture {
     attach(posix);
   }
 
+  SourceFilesParts partsOver(FileSystem& files, SourceFileDialogs& chooser) {
+    return {.editor = ed,
+            .state = state,
+            .windows = windows,
+            .files = files,
+            .services = app.fileServices,
+            .unsavedQuestion = app.warningBoxes.sourceUnsaved,
+            .dialogs = chooser};
+  }
   void attach(FileSystem& files) {
     commands.reset();
-    commands.emplace(SourceFilesParts{.editor = ed,
-                                      .state = state,
-                                      .windows = windows,
-                                      .files = files,
-                                      .services = app.fileServices,
-                                      .unsavedQuestion = app.warningBoxes.sourceUnsaved,
-                                      .dialogs = dialogs});
+    commands.emplace(partsOver(files, dialogs));
     commands->attachTo(editor);
   }
 
@@ -245,13 +248,7 @@ TEST_F(SourceFilesTest, SaveFindsTheTextsFileOrAsksWhenItsDirectoryIsGone) {
 // same file chosen in the open form.
 TEST_F(SourceFilesTest, TheDialogsOnTheScreenNameTheFile) {
   ScreenSourceFileDialogs screenDialogs(windows, posix, app.fileServices, app.directories);
-  SourceFiles onScreen({.editor = ed,
-                        .state = state,
-                        .windows = windows,
-                        .files = posix,
-                        .services = app.fileServices,
-                        .unsavedQuestion = app.warningBoxes.sourceUnsaved,
-                        .dialogs = screenDialogs});
+  SourceFiles onScreen(partsOver(posix, screenDialogs));
   onScreen.attachTo(editor);
   run("LDA·X{Enter}HLT{F2}t1{Enter}");
   EXPECT_EQ(contentOf(dir.path("T1.ZKS")), "LDA X\r\nHLT\x1A");
