@@ -76,8 +76,11 @@ TEST_F(EmergencySaveTest, TheTextGoesBesideItsFileUnderAFreeName) {
     std::set<std::string> expected = tree;
     expected.insert(c.saved);
     EXPECT_EQ(treeOf(dir.root()), expected);
-    for (const std::string& name : c.before)
-      if (name.back() != '/') EXPECT_EQ(contentOf(dir.path(name)), "old " + name);
+    for (const std::string& name : c.before) {
+      if (name.back() != '/') {
+        EXPECT_EQ(contentOf(dir.path(name)), "old " + name);
+      }
+    }
   }
 }
 
