@@ -18,6 +18,8 @@ class EditorHost : public ErrorReport {
   virtual void openSource() = 0;    // F3
   virtual void newSource() = 0;
   virtual OfferSaveAnswer offerSave() = 0;
+  // The text was emptied and named anew by a request from outside the file commands.
+  virtual void textCleared() {}
 };
 
 }  // namespace tivelka

@@ -36,7 +36,7 @@ EditorExitCode TextEditor::edit() {
 int TextEditor::editorRequest(int code, int64_t argument, std::string_view text) {
   switch (code) {
     case tivelka::reqEdit: return edit();
-    case tivelka::reqClear: clearText(ed_); break;
+    case tivelka::reqClear: reqClear(); break;
     case reqDraw: drawEditorWindow(windows_, ed_); break;
     case reqOpen: if (host_) host_->openSource(); break;
     case reqSave: if (host_) host_->saveSource(); break;
@@ -64,6 +64,11 @@ int TextEditor::editorRequest(int code, int64_t argument, std::string_view text)
     default: break;
   }
   return 0;
+}
+
+void TextEditor::reqClear() {
+  clearText(ed_);
+  if (host_) host_->textCleared();
 }
 
 void TextEditor::reqGoToOffset(std::size_t offset) {

@@ -85,7 +85,7 @@ class TextEditor : public EditorPort, private ErrorReport {
   uint16_t reqGetChanged() override { return ed_.CHANGED; }
   void reqSetChanged(uint16_t flags) override { ed_.CHANGED = flags; }
   bool reqOfferSave() override { return offerSave() != offerCancelled; }
-  void reqClear() override { clearText(ed_); }
+  void reqClear() override;
   void reqSetText(std::string text) override;
   void reqShowExecLine() override { editorRequest(tivelka::reqShowExecLine); }
   void reqRedrawText() override { editorRequest(tivelka::reqRedrawText); }

@@ -1,10 +1,13 @@
 #include "platform/emergency_cleanup.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace tivelka {
@@ -23,6 +26,23 @@ struct CleanupRecord {
   char path[PATH_MAX];
 };
 CleanupRecord cleanup;
+
+constexpr std::size_t kNoteCapacity = 8192;
+constexpr int kNoteStallMs = 250;
+static_assert(std::atomic<EmergencySave>::is_always_lock_free);
+static_assert(std::atomic<const void*>::is_always_lock_free);
+
+// The registered save, for the same reason beside the cleanup record: `save` is null
+// while `context` changes.
+struct SaveRecord {
+  std::atomic<EmergencySave> save{nullptr};
+  std::atomic<const void*> context{nullptr};
+  std::atomic<bool> ran{false};
+  std::atomic<bool> notePrinted{false};
+  std::size_t noteLength = 0;
+  char note[kNoteCapacity];
+};
+SaveRecord lastSave;
 
 void onEndingSignal(int signal) {
   runEmergencyCleanup();
@@ -53,6 +73,46 @@ void clearEmergencyCleanupPath() { cleanup.armed = false; }
 
 void runEmergencyCleanup() {
   if (cleanup.armed.exchange(false)) ::unlink(cleanup.path);
+}
+
+void setEmergencySave(EmergencySave save, const void* context) {
+  lastSave.save = nullptr;
+  lastSave.context = context;
+  lastSave.save = save;
+}
+
+void clearEmergencySave() { lastSave.save = nullptr; }
+
+void runEmergencySave() {
+  if (lastSave.ran.exchange(true)) return;
+  const EmergencySave save = lastSave.save.load();
+  if (save == nullptr) return;
+  const std::size_t length = save(lastSave.context.load(), lastSave.note, sizeof lastSave.note);
+  lastSave.noteLength = length < sizeof lastSave.note ? length : sizeof lastSave.note;
+}
+
+// Standard error may be a terminal that takes nothing (a stalled connection): the
+// note is written without blocking and given up after a short wait for room. The
+// descriptor's flags are shared with whoever started the program, so they are put
+// back.
+void printEmergencyNote() {
+  if (!lastSave.ran || lastSave.notePrinted.exchange(true)) return;
+  const int flags = ::fcntl(STDERR_FILENO, F_GETFL);
+  if (flags != -1) ::fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+  const char* text = lastSave.note;
+  std::size_t left = lastSave.noteLength;
+  while (left > 0) {
+    const ssize_t written = ::write(STDERR_FILENO, text, left);
+    if (written > 0) {
+      text += written;
+      left -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    pollfd room{STDERR_FILENO, POLLOUT, 0};
+    if (!(written < 0 && errno == EAGAIN) || ::poll(&room, 1, kNoteStallMs) <= 0) break;
+  }
+  if (flags != -1) ::fcntl(STDERR_FILENO, F_SETFL, flags);
 }
 
 void installEmergencyCleanupHandlers() {

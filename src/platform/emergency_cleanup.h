@@ -2,7 +2,12 @@
 // The temporary file of a write in progress, removed when a signal ends the program
 // before the write is done. The path lives in a fixed buffer, so that a signal
 // handler can reach it at any moment.
+//
+// Beside it, one slot for what must not be lost when the program ends in an
+// emergency (a signal, a fatal error): the subsystem that holds such data registers
+// a save, which the way out calls once before it gives the terminal back.
 
+#include <cstddef>
 #include <string_view>
 
 namespace tivelka {
@@ -14,6 +19,20 @@ void clearEmergencyCleanupPath();
 
 // Removes the remembered file, if any, and forgets it. Safe in a signal handler.
 void runEmergencyCleanup();
+
+// A save for the way out of an emergency. It is called in a signal handler, so it
+// may only do what a handler may (open, write, fsync, close, unlink); it writes into
+// `note` one line for standard error, newline included, and answers its length (0
+// for nothing to say). `context` is the caller's and must outlive the registration.
+using EmergencySave = std::size_t (*)(const void* context, char* note, std::size_t capacity);
+void setEmergencySave(EmergencySave save, const void* context);
+void clearEmergencySave();
+
+// Runs the registered save, once in the program's life; later calls do nothing. Safe
+// in a signal handler.
+void runEmergencySave();
+// Writes the save's note to standard error, once. Safe in a signal handler.
+void printEmergencyNote();
 
 // For the batch commands: each signal that would end the program by its default
 // action removes the file first and then ends the program by that signal. Signals

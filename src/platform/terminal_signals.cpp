@@ -234,12 +234,15 @@ void unblock(int signal) {
 }
 
 // The one way an emergency ends the program: a write cut short leaves no temporary
-// file, the terminal is given back with the last screen and `message` in it, then the program ends by `signal`'s default
-// action, or with `exitStatus` when `signal` is 0.
+// file, what must not be lost is saved, the terminal is given back with the last
+// screen and `message` in it and the save's note after it, then the program ends by
+// `signal`'s default action, or with `exitStatus` when `signal` is 0.
 [[noreturn]] void endInEmergency(int signal, std::string_view message, int exitStatus) {
   runEmergencyCleanup();
+  runEmergencySave();
   const ScreenCells* screen = record.screen.load();
   leaveModes(kInHandler, screen, screen ? screenTextRowCount(*screen) : 0, message);
+  printEmergencyNote();
   if (signal != 0) {
     setDefaultAction(signal);
     unblock(signal);

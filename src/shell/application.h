@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/source_editor.h"
+#include "editor/source_files.h"
 #include "files/directory_settings.h"
 #include "files/file_services.h"
 #include "files/file_system.h"
@@ -55,6 +56,8 @@ struct Application {
   HelpPages helpPages;
   // The source text and everything the text editor keeps of it.
   SourceEditor sourceEditor;
+  // The text's file, the clipboard file written by this run, the emergency save.
+  SourceFilesState sourceFiles;
 };
 
 }  // namespace tivelka

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/dissolve_table_file.h"
+#include "platform/emergency_cleanup.h"
 #include "platform/hardware.h"
 #include "platform/terminal_backend.h"
 #include "platform/terminal_locale.h"
@@ -50,8 +51,10 @@ int runOnTerminal(ScreenProgram program) {
       }
       app.console.present();
     } catch (const std::exception& error) {
+      runEmergencySave();  // a changed text is not lost with the program
       session.close(backend.lastScreen());
       printProgramError(std::string("непредвиденная ошибка: ") + error.what());
+      printEmergencyNote();
       status = 1;
     }
     session.close(backend.lastScreen());  // done already after an error
