@@ -21,7 +21,8 @@ void takeStartFile(Shell& shell, const StartFile& file) {
   if (file.exists) shell.textEditor.reqSetText(file.bytes + kEndOfText);
   app.sourceEditor.FILE_NAME = file.dosName;
   app.sourceEditor.FILE_PATH = dosPathText(file.directory);
-  app.sourceEditor.CHANGED = 0;
+  // Saved as it stands, but never translated in this run.
+  app.sourceEditor.CHANGED = kChangedSinceTranslated;
 }
 
 }  // namespace

@@ -349,6 +349,7 @@ TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
     EXPECT_EQ(system.app.sourceEditor.text(), "HLT\r\n\x1A");
     EXPECT_NE(rowText(system.lastFrame(), 1).find("PROG.ZKS"), std::string::npos);
     EXPECT_EQ(system.app.sourceEditor.FILE_PATH, "C:\\SUB\\");
+    EXPECT_EQ(system.app.sourceEditor.CHANGED, kChangedSinceTranslated);
   }
   {
     // Decompiling gives a new text under the default name, and the title says so.
