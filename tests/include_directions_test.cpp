@@ -51,6 +51,7 @@ const std::vector<Direction>& directions() {
        joined({{"translate/", "machine/", "ui/", "editor/editor_port.h"}, kPurePlatform, kConsole})},
       {"files/dos_error_box", joined({{"files/", "ui/"}, kPurePlatform, kConsole})},
       {"files/settings_commands", joined({{"files/", "ui/"}, kPurePlatform, kConsole})},
+      {"files/code_file_transfers", joined({{"files/", "ui/", "machine/"}, kPurePlatform, kConsole})},
       {"files/file_dialog", joined({{"files/", "ui/"}, kPurePlatform, kConsole})},
       {"machine/display_board",
        joined({{"machine/", "translate/number_notation.h", "ui/"}, kPurePlatform, kConsole})},

@@ -378,6 +378,9 @@ class FileDialog {
     services_.currentDirectory = std::move(next);
     pattern_ = std::move(pattern);
     listing_ = std::move(listing);
+    // The selection belongs to the old listing, which may have been longer.
+    top_ = 0;
+    selected_ = 0;
     drawInformation();
     return Acceptance::relisted;
   }

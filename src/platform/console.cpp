@@ -333,12 +333,25 @@ bool Console::keyPressed() {
   return state_.keyKnownWaiting;
 }
 
+namespace {
+
+// Many terminals keep F10 (and some F1) for their own menus, so Alt-1 ... Alt-9 and
+// Alt-0 stand for F1 ... F10 wherever a key is read.
+Key withFunctionKeyAlias(Key key) {
+  constexpr uint8_t kAlt1 = 0x78, kAlt0 = 0x81;
+  if (key.character == 0 && key.scanCode >= kAlt1 && key.scanCode <= kAlt0 && !key.pasted)
+    key.scanCode = static_cast<uint8_t>(scan::kF1 + (key.scanCode - kAlt1));
+  return key;
+}
+
+}  // namespace
+
 Key Console::takeKey(bool enhanced) {
   present();
   Key key;
   do {
     state_.keyKnownWaiting = false;
-    key = backend_.takeKey();
+    key = withFunctionKeyAlias(backend_.takeKey());
   } while (key.enhancedOnly && !enhanced);
   state_.keyKnownWaiting = false;
   state_.clockStride = 1;

@@ -5,9 +5,11 @@
 
 #include "editor/source_editor.h"
 #include "editor/source_files.h"
+#include "files/code_file_transfers.h"
 #include "files/directory_settings.h"
 #include "files/file_services.h"
 #include "files/file_system.h"
+#include "machine/machine_state.h"
 #include "machine/processor_window.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
@@ -48,6 +50,10 @@ struct Application {
   DirectorySettings directories;
   // The questions, each remembering the button last chosen on it.
   WarningBoxes warningBoxes;
+  // The emulated machine: memory, registers and the run's status.
+  MachineState machine;
+  // The memory image file that F2 writes.
+  CodeFileName codeFile;
   // The code editor's page and cursor, and whether memory holds unsaved edits.
   MemoryEditor memoryEditor;
   // The processor-state window's last fetch.

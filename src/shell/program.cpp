@@ -4,8 +4,11 @@
 #include <exception>
 #include <string_view>
 
+#include "editor/source_editor.h"
 #include "files/dissolve_table_file.h"
 #include "platform/emergency_cleanup.h"
+#include "files/file_services.h"
+#include "files/start_file.h"
 #include "platform/hardware.h"
 #include "platform/terminal_backend.h"
 #include "platform/terminal_locale.h"
@@ -13,6 +16,7 @@
 #include "shell/application.h"
 #include "shell/batch_command.h"
 #include "shell/batch_output.h"
+#include "shell/exit_program.h"
 #include "shell/system.h"
 #include "shell/terminal_diagnostics.h"
 
@@ -24,7 +28,17 @@ enum class ScreenProgram { system, keyDiagnostic, colourDiagnostic };
 constexpr int kExitNoTerminal = 2;
 constexpr int kExitBadSetting = 1;
 
-int runOnTerminal(ScreenProgram program) {
+// What the diagnostics box tells of the terminal.
+TerminalFacts terminalFacts(const TerminalSession& session) {
+  TerminalFacts facts;
+  if (const char* term = currentTerminalEnvironment().term) facts.name = term;
+  const TerminalSize size = session.size();
+  facts.columns = size.columns;
+  facts.rows = size.rows;
+  return facts;
+}
+
+int runOnTerminal(ScreenProgram program, const StartFile* startFile = nullptr) {
   TerminalSettingsRead settings = terminalSettingsFrom(currentTerminalEnvironment());
   if (!settings.error.empty()) {
     printProgramError(settings.error + " (tivelka --help)");
@@ -39,11 +53,15 @@ int runOnTerminal(ScreenProgram program) {
   {
     TerminalBackend backend(session);
     Application app(backend);
+    app.terminal = terminalFacts(session);
+    std::optional<int> cursorRow;
     try {
       switch (program) {
         case ScreenProgram::system: {
           TerminalHardwareProbe probe;
-          status = runSystem(app, probe, programDataDirectory());
+          status = runSystem(app, probe, programDataDirectory(), startFile);
+          // The farewell stays above the shell's prompt.
+          if (status == kExitNormal) cursorRow = kFarewellCursorRow;
           break;
         }
         case ScreenProgram::keyDiagnostic: runKeyDiagnostic(app.console); break;
@@ -57,10 +75,29 @@ int runOnTerminal(ScreenProgram program) {
       printEmergencyNote();
       status = 1;
     }
-    session.close(backend.lastScreen());  // done already after an error
+    session.close(backend.lastScreen(), cursorRow);  // done already after an error
   }
   if (!environmentLocaleIsUtf8()) std::fputs(std::string(kNotUtf8Hint).c_str(), stderr);
   return status;
+}
+
+// A word that is neither an option nor a batch command names a file to start with.
+bool namesStartFile(std::string_view word) {
+  return !word.empty() && word.front() != '-' && word != "asm" && word != "run" &&
+         word != "disasm" && word != "help";
+}
+
+int runWithStartFile(std::string_view argument) {
+  PosixFileSystem files;
+  FileServices services;
+  initFileServices(services, files);
+  const StartFile file =
+      readStartFile(files, services.startupHostPath, argument, std::size_t(kTextCapacity));
+  if (!file.error.empty()) {
+    printProgramError(file.error);
+    return 1;
+  }
+  return runOnTerminal(ScreenProgram::system, &file);
 }
 
 }  // namespace
@@ -68,6 +105,7 @@ int runOnTerminal(ScreenProgram program) {
 int programMain(int argc, char** argv) {
   std::string_view option = argc == 2 ? argv[1] : "";
   if (argc == 1) return runOnTerminal(ScreenProgram::system);
+  if (argc == 2 && namesStartFile(option)) return runWithStartFile(option);
   if (option == "--keys") return runOnTerminal(ScreenProgram::keyDiagnostic);
   if (option == "--colours" || option == "--colors")
     return runOnTerminal(ScreenProgram::colourDiagnostic);

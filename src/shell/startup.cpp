@@ -55,12 +55,4 @@ bool showStartupScreen(Application& app, HardwareProbe& probe, const std::string
   return true;
 }
 
-void revealMainScreen(Application& app) {
-  Console& console = app.console;
-  console.drawToBackBuffer();
-  console.targetCells().fill(makeCell(' ', kMainScreenAttr));
-  console.drawToScreen();
-  console.dissolveToScreen();
-}
-
 }  // namespace tivelka

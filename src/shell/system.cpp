@@ -1,23 +1,51 @@
 #include "shell/system.h"
 
-#include "files/file_services.h"
-#include "platform/named_keys.h"
+#include "files/memory_image.h"
+#include "shell/shell.h"
 #include "shell/startup.h"
+#include "shell/working_modes.h"
+#include "ui/about_box.h"
 
 namespace tivelka {
+namespace {
 
-int runSystem(Application& app, HardwareProbe& probe, const std::string& dataDirectory) {
+// The file of the command line, in the editor or in memory, under its own name.
+void takeStartFile(Shell& shell, const StartFile& file) {
+  Application& app = shell.app;
+  if (file.kind == StartFileKind::memoryImage) {
+    if (std::optional<MemoryCells> image = memoryFromImageBytes(file.bytes))
+      app.machine.memory = *image;
+    app.codeFile = {file.dosName, makeDirectorySetting(dosPathText(file.directory))};
+    return;
+  }
+  if (file.exists) shell.textEditor.reqSetText(file.bytes + kEndOfText);
+  app.sourceEditor.FILE_NAME = file.dosName;
+  app.sourceEditor.FILE_PATH = dosPathText(file.directory);
+  // Saved as it stands, but never translated in this run.
+  app.sourceEditor.CHANGED = kChangedSinceTranslated;
+}
+
+}  // namespace
+
+int runSystem(Application& app, HardwareProbe& probe, const std::string& dataDirectory,
+              const StartFile* startFile) {
   if (!showStartupScreen(app, probe, dataDirectory)) {
     app.console.present();
     return kExitStartupRefused;
   }
-  revealMainScreen(app);
+  Shell shell(app);
+  shell.textEditor.editorRequest(reqClear);
+  if (startFile) takeStartFile(shell, *startFile);
+  revealMainScreen(shell);
+  showAboutBox(shell.windows);
+  bool codeModeFirst = startFile && startFile->kind == StartFileKind::memoryImage;
   for (;;) {
-    if (app.console.readKeyPress().is(keys::kAltX)) {
-      shutdownFileServices(app.fileServices);
-      return kExitNormal;
-    }
+    if (!codeModeFirst && runTextMode(shell) == ModeStep::endProgram) break;
+    codeModeFirst = false;
+    if (runCodeMode(shell) == ModeStep::endProgram) break;
   }
+  app.console.present();
+  return kExitNormal;
 }
 
 }  // namespace tivelka

@@ -91,10 +91,17 @@ e2e_wait_exit() {
 # The pane's state as tmux formats tell it.
 e2e_pane() { tmux -L "$E2E_SOCKET" display-message -p -t e2e "$1" 2>/dev/null; }
 
-# The main screen is up: the program holds the alternate screen, the cursor is hidden
-# (it is visible until the start-up report has been shown) and no text is left.
+# The main screen is up: the program holds the alternate screen and shows the status
+# line and the About box it starts with.
 e2e_main_screen_shown() {
-  [ "$(e2e_pane '#{alternate_on}#{cursor_flag}')" = 10 ] && [ -z "$(e2e_screen | tr -d ' \n')" ]
+  [ "$(e2e_pane '#{alternate_on}')" = 1 ] && e2e_screen_has "F10 Меню" && e2e_screen_has "О программе"
+}
+
+# Alt-X and ДА to the question; the program ends with its farewell on the screen.
+e2e_leave() {
+  e2e_keys M-x
+  e2e_wait_for "Вы хотите закончить работу" || return 1
+  e2e_keys Left Enter
 }
 e2e_wait_main_screen() {
   if ! e2e_wait_until e2e_main_screen_shown; then

@@ -41,7 +41,8 @@ e2e_wait_for "80x25, сейчас 60x20" || E2E_FAILED=1
 e2e_screen_has "Alt-X" || { echo "FAIL: the notice does not say how to leave"; E2E_FAILED=1; }
 tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 25
 e2e_wait_gone "80x25" || E2E_FAILED=1
-e2e_keys M-x
+e2e_keys Escape
+e2e_leave || exit 1
 e2e_wait_exit || exit 1
 e2e_check "exit after resizes" 0 "$(e2e_status)"
 check_restored "Alt-X"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up on a real terminal: the refusal without a dissolve table stays readable,
-# a normal start followed by Alt-X gives the terminal back exactly as it was, and
+# a normal start left with Alt-X and ДА gives the terminal back as it was with the
+# farewell on it, and
 # without a terminal the program says so and ends with status 2.
 source "$(dirname "$0")/lib.sh"
 
@@ -14,13 +15,20 @@ grep -qF "Loading RANDOM.ZKR..." <<<"$screen" || { echo "FAIL: report not readab
 e2e_check "refusal status" 1 "$(e2e_status)"
 tmux -L "$E2E_SOCKET" kill-server
 
-# A normal start (the table comes from beside the program), then Alt-X.
+# A normal start (the table comes from beside the program), then Alt-X: НЕТ stays.
 e2e_start "stty -g > before; '$E2E_RUN'; status=\$?; stty -g > after; exit \$status"
 e2e_wait_main_screen || exit 1
 e2e_keys Escape
+e2e_wait_gone "О программе" || exit 1
 e2e_keys M-x
+e2e_wait_for "Вы хотите закончить работу" || exit 1
+e2e_keys Enter
+e2e_wait_gone "Вы хотите закончить работу" || exit 1
+e2e_leave || exit 1
 e2e_wait_exit || exit 1
 e2e_check "exit status" 0 "$(e2e_status)"
+e2e_check "the farewell stays" "До встречи." "$(e2e_screen | sed -n 2p | sed 's/^ *//; s/ *$//')"
+e2e_check "the shell goes on below it" "$E2E_ENDED" "$(e2e_screen | sed -n 20p)"
 e2e_check "terminal settings restored" "$(cat "$E2E_WORK/before")" "$(cat "$E2E_WORK/after")"
 
 # Without a terminal.

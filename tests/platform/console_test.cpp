@@ -323,6 +323,20 @@ TEST_F(ConsoleTest, ReadKeyEnhancedReturnsCtrlInsAndCtrlDel) {
   EXPECT_TRUE(console.shiftPressed());
 }
 
+TEST_F(ConsoleTest, AltDigitsArriveAsTheFunctionKeys) {
+  // Alt-1 ... Alt-9 and Alt-0 have the scan codes 78h ... 81h.
+  for (uint8_t digit = 0; digit < 10; ++digit) backend.pushKey(Key{0, uint8_t(0x78 + digit)});
+  for (uint8_t digit = 0; digit < 10; ++digit) {
+    EXPECT_EQ(console.readKeyPress(), (Key{0, uint8_t(scan::kF1 + digit)})) << int(digit);
+  }
+  Key pasted{0, 0x78};
+  pasted.pasted = true;
+  backend.pushKeys({Key{0, 0x82}, Key{'1', 0x02}, pasted});  // Alt-minus, the digit, a paste
+  EXPECT_EQ(console.readKeyPressEnhanced(), (Key{0, 0x82}));
+  EXPECT_EQ(console.readKeyPressEnhanced(), (Key{'1', 0x02}));
+  EXPECT_EQ(console.readKeyPressEnhanced(), pasted);
+}
+
 TEST_F(ConsoleTest, ReadKeyShowsTheScreenBeforeWaiting) {
   console.putText("shown");
   backend.typeText("q");

@@ -11,6 +11,7 @@
 #include "platform/headless_backend.h"
 #include "platform/startup_report.h"
 #include "shell/system.h"
+#include "support/fake_hardware_probe.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
 
@@ -25,17 +26,7 @@ using test::screenText;
 using test::trimmed;
 using Line = test::TextLine;
 
-class FakeProbe : public HardwareProbe {
- public:
-  CpuClass cpu = CpuClass::cpu80386;
-  VideoAdapter adapter = VideoAdapter::adapterVga;
-  DisplayType display = DisplayType::displayVgaColor;
-  MouseFindings mouse;
-  CpuClass probeCpu() override { return cpu; }
-  VideoAdapter probeAdapter() override { return adapter; }
-  DisplayType probeDisplay() override { return display; }
-  MouseFindings probeMouse() override { return mouse; }
-};
+using test::FakeProbe;
 
 // Runs the start-up screen in a fresh temporary directory holding `table` bytes as
 // RANDOM.ZKR (none when negative), with an empty data directory.
@@ -105,16 +96,6 @@ TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {
   EXPECT_FALSE(app.console.window().scrollAtBottom);
 }
 
-TEST_F(StartupTest, TheWholeSystemRunsFromStartUpUntilAltXEvenWithShiftHeld) {
-  writeTable(4000);
-  backend.pushKeys({keys::typed('a'), keys::shifted(keys::kAltX), keys::kEnter});
-  EXPECT_EQ(runSystem(app, probe_, (directory_ / "data").string()), kExitNormal);
-  EXPECT_EQ(backend.keysLeft(), 1u);
-  EXPECT_EQ(screenText(backend.screen()), std::string(kScreenRows - 1, '\n'));  // empty main screen
-  EXPECT_TRUE(stack.empty());
-  EXPECT_FALSE(app.fileServices.running);
-}
-
 TEST_F(StartupTest, TheWholeSystemEndsAtOnceWhenStartUpIsRefused) {
   backend.pushKey(keys::kAltX);  // no table: the report ends the program
   EXPECT_EQ(runSystem(app, probe_, (directory_ / "data").string()), kExitStartupRefused);
@@ -133,11 +114,6 @@ TEST_F(StartupTest, TheWholeReportIsShownWithTheUnderlineCursorBeforeTheDissolve
   EXPECT_EQ(cursor.shapeEnd, 7);
   EXPECT_EQ(cursor.row, 20);  // after the settings file's line
   EXPECT_EQ(cursor.column, 25);
-  revealMainScreen(app);
-  EXPECT_GT(backend.presents(), 1);
-  ScreenCells main;
-  main.fill(makeCell(' ', kMainScreenAttr));
-  EXPECT_EQ(backend.screen(), main);
 }
 
 TEST_F(StartupTest, DissolveTableProblemsEndStartUpWithTheirMessage) {

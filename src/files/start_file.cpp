@@ -1,0 +1,93 @@
+#include "files/start_file.h"
+
+#include <optional>
+#include <vector>
+
+#include "files/dos_names.h"
+#include "files/file_io.h"
+#include "files/host_directory.h"
+#include "files/memory_image.h"
+#include "platform/cp866.h"
+
+namespace tivelka {
+namespace {
+
+std::vector<std::string> pathParts(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string part(path.substr(start, end - start));
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The path below the start-up directory, or nothing when it leads elsewhere.
+std::optional<std::string_view> belowStartup(const std::string& root, std::string_view argument) {
+  if (argument.empty() || argument.front() != '/') return argument;
+  const std::string prefix = root.empty() || root.back() != '/' ? root + "/" : root;
+  if (argument.substr(0, prefix.size()) != prefix) return std::nullopt;
+  return argument.substr(prefix.size());
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+StartFile refused(std::string message) {
+  StartFile file;
+  file.error = std::move(message);
+  return file;
+}
+
+std::string errorText(DosErrorCode code) {
+  return cp866ToUtf8(std::string(dosErrorMessage(code)));
+}
+
+}  // namespace
+
+StartFile readStartFile(FileSystem& files, const std::string& startupHostPath,
+                        std::string_view argument, std::size_t sourceLimit) {
+  const std::string shown(argument);
+  std::optional<std::string_view> inside = belowStartup(startupHostPath, argument);
+  if (!inside) return refused(shown + ": файл должен лежать в директории запуска (диск C:)");
+  std::vector<std::string> parts = pathParts(*inside);
+  if (parts.empty()) return refused(shown + ": это не имя файла");
+  StartFile file;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "..")
+      return refused(shown + ": файл должен лежать в директории запуска (диск C:)");
+    std::optional<std::string> name = dosNameOfHostName(parts[i]);
+    if (!name) return refused(shown + ": имя не в форме ИМЯ.РАС (до 8 и до 3 символов)");
+    if (i + 1 < parts.size()) file.directory.names.push_back(*name);
+    else file.dosName = *name;
+  }
+  if (endsWith(file.dosName, ".ZKB")) file.kind = StartFileKind::memoryImage;
+  else if (!endsWith(file.dosName, ".ZKS"))
+    return refused(shown + ": ожидается исходный текст .ZKS или образ памяти .ZKB");
+
+  const HostDirectory directory = hostDirectoryOf(files, startupHostPath, file.directory);
+  if (directory.error != 0) return refused(shown + ": " + errorText(directory.error));
+  const HostFile host = hostFileOf(files, directory.hostPath, file.dosName);
+  if (host.error != 0) return refused(shown + ": " + errorText(host.error));
+  file.exists = host.status.has_value();
+  if (!file.exists) {
+    if (file.kind == StartFileKind::memoryImage)
+      return refused(shown + ": " + errorText(kErrorFileNotFound));
+    return file;
+  }
+  const std::size_t limit = file.kind == StartFileKind::memoryImage ? kCodeImageBytes : sourceLimit;
+  FileContents contents = readWholeFile(files, host.hostPath, limit);
+  if (!contents.result.ok) return refused(shown + ": " + errorText(contents.result.error));
+  if (file.kind == StartFileKind::memoryImage && contents.bytes.size() != kCodeImageBytes)
+    return refused(shown + ": образ памяти должен быть ровно 512 байт");
+  if (contents.bytes.size() > limit)
+    return refused(shown + ": " + errorText(kErrorSourceTooLong));
+  file.bytes = std::move(contents.bytes);
+  return file;
+}
+
+}  // namespace tivelka

@@ -1,0 +1,44 @@
+#pragma once
+// The shell's view of the running system: the application's records, with the text
+// editor over the one source text, as the working modes and their commands use them.
+//
+// The shell keeps no state of its own beyond what the application owns; the current
+// mode is which mode loop runs.
+
+#include "editor/text_editor.h"
+#include "machine/run_control.h"
+#include "shell/application.h"
+#include "translate/memory_editor.h"
+
+namespace tivelka {
+
+struct Shell {
+  explicit Shell(Application& application)
+      : app(application), windows(application.windows()),
+        textEditor(application.sourceEditor, application.windows()) {}
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  MemoryEditorContext memoryContext() { return {windows, app.machine, app.memoryEditor}; }
+  RunContext runContext() {
+    return {windows,          app.machine, app.processorWindow, app.memoryEditor,
+            textEditor,       app.warningBoxes.notTranslated};
+  }
+  EditorExitCode memoryRequest(MemoryEditorRequest request) {
+    MemoryEditorContext context = memoryContext();
+    return memoryEditorRequest(context, request);
+  }
+
+  Application& app;
+  Windows windows;
+  TextEditor textEditor;
+};
+
+// What a dispatcher leaves the mode loop to do next.
+enum class ModeStep {
+  stay,        // read the next key in this mode
+  switchMode,  // leave to the other mode
+  endProgram,  // the user left; the farewell screen is shown
+};
+
+}  // namespace tivelka

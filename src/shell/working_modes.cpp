@@ -1,0 +1,186 @@
+#include "shell/working_modes.h"
+
+#include "machine/display_board.h"
+#include "machine/processor_window.h"
+#include "shell/code_commands.h"
+#include "shell/common_commands.h"
+#include "translate/translation_commands.h"
+#include "ui/menus.h"
+
+namespace tivelka {
+namespace {
+
+void drawBarAndStatus(Shell& shell, MenuBar& bar, MenuBar& status) {
+  drawMenuBar(shell.app.console, bar);
+  drawMenuBar(shell.app.console, status);
+}
+
+// The bar's activation; answers the command chosen, cmdNone when it was left.
+CommandCode chooseCommand(Shell& shell, MenuBar& bar) {
+  SystemMenus& menus = shell.app.menus;
+  shell.app.console.cursorOff();
+  menus.state.lastMenuCommand = cmdNone;
+  runMenuBar(shell.windows, menus.state, bar);
+  return menus.state.lastMenuCommand;
+}
+
+void compile(Shell& shell) {
+  compileSource(shell.windows, shell.textEditor, shell.app.machine,
+                shell.app.memoryEditor.codeUnsaved);
+}
+
+// The text view's run and step: the text must be translated first, but a run may
+// also take the memory as it is.
+void runInTextView(Shell& shell) {
+  RunContext context = shell.runContext();
+  if (ensureCompiled(context) != compileFailed) runProgram(context, textView);
+}
+void stepInTextView(Shell& shell) {
+  RunContext context = shell.runContext();
+  if (ensureCompiled(context) == compileReady) stepProgram(context, textView);
+}
+void inCodeView(Shell& shell, void (*operation)(RunContext&, RunView)) {
+  RunContext context = shell.runContext();
+  operation(context, codeView);
+}
+
+template <typename Step>
+ModeStep modeLoop(Step step) {
+  for (;;) {
+    const ModeStep next = step();
+    if (next != ModeStep::stay) return next;
+  }
+}
+
+}  // namespace
+
+void revealMainScreen(Shell& shell) {
+  Application& app = shell.app;
+  Console& console = app.console;
+  console.drawToBackBuffer();
+  console.targetCells().fill(makeCell(' ', 0x07));
+  drawMenuBar(console, app.menus.textBar);
+  console.window().scrollAtBottom = false;
+  drawMenuBar(console, app.menus.textStatus);
+  shell.textEditor.editorRequest(reqDraw);
+  drawProcessorWindow(shell.windows);
+  drawDisplayBoard(shell.windows);
+  console.drawToScreen();
+  console.dissolveToScreen();
+}
+
+ModeStep textExitCode(Shell& shell, EditorExitCode code) {
+  if (std::optional<ModeStep> common = commonExitCode(shell, code)) return *common;
+  switch (code) {
+    case exitDebug: stepInTextView(shell); break;
+    case exitRun: runInTextView(shell); break;
+    case exitMenu: return textMenuCommand(shell);
+    default: break;  // F2, Shift-F2 and F3 are the text editor's own
+  }
+  return ModeStep::stay;
+}
+
+ModeStep codeExitCode(Shell& shell, EditorExitCode code) {
+  if (std::optional<ModeStep> common = commonExitCode(shell, code)) return *common;
+  switch (code) {
+    case exitSave: saveCode(shell); break;
+    case exitOpen:
+      openCodeFile(shell);
+      redrawCodeEditor(shell);
+      break;
+    case exitSaveAs: saveCodeAs(shell); break;
+    case exitDebug: inCodeView(shell, stepProgram); break;
+    case exitRun: inCodeView(shell, runProgram); break;
+    case exitMenu: return codeMenuCommand(shell);
+    default: break;
+  }
+  return ModeStep::stay;
+}
+
+ModeStep textMenuCommand(Shell& shell) {
+  Application& app = shell.app;
+  TextEditor& editor = shell.textEditor;
+  enableEditItems(app.menus, editor.editorRequest(reqBlockLength) != 0,
+                  editor.editorRequest(reqClipSize) != 0);
+  const CommandCode command = chooseCommand(shell, app.menus.textBar);
+  if (std::optional<ModeStep> common = commonMenuCommand(shell, command)) return *common;
+  switch (command) {
+    case cmdNewFile: editor.editorRequest(reqNew); break;
+    case cmdOpenFile: editor.editorRequest(reqOpen); break;
+    case cmdSave: editor.editorRequest(reqSave); break;
+    case cmdSaveAs: editor.editorRequest(reqSaveAs); break;
+    case cmdCut: editor.editorRequest(reqCut); break;
+    case cmdCopy: editor.editorRequest(reqCopy); break;
+    case cmdPaste: editor.editorRequest(reqPaste); break;
+    case cmdDeleteBlock: editor.editorRequest(reqDeleteBlock); break;
+    case cmdCompile: compile(shell); break;
+    case cmdRun: runInTextView(shell); break;
+    case cmdDebug: stepInTextView(shell); break;
+    case cmdCodeEditor: return ModeStep::switchMode;
+    case cmdDecompile:
+      // The text is now another one, under its new name: the whole window shows it.
+      if (decompileToEditor(editor, app.machine)) editor.editorRequest(reqDraw);
+      break;
+    default: break;
+  }
+  return ModeStep::stay;
+}
+
+ModeStep codeMenuCommand(Shell& shell) {
+  Application& app = shell.app;
+  const CommandCode command = chooseCommand(shell, app.menus.codeBar);
+  if (std::optional<ModeStep> common = commonMenuCommand(shell, command)) return *common;
+  switch (command) {
+    case cmdNewFile: newCode(shell); break;
+    case cmdOpenFile:
+      openCodeFile(shell);
+      redrawCodeEditor(shell);
+      break;
+    case cmdSave: saveCode(shell); break;
+    case cmdSaveAs: saveCodeAs(shell); break;
+    case cmdCompile:
+      compile(shell);
+      app.console.cursorOff();
+      redrawCodeEditor(shell);
+      break;
+    case cmdRun: inCodeView(shell, runProgram); break;
+    case cmdDebug: inCodeView(shell, stepProgram); break;
+    case cmdTextEditor: return ModeStep::switchMode;
+    case cmdDecompile:
+      if (decompileToEditor(shell.textEditor, app.machine)) return ModeStep::switchMode;
+      break;
+    default: break;
+  }
+  return ModeStep::stay;
+}
+
+ModeStep runTextMode(Shell& shell) {
+  Application& app = shell.app;
+  Console& console = app.console;
+  drawBarAndStatus(shell, app.menus.textBar, app.menus.textStatus);
+  console.copyScreenToBackBuffer();
+  console.drawToBackBuffer();
+  console.window().scrollAtBottom = false;
+  shell.textEditor.editorRequest(reqDraw);
+  console.drawToScreen();
+  console.hideCursor();
+  console.dissolveToScreen();
+  return modeLoop([&shell] {
+    return textExitCode(shell, EditorExitCode(shell.textEditor.editorRequest(reqEdit)));
+  });
+}
+
+ModeStep runCodeMode(Shell& shell) {
+  Application& app = shell.app;
+  Console& console = app.console;
+  drawBarAndStatus(shell, app.menus.codeBar, app.menus.codeStatus);
+  console.copyScreenToBackBuffer();
+  console.drawToBackBuffer();
+  shell.memoryRequest(memDraw);
+  console.drawToScreen();
+  console.cursorOff();
+  console.dissolveToScreen();
+  return modeLoop([&shell] { return codeExitCode(shell, shell.memoryRequest(memEdit)); });
+}
+
+}  // namespace tivelka

@@ -1,0 +1,159 @@
+#include "shell/code_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "files/file_services.h"
+#include "files/memory_image.h"
+#include "shell/exit_program.h"
+#include "support/faulty_file_system.h"
+#include "support/screen_fixture.h"
+#include "support/screen_text.h"
+#include "support/system_run.h"
+#include "support/temporary_directory.h"
+
+namespace tivelka {
+namespace {
+
+using test::contentOf;
+using test::writeFile;
+
+std::string imageWith(uint16_t cell5) {
+  MemoryCells memory{};
+  memory[5] = cell5;
+  return memoryImageBytes(memory);
+}
+
+struct CodeCommandsTest : ::testing::Test, test::ScreenFixture {
+  CodeCommandsTest() {
+    app.directories = {makeDirectorySetting("C:\\"), makeDirectorySetting("C:\\")};
+    initFileServices(app.fileServices, *app.fileSystem);
+  }
+  bool errorShown() const {
+    for (const ShownFrame& frame : backend.framesAtKeyWaits())
+      if (test::screenText(frame.screen).find("Ошибка") != std::string::npos ||
+          test::screenText(frame.screen).find("не найден") != std::string::npos)
+        return true;
+    return false;
+  }
+
+  test::SystemDirectory directory;
+  Shell shell{app};
+  MachineState& machine = app.machine;
+  MemoryEditor& editor = app.memoryEditor;
+};
+
+TEST_F(CodeCommandsTest, SaveReplacesTheWholeCurrentFileAndNeverCreatesOne) {
+  machine.memory[5] = 0x123;
+  editor.codeUnsaved = true;
+  backend.typeScript("{Esc}");
+  EXPECT_FALSE(saveCode(shell));  // NONAME.ZKB is not there
+  EXPECT_TRUE(errorShown());
+  EXPECT_FALSE(std::filesystem::exists("NONAME.ZKB"));
+  EXPECT_TRUE(editor.codeUnsaved);
+
+  writeFile("PROG.ZKB", std::string(600, 'x'));  // longer than an image
+  app.codeFile.name = "PROG.ZKB";
+  EXPECT_TRUE(saveCode(shell));
+  EXPECT_EQ(contentOf("PROG.ZKB"), imageWith(0x123));
+  EXPECT_FALSE(editor.codeUnsaved);
+}
+
+TEST_F(CodeCommandsTest, ARejectedImageLeavesZeroMemoryAndTheOldName) {
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+  } cases[] = {{"SHORT.ZKB", 511}, {"LONG.ZKB", 513}, {"EMPTY.ZKB", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(c.name, std::string(c.bytes, '\x01'));
+    machine.memory[5] = 7;
+    editor.codeUnsaved = true;
+    app.warningBoxes.codeUnsaved.currentButton = WarningButton::yes;
+    backend.typeScript(std::string("{Right}{Enter}") + c.name + "{Enter}{Esc}");  // not saved
+    openCodeFile(shell);
+    EXPECT_EQ(machine.memory, MemoryCells{});
+    EXPECT_EQ(app.codeFile.name, "NONAME.ZKB");
+    EXPECT_FALSE(editor.codeUnsaved);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+  }
+}
+
+TEST_F(CodeCommandsTest, UnsavedEditsAreOfferedBeforeAnotherImageIsOpened) {
+  writeFile("PROG.ZKB", imageWith(0x456));
+  struct Case {
+    const char* keys;  // the question, then the dialogs
+    uint16_t cell5;    // afterwards
+    bool savedFirst;
+  } cases[] = {
+      {"{Esc}", 7, false},                                   // cancel: nothing happens
+      {"{Right}{Enter}PROG{Enter}", 0x456, false},           // no: opened without saving
+      {"{Enter}MINE{Enter}PROG{Enter}", 0x456, true},        // yes: saved, then opened
+      {"{Enter}{Esc}", 7, false},                            // yes, but the save is cancelled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove("MINE.ZKB");
+    machine.memory[5] = 7;
+    editor.codeUnsaved = true;
+    app.warningBoxes.codeUnsaved.currentButton = WarningButton::yes;
+    backend.typeScript(c.keys);
+    openCodeFile(shell);
+    EXPECT_EQ(machine.memory[5], c.cell5);
+    EXPECT_EQ(std::filesystem::exists("MINE.ZKB"), c.savedFirst);
+    if (c.savedFirst) {
+      EXPECT_EQ(contentOf("MINE.ZKB"), imageWith(7));
+    }
+    EXPECT_EQ(backend.keysLeft(), 0u);
+  }
+}
+
+TEST_F(CodeCommandsTest, NewCodeClearsOnlyAfterASuccessfulSave) {
+  test::FaultyFileSystem full({test::Fault(1, ENOSPC, FileOperation::write)});
+  app.fileSystem = &full;
+  machine.memory[5] = 7;
+  editor.codeUnsaved = true;
+  backend.typeScript("{Enter}PROG{Enter}{Esc}");  // yes, a name, the error box
+  newCode(shell);
+  EXPECT_TRUE(full.injected(0));
+  EXPECT_EQ(machine.memory[5], 7);
+  EXPECT_TRUE(editor.codeUnsaved);
+  EXPECT_FALSE(std::filesystem::exists("PROG.ZKB"));
+
+  app.fileSystem = &app.posixFiles;
+  backend.typeScript("{Enter}PROG{Enter}");
+  newCode(shell);
+  EXPECT_EQ(contentOf("PROG.ZKB"), imageWith(7));
+  EXPECT_EQ(machine.memory, MemoryCells{});
+  EXPECT_FALSE(editor.codeUnsaved);
+  EXPECT_EQ(app.codeFile.name, "PROG.ZKB");
+}
+
+TEST_F(CodeCommandsTest, LeavingAsksAboutUnsavedEditsAfterTheText) {
+  struct Case {
+    const char* keys;  // the exit question, then the memory-image question
+    bool leaves;
+    bool saved;
+  } cases[] = {
+      {"{Left}{Enter}{Esc}", false, false},
+      {"{Left}{Enter}{Enter}{Esc}", false, false},  // the save dialog cancelled
+      {"{Left}{Enter}{Right}{Enter}", true, false},
+      {"{Left}{Enter}{Enter}MINE{Enter}", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove("MINE.ZKB");
+    editor.codeUnsaved = true;
+    app.fileServices.running = true;
+    app.warningBoxes.leaveProgram.currentButton = WarningButton::no;
+    app.warningBoxes.codeUnsaved.currentButton = WarningButton::yes;
+    backend.typeScript(c.keys);
+    EXPECT_EQ(exitProgram(shell), c.leaves);
+    EXPECT_EQ(std::filesystem::exists("MINE.ZKB"), c.saved);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tivelka

@@ -1,0 +1,401 @@
+#include "shell/system.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/cp866.h"
+#include "shell/exit_program.h"
+#include "files/start_file.h"
+#include "ui/help_pages.h"
+#include <memory>
+#include "support/screen_text.h"
+#include "support/system_run.h"
+
+namespace tivelka {
+namespace {
+
+using test::kLeave;
+using test::kPastAbout;
+using test::rowAttrs;
+using test::rowText;
+using test::screenText;
+using test::trimmed;
+
+struct SystemTest : ::testing::Test {
+  test::SystemDirectory directory;
+  test::SystemRun system;
+  Application& app = system.app;
+};
+
+TEST_F(SystemTest, FromStartUpThroughTheAboutBoxToTheFarewell) {
+  ASSERT_EQ(system.run(std::string(kPastAbout) + std::string(kLeave)), kExitNormal);
+  // The About box over the main screen, then the main screen alone.
+  EXPECT_NE(screenText(system.frame(0)).find("О программе"), std::string::npos);
+  const ScreenCells& main = system.frame(1);
+  EXPECT_EQ(screenText(main).find("О программе"), std::string::npos);
+  EXPECT_EQ(trimmed(rowText(main, 0)),
+            "  Ё  Файл  Редактор  Выполнение  Код  Опции                             Помощь");
+  EXPECT_EQ(trimmed(rowText(main, 24)),
+            "  F1 Помощь  F2 Записать  F3 Считать  F5 Код  F8 Отладка  F9 Запуск  F10 Меню");
+  EXPECT_NE(rowText(main, 1, 0, 66).find("NONAME.ZKS"), std::string::npos);
+  EXPECT_EQ(trimmed(rowText(main, 1, 66, 14)), "╔══ Табло ═══╗");
+  EXPECT_NE(rowText(main, 19).find("Состояние процессора"), std::string::npos);
+
+  // The farewell: one line in white, every other cell blank, the cursor below it.
+  const ScreenCells& farewell = system.backend.screen();
+  for (int row = 0; row < kScreenRows; ++row) {
+    if (row == kFarewellRow) {
+      EXPECT_EQ(rowText(farewell, row), std::string(34, ' ') + "До встречи." + std::string(35, ' '));
+      EXPECT_EQ(rowAttrs(farewell, row), "07x34 0Fx11 07x35");
+    } else {
+      EXPECT_EQ(rowAttrs(farewell, row), "07x80") << row;
+      EXPECT_EQ(trimmed(rowText(farewell, row)), "") << row;
+    }
+  }
+  EXPECT_TRUE(system.backend.cursor().visible);
+  EXPECT_EQ(system.backend.cursor().row, kFarewellCursorRow);
+  EXPECT_EQ(system.backend.cursor().column, 0);
+  EXPECT_TRUE(app.windowStack.empty());
+  EXPECT_FALSE(app.fileServices.running);
+}
+
+}  // namespace
+}  // namespace tivelka
+
+namespace tivelka {
+namespace {
+
+std::string repeat(std::string_view keys, int times) {
+  std::string script;
+  for (int i = 0; i < times; ++i) script += keys;
+  return script;
+}
+// F10, the bar item (from the first, where a fresh bar stands), its pull-down, a hot letter.
+std::string menu(int barItem, std::string_view hotLetterCp866) {
+  return "{F10}" + repeat("{Right}", barItem - 1) + "{Enter}" + std::string(hotLetterCp866);
+}
+// Bar items of the text-mode bar and of the code-mode bar.
+enum TextBar { tSystem = 1, tFile, tEdit, tRun, tCode, tOptions, tHelp };
+enum CodeBar { cSystem = 1, cFile, cRun, cText, cOptions, cHelp };
+
+constexpr std::string_view kProgram = "ENT{Enter}LDA (A){Enter}IPRT{Enter}HLT{Enter}A: DW 5";
+
+bool shows(const ScreenCells& screen, std::string_view utf8) {
+  return screenText(screen).find(utf8) != std::string::npos;
+}
+std::string textOf(const Application& app) { return cp866ToUtf8(app.sourceEditor.text()); }
+
+std::string imageWithFirstCell(uint16_t cell) {
+  std::string image(512, '\0');
+  image[0] = static_cast<char>(cell & 0xFF);
+  image[1] = static_cast<char>(cell >> 8);
+  return image;
+}
+
+// How many keys a script holds.
+std::size_t keyCount(std::string_view script) {
+  HeadlessBackend counter;
+  counter.typeScript(script);
+  return counter.keysLeft();
+}
+
+struct CommandCase {
+  const char* name;
+  std::string before;   // keys that lead up to the command (after the About box)
+  std::string command;  // the menu keys and what answers the command's windows
+  std::function<void(test::SystemRun&, const ScreenCells& beforeCommand)> check;
+  std::function<void(test::SystemRun&)> prepare = [](test::SystemRun&) {};
+};
+
+void expectRestored(test::SystemRun& system, const ScreenCells& beforeCommand) {
+  EXPECT_EQ(system.lastFrame(), beforeCommand);
+}
+
+TEST(SystemCommands, EveryMenuCommandDoesWhatItsTableSays) {
+  const std::string codeMode = "{F5}";
+  const auto restored = [](test::SystemRun& system, const ScreenCells& before) {
+    expectRestored(system, before);
+  };
+  const std::vector<CommandCase> cases = {
+      {"about", "", menu(tSystem, "п"_cp866) + "{Enter}", restored},
+      {"about in code mode", codeMode, menu(cSystem, "п"_cp866) + "{Tab}", restored},
+      {"directories", "", menu(tOptions, "Д"_cp866) + "{Esc}", restored},
+      {"save state", "", menu(tOptions, "З"_cp866),
+       [](test::SystemRun& system, const ScreenCells& before) {
+         expectRestored(system, before);
+         EXPECT_EQ(test::contentOf("VROK.ZKR").size(), 160u);
+       }},
+      {"load state of a short file", "", menu(tOptions, "С"_cp866),
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_TRUE(shows(system.lastFrame(), "Ошибка"));  // the DOS error box
+         EXPECT_EQ(directoryText(system.app.directories.sourceDirectory), "C:\\");
+       },
+       [](test::SystemRun&) { test::writeFile("VROK.ZKR", std::string(100, 'x')); }},
+      {"code editor", "", menu(tCode, "Р"_cp866),
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_TRUE(rowText(system.lastFrame(), 0).find("Текст") != std::string::npos);
+       }},
+      {"text editor", codeMode, menu(cText, "Р"_cp866),
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(rowText(system.lastFrame(), 0), rowText(system.frame(1), 0));
+         EXPECT_NE(rowText(system.lastFrame(), 1).find("NONAME.ZKS"), std::string::npos);
+       }},
+      {"view code", "", menu(tCode, "П"_cp866) + "{Esc}", restored},
+      {"compile", std::string(kProgram), menu(tRun, "К"_cp866) + "{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(system.app.machine.memory[0], 0x001);
+         EXPECT_EQ(system.app.sourceEditor.CHANGED & kChangedSinceTranslated, 0);
+       }},
+      {"run after translating", std::string(kProgram), menu(tRun, "З"_cp866) + "{Enter}{Enter}{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(system.app.machine.status, statusFinished);
+         EXPECT_EQ(rowText(system.lastFrame(), 22, 67, 12), "  5         ");
+       }},
+      {"step after translating", std::string(kProgram), menu(tRun, "О"_cp866) + "{Enter}{Enter}{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(system.app.machine.instructionRegister, 2);  // LDA done, IPRT next
+       }},
+      {"decompile", "", menu(tCode, "Д"_cp866),
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_NE(textOf(system.app).find("HLT"), std::string::npos);
+         EXPECT_NE(rowText(system.lastFrame(), 1).find("NONAME.ZKS"), std::string::npos);
+       },
+       [](test::SystemRun& system) { system.app.machine.memory[1] = 0xF00; }},
+      {"decompile in code mode switches to the text", codeMode, menu(cText, "Д"_cp866),
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_NE(rowText(system.lastFrame(), 0).find("Редактор"), std::string::npos);
+         EXPECT_NE(textOf(system.app).find("HLT"), std::string::npos);
+       },
+       [](test::SystemRun& system) { system.app.machine.memory[1] = 0xF00; }},
+      {"compile in code mode", std::string(kProgram) + codeMode, menu(cRun, "К"_cp866) + "{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(system.app.machine.memory[0], 0x001);
+         EXPECT_NE(screenText(system.lastFrame()).find("001"), std::string::npos);
+       }},
+      {"run in code view", codeMode, menu(cRun, "З"_cp866) + "{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(system.app.machine.status, statusFinished);
+       }},
+      {"step in code view", codeMode, menu(cRun, "О"_cp866) + "{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(system.app.machine.instructionRegister, 1);
+       }},
+      {"new code after No clears", codeMode, menu(cFile, "Н"_cp866) + "{Right}{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(system.app.machine.memory[5], 0);
+       },
+       [](test::SystemRun& system) {
+         system.app.machine.memory[5] = 7;
+         system.app.memoryEditor.codeUnsaved = true;
+       }},
+      {"new code after Cancel keeps the memory", codeMode, menu(cFile, "Н"_cp866) + "{Esc}",
+       [](test::SystemRun& system, const ScreenCells& before) {
+         EXPECT_EQ(system.app.machine.memory[5], 7);
+         expectRestored(system, before);
+       },
+       [](test::SystemRun& system) {
+         system.app.machine.memory[5] = 7;
+         system.app.memoryEditor.codeUnsaved = true;
+       }},
+      {"save the never-saved image", codeMode, menu(cFile, "З"_cp866),
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_TRUE(shows(system.lastFrame(), "Файл не найден"));
+         EXPECT_FALSE(std::filesystem::exists("NONAME.ZKB"));
+       }},
+      {"save as, then save again", codeMode,
+       menu(cFile, "ф"_cp866) + "PROG{Enter}" + menu(cFile, "З"_cp866),
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(test::contentOf("PROG.ZKB").size(), 512u);
+         EXPECT_EQ(test::contentOf("PROG.ZKB")[10], 7);
+         EXPECT_EQ(system.app.codeFile.name, "PROG.ZKB");
+         EXPECT_FALSE(system.app.memoryEditor.codeUnsaved);
+       },
+       [](test::SystemRun& system) {
+         system.app.machine.memory[5] = 7;
+         system.app.memoryEditor.codeUnsaved = true;
+       }},
+      {"open an image", codeMode, menu(cFile, "О"_cp866) + "PROG{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_EQ(system.app.machine.memory[1], 0x0F00);
+         EXPECT_EQ(system.app.codeFile.name, "PROG.ZKB");
+         EXPECT_NE(screenText(system.lastFrame()).find("F00"), std::string::npos);
+       },
+       [](test::SystemRun&) { test::writeFile("PROG.ZKB", std::string("\0\0\0\x0F", 4) + std::string(508, '\0')); }},
+      {"exit", "", menu(tFile, "В"_cp866) + "{Left}{Enter}",
+       [](test::SystemRun& system, const ScreenCells&) {
+         EXPECT_TRUE(shows(system.backend.screen(), "До встречи."));
+       }},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SystemDirectory directory;
+    test::SystemRun system;
+    c.prepare(system);
+    const std::string lead = std::string(kPastAbout) + c.before;
+    system.run(lead + c.command);
+    c.check(system, system.frame(keyCount(lead)));
+  }
+}
+
+}  // namespace
+}  // namespace tivelka
+
+namespace tivelka {
+namespace {
+
+TEST(SystemExit, TheExitQuestionAnsweredEachWay) {
+  struct Case {
+    const char* keys;
+    bool leaves;
+  } cases[] = {
+      {"{AltX}{Enter}", false},          // НЕТ, where the box starts
+      {"{AltX}{Esc}", false},
+      {"{AltX}{Right}{Enter}", false},   // ОТМЕНА
+      {"{AltX}{Left}{Enter}", true},     // ДА
+      {"{F5}{AltX}{Left}{Enter}", true},  // from code-editor mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    test::SystemDirectory directory;
+    test::SystemRun system;
+    const std::optional<int> status = system.run(std::string(kPastAbout) + c.keys);
+    EXPECT_EQ(status.has_value(), c.leaves);
+    if (c.leaves) {
+      EXPECT_EQ(*status, kExitNormal);
+    } else {
+      EXPECT_EQ(system.lastFrame(), system.frame(1));  // back in the editor as it was
+    }
+  }
+}
+
+TEST(SystemKeys, HotKeysAndTheirAltDigitAliasesInBothModes) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;  // after the About box
+    std::function<void(const test::SystemRun&)> check;
+  } cases[] = {
+      {"F1 and Alt-1 show the instruction set", {keys::kF1, keys::kEsc, Key{0, 0x78}},
+       [](const test::SystemRun& system) {
+         EXPECT_TRUE(shows(system.lastFrame(), "Система команд"));
+       }},
+      {"F4 shows the diagnostics", {Key{0, 0x7B}},
+       [](const test::SystemRun& system) {
+         EXPECT_TRUE(shows(system.lastFrame(), "VIDEO_MODE = 3 "));
+         EXPECT_TRUE(shows(system.lastFrame(), " DEPTH = "));
+       }},
+      {"F6 shows the memory in both modes", {keys::kF6, keys::kEsc, keys::kF5, Key{0, 0x7D}},
+       [](const test::SystemRun& system) { EXPECT_TRUE(shows(system.lastFrame(), "Память ЭВМ")); }},
+      {"F7 does nothing", {keys::kF7, keys::kF5, keys::kF7, keys::kF5},
+       [](const test::SystemRun& system) { EXPECT_EQ(system.lastFrame(), system.frame(1)); }},
+      {"Alt-5 switches modes", {Key{0, 0x7C}},
+       [](const test::SystemRun& system) {
+         EXPECT_TRUE(rowText(system.lastFrame(), 0).find("Текст") != std::string::npos);
+       }},
+      {"Alt-0 opens the menu bar", {Key{0, 0x81}},
+       [](const test::SystemRun& system) {
+         EXPECT_EQ(rowAttrs(system.lastFrame(), 0, 1, 3), "20x1 24x1 20x1");  // Ё highlighted
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SystemDirectory directory;
+    test::SystemRun system;
+    system.backend.pushKey(keys::kEnter);
+    for (const Key& key : c.keys) system.backend.pushKey(key);
+    EXPECT_FALSE(system.run("").has_value());
+    c.check(system);
+  }
+}
+
+TEST(SystemHelp, EveryHelpPageOpensScrollsToItsEndAndCloses) {
+  struct Case {
+    std::string_view hot;  // in the help menu
+    HelpPage HelpPages::*page;
+  } cases[] = {
+      {"С"_cp866, &HelpPages::helpInstructionSet}, {"А"_cp866, &HelpPages::helpArchitecture},
+      {"р"_cp866, &HelpPages::helpArithmetic},     {"т"_cp866, &HelpPages::helpTextEditorKeys},
+      {"к"_cp866, &HelpPages::helpCodeEditorKeys},
+  };
+  for (bool codeMode : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(cp866ToUtf8(c.hot));
+      test::SystemDirectory directory;
+      test::SystemRun system;
+      const std::string lead = std::string(kPastAbout) + (codeMode ? "{F5}" : "");
+      const std::string open = menu(codeMode ? int(cHelp) : int(tHelp), c.hot);
+      system.run(lead + open + repeat("{PgDn}", 5) + "{Esc}");
+      const HelpPage& page = system.app.helpPages.*c.page;
+      EXPECT_EQ(page.topIndex, helpMaxTop(page));
+      EXPECT_EQ(system.lastFrame(), system.frame(keyCount(lead)));
+    }
+  }
+}
+
+TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
+  test::SystemDirectory directory;
+  std::filesystem::create_directory("SUB");
+  test::writeFile("SUB/PROG.ZKS", "HLT\r\n\x1A");
+  test::writeFile("CODE.ZKB", imageWithFirstCell(0xF00));
+  PosixFileSystem files;
+  {
+    const StartFile file = readStartFile(files,
+                                         std::filesystem::current_path().string(),
+                                         "SUB/prog.zks", 20000);
+    ASSERT_EQ(file.error, "");
+    test::SystemRun system;
+    system.run(std::string(kPastAbout), &file);
+    EXPECT_EQ(system.app.sourceEditor.text(), "HLT\r\n\x1A");
+    EXPECT_NE(rowText(system.lastFrame(), 1).find("PROG.ZKS"), std::string::npos);
+    EXPECT_EQ(system.app.sourceEditor.FILE_PATH, "C:\\SUB\\");
+    EXPECT_EQ(system.app.sourceEditor.CHANGED, kChangedSinceTranslated);
+  }
+  {
+    // Decompiling gives a new text under the default name, and the title says so.
+    const StartFile file = readStartFile(files,
+                                         std::filesystem::current_path().string(),
+                                         "SUB/PROG.ZKS", 20000);
+    test::SystemRun system;
+    system.run(std::string(kPastAbout) + menu(tCode, "Д"_cp866), &file);
+    EXPECT_NE(rowText(system.lastFrame(), 1).find("NONAME.ZKS"), std::string::npos);
+  }
+  {
+    const StartFile file = readStartFile(files,
+                                         std::filesystem::current_path().string(),
+                                         std::filesystem::absolute("CODE.ZKB").string(), 20000);
+    ASSERT_EQ(file.error, "");
+    test::SystemRun image;
+    image.run(std::string(kPastAbout), &file);
+    EXPECT_EQ(image.app.machine.memory[0], 0xF00);
+    EXPECT_EQ(image.app.codeFile.name, "CODE.ZKB");
+    EXPECT_NE(rowText(image.lastFrame(), 0).find("Текст"), std::string::npos);  // code mode
+  }
+}
+
+TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
+  test::SystemDirectory directory;
+  test::writeFile("SHORT.ZKB", std::string(511, '\0'));
+  test::writeFile("NOTES.TXT", "x");
+  test::writeFile("BIG.ZKS", std::string(20001, 'x'));
+  const std::string root = std::filesystem::current_path().string();
+  struct Case {
+    std::string argument;
+    bool refused;
+  } cases[] = {
+      {"NEW.ZKS", false},  // a new text under this name
+      {"SHORT.ZKB", true}, {"MISSING.ZKB", true}, {"NOTES.TXT", true},
+      {"BIG.ZKS", true},   {"../OUT.ZKS", true},  {"/tmp/OUT.ZKS", true},
+      {"long name.ZKS", true}, {"NOSUCH/A.ZKS", true}, {"", true},
+  };
+  PosixFileSystem files;
+  for (const Case& c : cases) {
+    const StartFile file = readStartFile(files, root, c.argument, 20000);
+    EXPECT_EQ(!file.error.empty(), c.refused) << c.argument << ": " << file.error;
+    EXPECT_EQ(file.error.find('\n'), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists("NEW.ZKS"));
+}
+
+}  // namespace
+}  // namespace tivelka
