@@ -51,7 +51,7 @@ void showNumberMessage(Windows& windows, NumberEntryMessage message) {
   Console& console = windows.console();
   console.winGotoXY(kMessageColumn, kMessageRow);
   console.putText(numberEntryMessageText(message));
-  console.readKeyPressEnhanced();  // any key, and it is consumed
+  console.waitKey();  // any key the standard service reports, consumed
   windows.closeWindow();
 }
 

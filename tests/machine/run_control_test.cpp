@@ -251,6 +251,13 @@ TEST(RunProgram, AfterAnOverflowTheWindowShowsTheAccumulatorBeforeIt) {
   EXPECT_EQ(rowText(rig.screen(), 21, 0, 45), "║ Цел: 2047       │  Регистр адреса:  001  │ ");
   EXPECT_EQ(rowText(rig.screen(), 22, 0, 45), "║ Вещ: 127e-7     │  Регистр команд:  11   │ ");
   EXPECT_EQ(rig.machine.accumulator, 0x7FF);
+  // The next run starts with that accumulator: IPRT, HLT from cell 20h.
+  rig.machine.memory[0] = 0x020;
+  rig.machine.memory[0x20] = 0xC00;
+  rig.machine.memory[0x21] = 0xF00;
+  rig.backend.keysLater({keys::kEnter});
+  runProgram(rig.context, textView);
+  EXPECT_EQ(boardLine(rig.screen(), 20), "  2047      ");
 }
 
 TEST(RunProgram, KeysDuringARunAreSwallowedAndInputReadsItsOwnKey) {
@@ -382,6 +389,29 @@ TEST(StepProgram, TextViewFollowsTheSourceLines) {
   EXPECT_EQ(rig.editor.log, expected);
   EXPECT_EQ(rowText(rig.frameAtRead(1).screen, 20, 31, 3), "041");
   EXPECT_EQ(shortMessage(rig.frameAtRead(2).screen), padded("    Ошибок нет."_cp866, 19));
+}
+
+TEST(StepProgram, ACellWithoutASourceLineEndsWithItsOwnStatus) {
+  struct Case {
+    uint16_t instruction;  // at 10h, which no source line produced
+    RunStatus status;
+    const char* shortText;
+  };
+  const Case cases[] = {
+      {0x041, statusFinished, "    Ошибок нет."},
+      {0xA40, statusOverflow, "   Переполнение!"},
+      {0x600, statusDivideByZero, "  Деление на ноль!"},
+  };
+  for (const Case& c : cases) {
+    RunRig rig;
+    rig.load({c.instruction}, {{0x40, 0x7FF}});
+    rig.machine.accumulator = c.instruction == 0x600 ? 0x000 : 0x001;
+    rig.backend.keysLater({keys::kEnter, keys::kEnter});
+    stepProgram(rig.context, textView);
+    EXPECT_EQ(rig.machine.status, c.status) << c.shortText;
+    EXPECT_EQ(rig.editor.log, std::vector<std::string>{"redrawText"}) << c.shortText;
+    EXPECT_EQ(shortMessage(rig.frameAtRead(1).screen), padded(cp866Of(c.shortText), 19));
+  }
 }
 
 TEST(StepProgram, EscEndsSteppingWithoutAMessage) {

@@ -132,6 +132,15 @@ TEST_F(NumberEntryDialogTest, ABadEntryIsReportedAndKeptAsTyped) {
   }
 }
 
+TEST_F(NumberEntryDialogTest, TheMessageWaitsForAKeyOfTheStandardService) {
+  // Ctrl-Ins is not reported there: the box stays until F1.
+  EXPECT_FALSE(enter("12a{Enter}{CtrlIns}{F1}{Esc}"));
+  const std::string message = cp866ToUtf8(numberEntryMessageText(numNotDecimal));
+  EXPECT_EQ(messageText(frameAtKey(5).screen), message);
+  EXPECT_NE(messageText(frameAtKey(6).screen), message);
+  EXPECT_EQ(backend.keysLeft(), 0u);
+}
+
 TEST_F(NumberEntryDialogTest, AfterAnErrorTheFieldCanBeCorrected) {
   EXPECT_TRUE(enter("12x{Enter}{Esc}{End}{Backspace}{Enter}"));
   EXPECT_EQ(memory[kCell], 12);
