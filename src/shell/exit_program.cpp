@@ -1,5 +1,6 @@
 #include "shell/exit_program.h"
 
+#include "editor/clip_file.h"
 #include "files/file_services.h"
 #include "platform/cp866.h"
 #include "shell/code_commands.h"
@@ -12,6 +13,7 @@ bool exitProgram(Shell& shell) {
     return false;
   if (shell.textEditor.editorRequest(reqOfferSave) == offerCancelled) return false;
   if (!offerToSaveCode(shell)) return false;
+  removeClipFileAtExit(*app.fileSystem, app.sourceFiles.clipFilePath);
   shutdownFileServices(app.fileServices);
   showFarewellScreen(app.console);
   return true;

@@ -5,6 +5,7 @@
 // The shell keeps no state of its own beyond what the application owns; the current
 // mode is which mode loop runs.
 
+#include "editor/source_files.h"
 #include "editor/text_editor.h"
 #include "machine/run_control.h"
 #include "shell/application.h"
@@ -15,7 +16,14 @@ namespace tivelka {
 struct Shell {
   explicit Shell(Application& application)
       : app(application), windows(application.windows()),
-        textEditor(application.sourceEditor, application.windows()) {}
+        textEditor(application.sourceEditor, application.windows()),
+        sourceDialogs(application.windows(), *application.fileSystem, application.fileServices,
+                      application.directories),
+        sourceFiles({application.sourceEditor, application.sourceFiles, application.windows(),
+                     *application.fileSystem, application.fileServices,
+                     application.warningBoxes.sourceUnsaved, sourceDialogs}) {
+    sourceFiles.attachTo(textEditor);
+  }
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
@@ -32,6 +40,9 @@ struct Shell {
   Application& app;
   Windows windows;
   TextEditor textEditor;
+  // The text's file commands and clipboard file, and its emergency save.
+  ScreenSourceFileDialogs sourceDialogs;
+  SourceFiles sourceFiles;
 };
 
 // What a dispatcher leaves the mode loop to do next.
