@@ -6,10 +6,13 @@ namespace tivelka {
 
 void showDosError(Windows& windows, DosErrorCode code) {
   Console& console = windows.console();
-  windows.openFramedWindow({.rect = growRect(kDosErrorInterior),
-                            .frameAttr = kDosErrorFrameAttr,
-                            .bodyAttr = kDosErrorTextAttr,
-                            .shadowOutside = true});
+  if (!windows.openFramedWindow({.rect = growRect(kDosErrorInterior),
+                                 .frameAttr = kDosErrorFrameAttr,
+                                 .bodyAttr = kDosErrorTextAttr,
+                                 .shadowOutside = true})) {
+    windows.closeWindow();  // no room to save the screen: nothing is shown
+    return;
+  }
   console.winGotoXY(0, 1);
   console.putText(dosErrorMessage(code));
   console.waitKey();

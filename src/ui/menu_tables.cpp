@@ -31,9 +31,18 @@ std::string frameLine(int width, std::string_view leftCorner, std::string_view r
 
 // " │ ' label   shortcut ` │ ": the highlighted part is a blank, the label with its hot
 // letter between tildes, blanks, the shortcut and a blank, width - 6 cells in all.
+// Where the hot letter stands in the label: at the start of a word that begins with
+// it ("Редактор ~т~екста"), else at its first place.
+std::size_t hotLetterPlace(std::string_view label, std::string_view hot) {
+  const std::size_t wordStart = label.find(" " + std::string(hot));
+  if (label.substr(0, hot.size()) == hot || wordStart == std::string_view::npos)
+    return label.find(hot);
+  return wordStart + 1;
+}
+
 std::string itemText(int width, const MenuLine& line) {
   std::string label(line.label);
-  const std::size_t hot = label.find(line.hot);
+  const std::size_t hot = hotLetterPlace(line.label, line.hot);
   if (hot != std::string::npos) {
     label.insert(hot + line.hot.size(), 1, kMarkHot);
     label.insert(hot, 1, kMarkHot);

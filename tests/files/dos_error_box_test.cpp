@@ -38,5 +38,23 @@ TEST_F(DosErrorBoxTest, ShowsTheMessageInWhiteOnRedUntilAKeyThenRestores) {
   }
 }
 
+// With no room on the window stack to save the screen under it, the box draws nothing
+// that could not be taken back.
+TEST_F(DosErrorBoxTest, WithoutRoomOnTheWindowStackNothingIsDrawnAndNoKeyRead) {
+  ASSERT_TRUE(windows.openWindow(makeRect(0, 0, 79, 24)));
+  ASSERT_TRUE(windows.openWindow(makeRect(0, 0, 79, 24)));
+  ASSERT_TRUE(windows.openWindow(makeRect(0, 0, 79, 9)));
+  console.state().screen.fill(makeCell('.', 0x1E));
+  const ScreenCells covered = screen();
+  const int used = stack.usedBytes();
+  backend.typeScript("{Esc}");
+  showDosError(windows, kErrorDiskFull);
+  EXPECT_EQ(backend.keysLeft(), 1u);
+  EXPECT_EQ(screen(), covered);
+  EXPECT_EQ(stack.usedBytes(), used);
+  for (int open = 0; open < 3; ++open) windows.closeWindow();
+  EXPECT_TRUE(stack.empty());
+}
+
 }  // namespace
 }  // namespace tivelka

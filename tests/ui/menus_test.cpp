@@ -137,6 +137,35 @@ TEST_F(MenusTest, HotKeyTablesGiveBothCasesOfTheCyrillicAndTheLatinLetter) {
   }
 }
 
+// The hot letter stands where the label shows it: at the start of a word where one
+// begins with it ("Редактор ~т~екста"), else at its first place in the label.
+TEST_F(MenusTest, EachItemMarksItsHotLetterInItsLabel) {
+  struct Case {
+    PullDownMenu* menu;
+    int line;
+    std::string_view marked;
+  };
+  const Case cases[] = {
+      {&menus.system, 2, "О ~п~рограмме"},       {&menus.file, 2, "~Н~овый файл"},
+      {&menus.file, 3, "~О~ткрыть файл"},       {&menus.file, 4, "~З~аписать "},
+      {&menus.file, 5, "Записать в ~ф~айл"},    {&menus.file, 7, "~В~ыход в DOS"},
+      {&menus.edit, 2, "Вы~р~езать"},           {&menus.edit, 3, "~С~копировать"},
+      {&menus.edit, 4, "~В~ставить"},           {&menus.edit, 6, "~У~далить"},
+      {&menus.runText, 2, "~З~апуск"},          {&menus.runText, 3, "~О~тладка"},
+      {&menus.runText, 5, "~К~омпиляция"},      {&menus.code, 2, "~П~росмотр кода"},
+      {&menus.code, 3, "~Р~едактор кода"},      {&menus.code, 5, "~Д~екомпиляция"},
+      {&menus.text, 2, "~Р~едактор текста"},    {&menus.text, 4, "~Д~екомпиляция"},
+      {&menus.options, 2, "~Д~иректории"},      {&menus.options, 4, "~З~аписать состояние"},
+      {&menus.options, 5, "~С~читать состояние"}, {&menus.help, 2, "~С~истема команд"},
+      {&menus.help, 3, "~А~рхитектура"},        {&menus.help, 4, "А~р~ифметика"},
+      {&menus.help, 5, "Редактор ~т~екста"},    {&menus.help, 6, "Редактор ~к~ода"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = cp866ToUtf8(c.menu->items[c.line - 1].text);
+    EXPECT_NE(text.find("' " + std::string(c.marked)), std::string::npos) << text;
+  }
+}
+
 TEST_F(MenusTest, ChoosingByEnterOrByEitherHotLetterAnswersTheCommand) {
   struct Case {
     MenuBar* bar;
