@@ -100,6 +100,11 @@ void TerminalBackend::handleTerminalEvents() {
     events |= kTerminalResumed;
   }
   if (sizeKnown_ && events == 0) return;
+  // What was typed before the terminal grew was typed while it was too small.
+  if (sizeKnown_ && tooSmall() && session_.holdsTerminal()) {
+    readInput();
+    takeKeysWhileTooSmall();
+  }
   size_ = session_.size();
   sizeKnown_ = true;
   renderer_.invalidate();
