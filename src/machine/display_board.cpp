@@ -37,12 +37,11 @@ void drawDisplayBoard(Windows& windows) {
   windows.pushWindowState();
   console.setWindow(kDisplayBoardFrame.left, kDisplayBoardFrame.top, kDisplayBoardFrame.right,
                     kDisplayBoardFrame.bottom);
-  windows.drawFrame(kFrameDouble, DisplayBoardColors[boardFrame]);
-  console.setTextAttr(DisplayBoardColors[boardTitle]);
-  console.winGotoXY(kTitleColumn, -1);
-  console.putText(" Табло "_cp866);
-  console.setTextAttr(DisplayBoardColors[boardText]);
-  windows.clearWindow();
+  windows.frameTitleAndClear({.frameAttr = DisplayBoardColors[boardFrame],
+                              .titleAttr = DisplayBoardColors[boardTitle],
+                              .bodyAttr = DisplayBoardColors[boardText],
+                              .title = " Табло "_cp866,
+                              .titleColumn = kTitleColumn});
   windows.popWindowState();
 }
 

@@ -26,11 +26,11 @@ void drawProcessorWindow(Windows& windows) {
   windows.pushWindowState();
   console.setWindow(kProcessorWindowFrame.left, kProcessorWindowFrame.top,
                     kProcessorWindowFrame.right, kProcessorWindowFrame.bottom);
-  windows.drawFrame(kFrameDouble, ProcessorWindowColors[processorFrame]);
-  console.setTextAttr(ProcessorWindowColors[processorFrame]);
-  putAt(console, 1, -1, " Состояние процессора "_cp866);
-  console.setTextAttr(ProcessorWindowColors[processorValues]);
-  windows.clearWindow();
+  windows.frameTitleAndClear({.frameAttr = ProcessorWindowColors[processorFrame],
+                              .titleAttr = ProcessorWindowColors[processorFrame],
+                              .bodyAttr = ProcessorWindowColors[processorValues],
+                              .title = " Состояние процессора "_cp866,
+                              .titleColumn = 1});
   console.putText(" Сумматор: 000;  │  Команда:  000         │"_cp866);
   console.newLine();
   console.putText(" Цел: 0;         │  Регистр адреса:  000  │"_cp866);

@@ -345,12 +345,11 @@ void showMemoryPopup(Windows& windows, MemoryEditor& editor, const MemoryCells& 
   console.copyScreenToBackBuffer();
   console.drawToBackBuffer();
   windows.drawShadow(kShadowAttr);
-  windows.drawFrame(kFrameDouble, MemoryEditorColors[memoryFrame]);
-  console.setTextAttr(MemoryEditorColors[memoryTitle]);
-  console.winGotoXY(kPopupTitleColumn, -1);
-  console.putText(" Память ЭВМ "_cp866);
-  console.setTextAttr(MemoryEditorColors[memoryBody]);
-  windows.clearWindow();
+  windows.frameTitleAndClear({.frameAttr = MemoryEditorColors[memoryFrame],
+                              .titleAttr = MemoryEditorColors[memoryTitle],
+                              .bodyAttr = MemoryEditorColors[memoryBody],
+                              .title = " Память ЭВМ "_cp866,
+                              .titleColumn = kPopupTitleColumn});
   editor.layout = layoutGrid;
   drawGridCells(console, memory);
   editor.layout = layoutPages;

@@ -179,6 +179,12 @@ bool Windows::openFramedWindow(const FramedWindow& spec) {
   if (!openWindow(rect)) return false;  // nothing is drawn where nothing was saved
   if (spec.hideCursor) console_.hideCursor();
   drawShadow(spec.shadowAttr);
+  frameTitleAndClear(spec);
+  endScreenUpdate();
+  return true;
+}
+
+void Windows::frameTitleAndClear(const FramedWindow& spec) {
   drawFrame(spec.frame, spec.frameAttr);
   if (!spec.title.empty()) {
     console_.setTextAttr(spec.titleAttr);
@@ -187,8 +193,6 @@ bool Windows::openFramedWindow(const FramedWindow& spec) {
   }
   console_.setTextAttr(spec.bodyAttr);
   clearWindow();
-  endScreenUpdate();
-  return true;
 }
 
 }  // namespace tivelka

@@ -87,6 +87,10 @@ class Windows {
   // row, clear in the body colour; the window is then the interior and the cursor at
   // its top-left cell. The result is that of `openWindow`; `closeWindow` ends it.
   bool openFramedWindow(const FramedWindow& spec);
+  // The part of that sequence after the shadow, on the current window: its frame, the
+  // title on the frame row and the interior cleared in the body colour (the rectangle
+  // and the shadow of `spec` are not read).
+  void frameTitleAndClear(const FramedWindow& spec);
 
   // Hooks around every drawing sequence; nothing to do on this system.
   void beginScreenUpdate() {}
