@@ -106,6 +106,53 @@ TEST_F(MenusTest, PullDownLinesAreFramedItemsWithShortcutsAndShadow) {
   EXPECT_EQ(menus.file.items[1].text, " │ ' ~Н~овый файл                ` │ "_cp866);
 }
 
+TEST_F(MenusTest, EveryPullDownOpensUnderItsBarItemWithItsFrameShortcutsAndShadow) {
+  struct Case {
+    MenuBar* bar;
+    int item, left, width, lines;
+    int separator;               // line number, 0 for none
+    const char* firstItemRow;    // line 2, as shown
+  };
+  const Case cases[] = {
+      {&menus.textBar, 1, 1, 33, 3, 0, " │  О программе                │ "},
+      {&menus.textBar, 2, 4, 33, 8, 6, " │  Новый файл                 │ "},
+      {&menus.textBar, 3, 10, 29, 7, 5, " │  Вырезать    Shift-Del  │ "},
+      {&menus.textBar, 4, 20, 22, 6, 4, " │  Запуск      F9  │ "},
+      {&menus.textBar, 5, 32, 25, 6, 4, " │  Просмотр кода  F6  │ "},
+      {&menus.textBar, 6, 37, 26, 6, 3, " │  Директории          │ "},
+      {&menus.textBar, 7, 53, 27, 7, 0, " │  Система команд   F1  │ "},
+      {&menus.codeBar, 3, 10, 22, 6, 4, " │  Запуск      F9  │ "},
+      {&menus.codeBar, 4, 22, 27, 5, 3, " │  Редактор текста  F5  │ "},
+      {&menus.codeBar, 5, 29, 26, 6, 3, " │  Директории          │ "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstItemRow);
+    c.bar->currentItem = static_cast<uint16_t>(c.item);
+    EXPECT_EQ(run(*c.bar, "{Enter}{Esc}"), cmdNone);
+    const ScreenCells& shown = frameAtKey(keyWaits() - 1).screen;
+    const std::string horizontal = [&] {
+      std::string line;
+      for (int i = 0; i < c.width - 4; ++i) line += "─";
+      return line;
+    }();
+    EXPECT_EQ(rowText(shown, 1, c.left, c.width), " ┌" + horizontal + "┐ ");
+    EXPECT_EQ(rowText(shown, 2, c.left, c.width), c.firstItemRow);
+    if (c.separator) {
+      EXPECT_EQ(rowText(shown, c.separator, c.left, c.width), " ├" + horizontal + "┤ ");
+    }
+    EXPECT_EQ(rowText(shown, c.lines, c.left, c.width), " └" + horizontal + "┘ ");
+    // The shadow: two columns to the right (where the screen has them) and a row below.
+    const int shadowColumns = std::min(2, kScreenColumns - (c.left + c.width));
+    if (shadowColumns > 0) {
+      EXPECT_EQ(rowAttrs(shown, 2, c.left + c.width, shadowColumns),
+                "07x" + std::to_string(shadowColumns));
+    }
+    EXPECT_EQ(rowAttrs(shown, c.lines + 1, c.left + 2, c.width - 2 + shadowColumns),
+              "07x" + std::to_string(c.width - 2 + shadowColumns));
+    EXPECT_EQ(rowAttrs(shown, c.lines + 1, c.left, 2), "1Ex2");
+  }
+}
+
 TEST_F(MenusTest, HotKeyTablesGiveBothCasesOfTheCyrillicAndTheLatinLetter) {
   struct Case {
     PullDownMenu* menu;
