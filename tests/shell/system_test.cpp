@@ -392,7 +392,12 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
   for (const Case& c : cases) {
     const StartFile file = readStartFile(files, root, c.argument, 20000);
     EXPECT_EQ(!file.error.empty(), c.refused) << c.argument << ": " << file.error;
+    // One clear line: the error box's centring blanks are not part of it.
     EXPECT_EQ(file.error.find('\n'), std::string::npos);
+    EXPECT_EQ(file.error.find("  "), std::string::npos) << file.error;
+    if (c.refused) {
+      EXPECT_NE(file.error.back(), ' ') << file.error;
+    }
   }
   EXPECT_FALSE(std::filesystem::exists("NEW.ZKS"));
 }
