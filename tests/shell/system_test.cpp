@@ -270,6 +270,49 @@ TEST(SystemExit, TheExitQuestionAnsweredEachWay) {
   }
 }
 
+// Leaving with a changed text offers to save it, and a changed memory image after it.
+TEST(SystemExit, ChangedWorkIsOfferedForSavingOnTheWayOut) {
+  struct Case {
+    const char* name;
+    std::string keys;  // after the text is typed and the exit question answered ДА
+    bool leaves;
+    bool saved;
+  } cases[] = {
+      {"НЕТ leaves without saving", "{Right}{Enter}", true, false},
+      {"ДА saves through the form and leaves", "{Enter}PROG{Enter}", true, true},
+      {"ДА with the form cancelled stays", "{Enter}{Esc}", false, false},
+      {"ОТМЕНА stays", "{Left}{Enter}", false, false},
+      {"Esc stays", "{Esc}", false, false},
+      {"НЕТ, then the memory image's ОТМЕНА stays", "{F5}1{F5}" + std::string(kLeave) +
+                                                     "{Right}{Enter}{Left}{Enter}",
+       false, false},
+      {"НЕТ, then the memory image's НЕТ leaves", "{F5}1{F5}" + std::string(kLeave) +
+                                                   "{Right}{Enter}{Right}{Enter}",
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SystemDirectory directory;
+    test::SystemRun system;
+    const bool viaCodeMode = c.keys.rfind("{F5}", 0) == 0;
+    const std::string script = std::string(kPastAbout) + std::string(kProgram) +
+                               (viaCodeMode ? "" : std::string(kLeave)) + c.keys;
+    const std::optional<int> status = system.run(script);
+    EXPECT_EQ(status.has_value(), c.leaves);
+    if (c.leaves) {
+      EXPECT_EQ(*status, kExitNormal);
+    } else {
+      EXPECT_TRUE(system.app.windowStack.empty());
+      EXPECT_TRUE(shows(system.lastFrame(), "A: DW 5"));
+    }
+    EXPECT_EQ(std::filesystem::exists("PROG.ZKS"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(test::contentOf("PROG.ZKS"), "ENT\r\nLDA (A)\r\nIPRT\r\nHLT\r\nA: DW 5\x1A");
+    }
+    EXPECT_FALSE(std::filesystem::exists("NONAME.ZKB"));
+  }
+}
+
 TEST(SystemKeys, HotKeysAndTheirAltDigitAliasesInBothModes) {
   struct Case {
     const char* name;
