@@ -79,6 +79,7 @@ StartFile readStartFile(FileSystem& files, const std::string& startupHostPath,
   if (directory.error != 0) return refused(shown + ": " + errorText(directory.error));
   const HostFile host = hostFileOf(files, directory.hostPath, file.dosName);
   if (host.error != 0) return refused(shown + ": " + errorText(host.error));
+  file.hostPath = host.hostPath;
   file.exists = host.status.has_value();
   if (!file.exists) {
     if (file.kind == StartFileKind::memoryImage)

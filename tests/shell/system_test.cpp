@@ -7,6 +7,7 @@
 
 #include "platform/cp866.h"
 #include "shell/exit_program.h"
+#include "files/emergency_save.h"
 #include "files/start_file.h"
 #include "ui/help_pages.h"
 #include <memory>
@@ -402,6 +403,31 @@ TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
     test::SystemRun system;
     system.run(std::string(kPastAbout) + menu(tCode, "Д"_cp866), &file);
     EXPECT_NE(rowText(system.lastFrame(), 1).find("NONAME.ZKS"), std::string::npos);
+  }
+  {
+    // A text changed when the program is ended from outside is saved beside its file,
+    // under its name; one that does not exist yet under its name in its directory.
+    struct Case {
+      const char* argument;
+      const char* saved;
+      const char* text;
+    } cases[] = {
+        {"SUB/prog.zks", "SUB/PROG.SAV", "xHLT\r\n\x1A"},
+        {"SUB/NEW.ZKS", "SUB/NEW.SAV", "x\x1A"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.argument);
+      const StartFile file =
+          readStartFile(files, std::filesystem::current_path().string(), c.argument, 20000);
+      ASSERT_EQ(file.error, "");
+      test::SystemRun system;
+      system.run(std::string(kPastAbout) + "x", &file);
+      std::array<char, 8192> note{};
+      ASSERT_NE(saveInEmergency(system.app.sourceFiles.emergency, note.data(), note.size()), 0u);
+      EXPECT_NE(std::string(note.data()).find(c.saved), std::string::npos) << note.data();
+      EXPECT_EQ(test::contentOf(c.saved), c.text);
+      EXPECT_FALSE(std::filesystem::exists("NONAME.SAV"));
+    }
   }
   {
     const StartFile file = readStartFile(files,
