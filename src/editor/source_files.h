@@ -96,6 +96,9 @@ class SourceFiles : public EditorHost {
   // failure in the DOS error box. A failed load leaves the text empty and unnamed.
   bool loadSource(const std::string& hostPath, std::string_view name, std::string_view directory);
   bool writeSource(const std::string& hostPath);
+  // The text belongs from now on to the file `hostPath`, shown as `name` in
+  // `directory` (a DOS path); an emergency save goes beside that file.
+  void nameText(const std::string& hostPath, std::string_view name, std::string_view directory);
 
  private:
   enum class SaveOutcome { saved, failed, cancelled };
@@ -107,7 +110,6 @@ class SourceFiles : public EditorHost {
   bool unsaved() const { return (ed_.CHANGED & kChangedSinceSaved) != 0; }
   void clearToUnnamed();
   void revealEditorWindow();
-  void nameText(const std::string& hostPath, std::string_view name, std::string_view directory);
   void planEmergency();
 
   SourceEditor& ed_;

@@ -1,6 +1,8 @@
 #include "files/start_file.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "files/dos_names.h"
@@ -43,8 +45,12 @@ StartFile refused(std::string message) {
   return file;
 }
 
+// The error box's message without the blanks that centre it in the box.
 std::string errorText(DosErrorCode code) {
-  return cp866ToUtf8(std::string(dosErrorMessage(code)));
+  std::string_view message = dosErrorMessage(code);
+  message.remove_prefix(std::min(message.find_first_not_of(' '), message.size()));
+  message.remove_suffix(message.size() - (message.find_last_not_of(' ') + 1));
+  return cp866ToUtf8(std::string(message));
 }
 
 }  // namespace
@@ -73,6 +79,7 @@ StartFile readStartFile(FileSystem& files, const std::string& startupHostPath,
   if (directory.error != 0) return refused(shown + ": " + errorText(directory.error));
   const HostFile host = hostFileOf(files, directory.hostPath, file.dosName);
   if (host.error != 0) return refused(shown + ": " + errorText(host.error));
+  file.hostPath = host.hostPath;
   file.exists = host.status.has_value();
   if (!file.exists) {
     if (file.kind == StartFileKind::memoryImage)

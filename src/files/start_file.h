@@ -19,6 +19,7 @@ struct StartFile {
   StartFileKind kind = StartFileKind::sourceText;
   DosPath directory;     // below C:
   std::string dosName;   // upper case, code page 866
+  std::string hostPath;  // the file on the host, or where a new one would be made
   bool exists = false;   // a missing source text starts empty under its name
   std::string bytes;     // the file's contents
 };

@@ -19,8 +19,7 @@ void takeStartFile(Shell& shell, const StartFile& file) {
     return;
   }
   if (file.exists) shell.textEditor.reqSetText(file.bytes + kEndOfText);
-  app.sourceEditor.FILE_NAME = file.dosName;
-  app.sourceEditor.FILE_PATH = dosPathText(file.directory);
+  shell.sourceFiles.nameText(file.hostPath, file.dosName, dosPathText(file.directory));
   // Saved as it stands, but never translated in this run.
   app.sourceEditor.CHANGED = kChangedSinceTranslated;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `tivelka --keys` reports every key the way the system reads it; Ctrl-C, Ctrl-\ and
-# Ctrl-Z are keys like any other.
+# Ctrl-Z are keys like any other; Alt-1 ... Alt-0 are F1 ... F10.
 source "$(dirname "$0")/lib.sh"
 
 e2e_start "'$E2E_RUN' --keys"
@@ -47,6 +47,10 @@ count=0
 expect_key C-c "char 03 scan 2E shift 0"
 expect_key 'C-\' "char 1C scan 2B shift 0"
 expect_key C-z "char 1A scan 2C shift 0"
+# Alt-1 ... Alt-0 arrive as F1 ... F10 (terminals keep some F-keys for themselves).
+expect_key M-1 "char 00 scan 3B shift 0"
+expect_key M-9 "char 00 scan 43 shift 0"
+expect_key M-0 "char 00 scan 44 shift 0"
 expect_key M-x "char 00 scan 2D shift 0"
 e2e_wait_exit || exit 1
 e2e_check "status after control characters" 0 "$(e2e_status)"

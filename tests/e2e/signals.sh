@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every way out gives the terminal back: signals from outside end the program with
-# the terminal settings as they were; a host division fault says so first; a small
-# terminal gets a notice, and Alt-X or Ctrl-C there ends the program as SIGTERM does.
+# the terminal settings as they were, and a changed text (only a changed one) saved
+# as NONAME.SAV; a host division fault says so first; a small terminal gets a
+# notice, and Alt-X or Ctrl-C there ends the program as SIGTERM does.
 source "$(dirname "$0")/lib.sh"
 
 program_running() { [ -s "$E2E_WORK/pid" ] && kill -0 "$(e2e_pid)" 2>/dev/null; }
@@ -33,6 +34,26 @@ for signal in ${E2E_SIGNALS:-INT TERM HUP QUIT FPE USR1 ALRM PIPE}; do
   fi
   tmux -L "$E2E_SOCKET" kill-server
 done
+
+[ -e "$E2E_WORK/NONAME.SAV" ] && { echo "FAIL: an unchanged text was saved"; E2E_FAILED=1; }
+
+# A changed text is saved in the start-up directory when the terminal closes under it.
+start_and_wait
+e2e_keys Escape
+e2e_wait_gone "О программе" || exit 1
+e2e_keys -l "LDA (X)"
+e2e_keys Enter
+e2e_keys -l "HLT"
+e2e_wait_for "HLT" || exit 1
+kill -s HUP "$(e2e_pid)"
+e2e_wait_exit || exit 1
+e2e_check "SIGHUP with a changed text: status" $((128 + 1)) "$(e2e_status)"
+printf 'LDA (X)\r\nHLT\x1a' >"$E2E_WORK/expected"
+cmp "$E2E_WORK/expected" "$E2E_WORK/NONAME.SAV" || { echo "FAIL: the text saved"; E2E_FAILED=1; }
+e2e_screen | tr -d '\n' | grep -qF "незаписанный текст сохранён в файле $E2E_WORK/NONAME.SAV" ||
+  { echo "FAIL: no note of the saved text"; e2e_screen; E2E_FAILED=1; }
+check_restored "SIGHUP with a changed text"
+tmux -L "$E2E_SOCKET" kill-server
 
 # A small terminal gets the notice until it is made large enough again.
 start_and_wait

@@ -7,6 +7,7 @@
 
 #include "platform/cp866.h"
 #include "shell/exit_program.h"
+#include "files/emergency_save.h"
 #include "files/start_file.h"
 #include "ui/help_pages.h"
 #include <memory>
@@ -270,6 +271,49 @@ TEST(SystemExit, TheExitQuestionAnsweredEachWay) {
   }
 }
 
+// Leaving with a changed text offers to save it, and a changed memory image after it.
+TEST(SystemExit, ChangedWorkIsOfferedForSavingOnTheWayOut) {
+  struct Case {
+    const char* name;
+    std::string keys;  // after the text is typed and the exit question answered ДА
+    bool leaves;
+    bool saved;
+  } cases[] = {
+      {"НЕТ leaves without saving", "{Right}{Enter}", true, false},
+      {"ДА saves through the form and leaves", "{Enter}PROG{Enter}", true, true},
+      {"ДА with the form cancelled stays", "{Enter}{Esc}", false, false},
+      {"ОТМЕНА stays", "{Left}{Enter}", false, false},
+      {"Esc stays", "{Esc}", false, false},
+      {"НЕТ, then the memory image's ОТМЕНА stays", "{F5}1{F5}" + std::string(kLeave) +
+                                                     "{Right}{Enter}{Left}{Enter}",
+       false, false},
+      {"НЕТ, then the memory image's НЕТ leaves", "{F5}1{F5}" + std::string(kLeave) +
+                                                   "{Right}{Enter}{Right}{Enter}",
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SystemDirectory directory;
+    test::SystemRun system;
+    const bool viaCodeMode = c.keys.rfind("{F5}", 0) == 0;
+    const std::string script = std::string(kPastAbout) + std::string(kProgram) +
+                               (viaCodeMode ? "" : std::string(kLeave)) + c.keys;
+    const std::optional<int> status = system.run(script);
+    EXPECT_EQ(status.has_value(), c.leaves);
+    if (c.leaves) {
+      EXPECT_EQ(*status, kExitNormal);
+    } else {
+      EXPECT_TRUE(system.app.windowStack.empty());
+      EXPECT_TRUE(shows(system.lastFrame(), "A: DW 5"));
+    }
+    EXPECT_EQ(std::filesystem::exists("PROG.ZKS"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(test::contentOf("PROG.ZKS"), "ENT\r\nLDA (A)\r\nIPRT\r\nHLT\r\nA: DW 5\x1A");
+    }
+    EXPECT_FALSE(std::filesystem::exists("NONAME.ZKB"));
+  }
+}
+
 TEST(SystemKeys, HotKeysAndTheirAltDigitAliasesInBothModes) {
   struct Case {
     const char* name;
@@ -361,6 +405,31 @@ TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
     EXPECT_NE(rowText(system.lastFrame(), 1).find("NONAME.ZKS"), std::string::npos);
   }
   {
+    // A text changed when the program is ended from outside is saved beside its file,
+    // under its name; one that does not exist yet under its name in its directory.
+    struct Case {
+      const char* argument;
+      const char* saved;
+      const char* text;
+    } cases[] = {
+        {"SUB/prog.zks", "SUB/PROG.SAV", "xHLT\r\n\x1A"},
+        {"SUB/NEW.ZKS", "SUB/NEW.SAV", "x\x1A"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.argument);
+      const StartFile file =
+          readStartFile(files, std::filesystem::current_path().string(), c.argument, 20000);
+      ASSERT_EQ(file.error, "");
+      test::SystemRun system;
+      system.run(std::string(kPastAbout) + "x", &file);
+      std::array<char, 8192> note{};
+      ASSERT_NE(saveInEmergency(system.app.sourceFiles.emergency, note.data(), note.size()), 0u);
+      EXPECT_NE(std::string(note.data()).find(c.saved), std::string::npos) << note.data();
+      EXPECT_EQ(test::contentOf(c.saved), c.text);
+      EXPECT_FALSE(std::filesystem::exists("NONAME.SAV"));
+    }
+  }
+  {
     const StartFile file = readStartFile(files,
                                          std::filesystem::current_path().string(),
                                          std::filesystem::absolute("CODE.ZKB").string(), 20000);
@@ -392,7 +461,12 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
   for (const Case& c : cases) {
     const StartFile file = readStartFile(files, root, c.argument, 20000);
     EXPECT_EQ(!file.error.empty(), c.refused) << c.argument << ": " << file.error;
+    // One clear line: the error box's centring blanks are not part of it.
     EXPECT_EQ(file.error.find('\n'), std::string::npos);
+    EXPECT_EQ(file.error.find("  "), std::string::npos) << file.error;
+    if (c.refused) {
+      EXPECT_NE(file.error.back(), ' ') << file.error;
+    }
   }
   EXPECT_FALSE(std::filesystem::exists("NEW.ZKS"));
 }
