@@ -25,6 +25,18 @@ struct ScreenFixture {
   const ShownFrame& frameAtKey(std::size_t n) const { return backend.framesAtKeyWaits().at(n); }
   std::size_t keyWaits() const { return backend.framesAtKeyWaits().size(); }
 
+  // A screen where every cell differs from its neighbours, inside a window of its own
+  // with an unusual attribute, cursor place and shape: what a screen must get back.
+  void fillWithDistinctCells(int left, int top, int right, int bottom) {
+    for (int cell = 0; cell < kScreenCells; ++cell)
+      console.state().screen[cell] =
+          makeCell(static_cast<uint8_t>('0' + cell % 43), static_cast<TextAttr>(cell / 7));
+    console.setWindow(left, top, right, bottom);
+    console.setTextAttr(0x5C);
+    console.gotoXY(9, 8);
+    console.setCursorShape(0, 13);
+  }
+
   HeadlessBackend backend;
   Application app{backend};
   Console& console = app.console;

@@ -52,14 +52,7 @@ std::string repeat(const std::string& text, int times) {
 
 struct HelpViewerTest : ::testing::Test, test::ScreenFixture {
   void SetUp() override {
-    // A screen where every cell differs from its neighbours.
-    for (int cell = 0; cell < kScreenCells; ++cell)
-      console.state().screen[cell] = makeCell(static_cast<uint8_t>('0' + cell % 43),
-                                              static_cast<TextAttr>(cell / 7));
-    console.setWindow(1, 1, 70, 20);
-    console.setTextAttr(0x5C);
-    console.gotoXY(9, 8);
-    console.setCursorShape(0, 13);
+    fillWithDistinctCells(1, 1, 70, 20);
     console.present();
     before = console.state().screen;
     windowBefore = console.window();

@@ -16,16 +16,8 @@ using test::rowAttrs;
 using test::rowText;
 
 struct WindowsTest : ::testing::Test, test::ScreenFixture {
-
   void SetUp() override {
-    // A screen where every cell differs from its neighbours.
-    for (int cell = 0; cell < kScreenCells; ++cell)
-      console.state().screen[cell] = makeCell(static_cast<uint8_t>('0' + cell % 43),
-                                              static_cast<TextAttr>(cell / 7));
-    console.setWindow(3, 2, 70, 20);
-    console.setTextAttr(0x5C);
-    console.gotoXY(9, 8);
-    console.setCursorShape(0, 13);
+    fillWithDistinctCells(3, 2, 70, 20);
     console.window().scrollAtBottom = false;
   }
   // The standard sequence: open, shadow, frame, title, clear, contents.
