@@ -99,16 +99,12 @@ export async function pressWith(page, modifier, code) {
   await page.keyboard.up(modifier);
 }
 
-// After the About box: the program in the editor, F9, ДА to translate it, and the
-// translation's box closed, so that the run starts. Answers the time the run was
-// started at, in the page's clock.
-export async function translateAndRun(page) {
+// With a text in the editor that was never translated: F9, ДА to translate it, and
+// the translation's box waits for the key that starts the run.
+export async function translateForRun(page) {
   await page.keyboard.press('F9');
   await waitForScreen(page, 'the question to translate', screenHas('Программа не откомпилирована'));
   await page.keyboard.press('Enter');
   await waitForScreen(page, 'the translation', screenHas('Компиляция завершена успешно.'));
   await waitForKeyWait(page);
-  const startedAt = await page.evaluate(() => performance.now());
-  await page.keyboard.press('Enter');
-  return startedAt;
 }

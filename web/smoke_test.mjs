@@ -1,6 +1,7 @@
 // The web version in headless Chromium: the page starts, shows the start-up report
 // and the main screen, keeps drive C: across a reload, translates and runs a typed
-// program, saves it with F2 into the browser's storage and ends with the farewell.
+// program, saves it with F2 into the browser's storage, stops an endless run with
+// Esc and ends with the farewell.
 // Every wait is a deadline on the clock.
 //   node smoke_test.mjs SITE_FOLDER      (CHROMIUM names the browser, default chromium)
 import assert from 'node:assert/strict';
@@ -10,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  deadlineMs, openSite, pressWith, screenHas, screenLacks, screenRows, translateAndRun, typeText,
+  deadlineMs, openSite, pressWith, screenHas, screenLacks, screenRows, translateForRun, typeText,
   waitForMainScreen, waitForPage, waitForScreen,
 } from './page_driver.mjs';
 
@@ -43,6 +44,8 @@ async function closeAboutBox() {
 // A program that writes 5 to the board, as typed into the editor and as saved.
 const program = 'ENT\nLDA (A)\nIPRT\nHLT\nA: DW 5';
 const savedProgram = program.replace(/\n/g, '\r\n') + '\x1a';
+// A run that never ends by itself: the accumulator counts up to 1 and starts again.
+const endlessLoop = 'ENT\nL: LDA (M)\nN: ADD (ONE)\nJPNP N\nJMP L\nM: DW -2047\nONE: DW 1';
 
 // --- The tests, in order: each goes on from where the one before left the page.
 
@@ -131,7 +134,8 @@ test('a typed program translates and runs with F9 and the board shows its output
   await typeText(page, program);
   await waitForScreen(page, 'the typed program in the editor',
     rows => rows[2].startsWith('║ENT ') && rows[6].startsWith('║A: DW 5 '));
-  await translateAndRun(page);
+  await translateForRun(page);
+  await page.keyboard.press('Enter');
   await waitForScreen(page, 'the run\'s end', screenHas('Исполнение завершено успешно.'));
   // The board's bottom line, right of the processor-state window.
   assert.match((await screenRows(page))[22], /║║ {2}5 {9}║$/);
@@ -150,15 +154,38 @@ test('a file saved with F2 is still there after a reload', async () => {
   assert.equal(await driveFile('SUM.ZKS'), savedProgram);
 });
 
-test('Alt-X and ДА end the program with the farewell and how to start again', async () => {
+test('Esc stops an endless run while the screen follows it', async () => {
   await page.click('#screen');
   await closeAboutBox();
-  await pressWith(page, 'Alt', 'KeyX');
-  await waitForScreen(page, 'the exit question', screenHas('Вы хотите закончить работу'));
-  await page.keyboard.press('ArrowLeft');
+  await typeText(page, endlessLoop);
+  await translateForRun(page);
   await page.keyboard.press('Enter');
-  const rows = await waitForScreen(page, 'farewell',
-    screenHas('Чтобы начать снова, обновите страницу.'));
-  assert.ok(screenHas('До встречи.')(rows), rows.join('\n'));
-  assert.equal(await page.evaluate(() => window.tivelkaPage.isRunning()), false);
+  // The processor's window shows the accumulator counting: the page is drawn while
+  // the program runs.
+  const accumulator = rows => (rows.map(row => /Сумматор: ([0-9A-F]{3});/.exec(row))
+    .find(match => match) || [])[1];
+  await waitForScreen(page, 'the accumulator during the run', rows => {
+    const shown = accumulator(rows);
+    return shown !== undefined && shown !== '000';
+  });
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, 'the interrupted run', screenHas('Исполнение прервано!'));
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'the result box closed', screenLacks('Исполнение прервано!'));
 });
+
+test('Alt-X, ДА and no save end the program with the farewell and how to start again',
+  async () => {
+    await pressWith(page, 'Alt', 'KeyX');
+    await waitForScreen(page, 'the exit question', screenHas('Вы хотите закончить работу'));
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('Enter');
+    // The typed loop was never saved.
+    await waitForScreen(page, 'the offer to save the text', screenHas('Текст не записан!!!'));
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    const rows = await waitForScreen(page, 'farewell',
+      screenHas('Чтобы начать снова, обновите страницу.'));
+    assert.ok(screenHas('До встречи.')(rows), rows.join('\n'));
+    assert.equal(await page.evaluate(() => window.tivelkaPage.isRunning()), false);
+  });
