@@ -174,6 +174,22 @@ test('Esc stops an endless run while the screen follows it', async () => {
   await waitForScreen(page, 'the result box closed', screenLacks('Исполнение прервано!'));
 });
 
+test('a reload with an unsaved text is asked about first, and staying keeps it', async () => {
+  const asked = new Promise(resolve => page.once('dialog', async dialog => {
+    const kind = dialog.type();
+    await dialog.dismiss();
+    resolve(kind);
+  }));
+  await page.evaluate(() => { setTimeout(() => location.reload(), 0); });
+  let timer;
+  const timeout = new Promise(resolve => { timer = setTimeout(resolve, deadlineMs, 'no question'); });
+  const answer = await Promise.race([asked, timeout]);
+  clearTimeout(timer);
+  assert.equal(answer, 'beforeunload');
+  await waitForScreen(page, 'the loop still in the editor', screenHas('JPNP N'));
+  assert.equal(await page.evaluate(() => window.tivelkaPage.isRunning()), true);
+});
+
 test('Alt-X, ДА and no save end the program with the farewell and how to start again',
   async () => {
     await pressWith(page, 'Alt', 'KeyX');
