@@ -75,6 +75,14 @@
 
   term.onData(data => { if (running) host.type(data); });
 
+  // Closing or reloading the tab would lose a text with unsaved changes: the browser
+  // asks first.
+  window.addEventListener('beforeunload', event => {
+    if (!running || !Module.tivelkaTextUnsaved || !Module.tivelkaTextUnsaved()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+
   // What the program is to get for keys that the browser or the terminal would keep
   // for themselves: xterm spellings with the modifier parameter. Alt-letters and
   // Alt-digits go by the key's place, so that they work with any keyboard layout.

@@ -1,6 +1,8 @@
 // The web version in headless Chromium: the page starts, shows the start-up report
-// and the main screen, takes keys, keeps drive C: across a reload and ends with the
-// farewell. Every wait is a deadline on the clock.
+// and the main screen, keeps drive C: across a reload, translates and runs a typed
+// program, saves it with F2 into the browser's storage, stops an endless run with
+// Esc and ends with the farewell.
+// Every wait is a deadline on the clock.
 //   node smoke_test.mjs SITE_FOLDER      (CHROMIUM names the browser, default chromium)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -8,69 +10,24 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
-import { serve } from './serve.mjs';
+import {
+  deadlineMs, openSite, pressWith, screenHas, screenLacks, screenRows, translateForRun, typeText,
+  waitForMainScreen, waitForPage, waitForScreen,
+} from './page_driver.mjs';
 
 const site = process.argv[2] || fileURLToPath(new URL('../build/web/site', import.meta.url));
-const deadlineMs = 30000;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tivelka-web-'));
-let server, browser, page, url;
+let opened, page, url;
 
 before(async () => {
-  server = await serve(site);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: path.join(scratch, 'profile'),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
-  page = await browser.newPage();
-  page.on('pageerror', error => console.error('page error:', error.message));
+  opened = await openSite(site, scratch);
+  ({ page, url } = opened);
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
+  if (opened) await opened.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
-
-// --- What the tests read and do on the page.
-
-function screenRows() { return page.evaluate(() => window.tivelkaPage.screenText()); }
-
-async function waitForScreen(description, predicate) {
-  const started = Date.now();
-  for (;;) {
-    const rows = await screenRows();
-    if (predicate(rows)) return rows;
-    if (Date.now() - started > deadlineMs)
-      assert.fail(`no ${description} within ${deadlineMs} ms; the screen:\n${rows.join('\n')}`);
-    await new Promise(resolve => setTimeout(resolve, 50));
-  }
-}
-
-function waitForPage(description, predicate, ...args) {
-  return page.waitForFunction(predicate, { timeout: deadlineMs, polling: 50 }, ...args)
-    .catch(error => assert.fail(`${description}: ${error.message}`));
-}
-
-const screenHas = text => rows => rows.some(row => row.includes(text));
-
-// The program has drawn the main screen and waits for a key with nothing unread.
-// TODO(shell): once the shell draws its menus and windows, look for them here too.
-async function waitForMainScreen() {
-  await waitForPage('the program waits for a key',
-    () => window.tivelkaPage && window.tivelkaPage.isWaitingForKey() &&
-          window.tivelkaPage.host.input.length === 0);
-  return waitForScreen('main screen', rows => !screenHas('Определение конфигурации')(rows));
-}
-
-async function pressAltX() {
-  await page.keyboard.down('Alt');
-  await page.keyboard.press('KeyX');
-  await page.keyboard.up('Alt');
-}
 
 function driveFile(name) {
   return page.evaluate(name => {
@@ -78,6 +35,17 @@ function driveFile(name) {
     return FS.analyzePath(file).exists ? new TextDecoder().decode(FS.readFile(file)) : null;
   }, name);
 }
+
+async function closeAboutBox() {
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'the editor without the About box', screenLacks('О программе'));
+}
+
+// A program that writes 5 to the board, as typed into the editor and as saved.
+const program = 'ENT\nLDA (A)\nIPRT\nHLT\nA: DW 5';
+const savedProgram = program.replace(/\n/g, '\r\n') + '\x1a';
+// A run that never ends by itself: the accumulator counts up to 1 and starts again.
+const endlessLoop = 'ENT\nL: LDA (M)\nN: ADD (ONE)\nJPNP N\nJMP L\nM: DW -2047\nONE: DW 1';
 
 // --- The tests, in order: each goes on from where the one before left the page.
 
@@ -92,7 +60,6 @@ test('the page starts with the start-up report, then the main screen', async () 
   };
   page.on('request', onRequest);
   await page.goto(url);
-  await waitForPage('the dissolve table is asked for', () => true);
   const heldSince = Date.now();
   while (!heldTable) {
     assert.ok(Date.now() - heldSince < deadlineMs, 'the page never asked for RANDOM.ZKR');
@@ -100,22 +67,12 @@ test('the page starts with the start-up report, then the main screen', async () 
   }
   await page.evaluate(() => {
     const host = window.tivelkaPage.host;
-    const { write, type, waitForInput } = host;
+    const write = host.write;
     const decoder = new TextDecoder();
     window.transcript = '';
-    window.typed = '';
-    window.keyWaits = 0;
     host.write = bytes => {
       window.transcript += decoder.decode(bytes, { stream: true });
       write(bytes);
-    };
-    host.type = text => {
-      window.typed += text;
-      type(text);
-    };
-    host.waitForInput = timeoutMs => {
-      ++window.keyWaits;
-      return waitForInput(timeoutMs);
     };
   });
   const releasedAt = await page.evaluate(() => performance.now());
@@ -123,7 +80,7 @@ test('the page starts with the start-up report, then the main screen', async () 
   page.off('request', onRequest);
   await page.setRequestInterception(false);
 
-  await waitForMainScreen();
+  await waitForMainScreen(page);
   const { firstKeyWait, tableAskedAt } = await page.evaluate(() => ({
     firstKeyWait: window.tivelkaPage.timings.firstKeyWait,
     tableAskedAt: performance.getEntriesByType('resource')
@@ -138,17 +95,6 @@ test('the page starts with the start-up report, then the main screen', async () 
   assert.match(transcript, /VGA/);
 });
 
-test('a typed key reaches the program', async () => {
-  const keyWaits = await page.evaluate(() => window.keyWaits);
-  await page.keyboard.type('a');
-  // Taken from the queue, and the program waits for the next key.
-  await waitForPage('the key is taken',
-    before => window.keyWaits > before && window.tivelkaPage.isWaitingForKey() &&
-              window.tivelkaPage.host.input.length === 0,
-    keyWaits);
-  assert.equal(await page.evaluate(() => window.typed), 'a');
-});
-
 test('a file uploaded into C: is kept across a reload and can be downloaded', async () => {
   const name = 'HELLO.ZKS';
   const text = '; kept in the browser\r\n';
@@ -156,12 +102,12 @@ test('a file uploaded into C: is kept across a reload and can be downloaded', as
   fs.writeFileSync(upload, text);
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
   await chooser.accept([upload]);
-  await waitForPage('the upload is kept',
+  await waitForPage(page, 'the upload is kept',
     name => document.getElementById('drive-note').textContent.includes(name + ' загружен на C:'),
     name);
 
   await page.reload();
-  await waitForMainScreen();
+  await waitForMainScreen(page);
   const firstKeyWait = await page.evaluate(() => window.tivelkaPage.timings.firstKeyWait);
   console.log(`time to the main screen after a reload: ${Math.round(firstKeyWait)} ms`);
   assert.equal(await driveFile(name), text);
@@ -182,25 +128,80 @@ test('a file uploaded into C: is kept across a reload and can be downloaded', as
   assert.equal(fs.readFileSync(saved, 'utf8'), text);
 });
 
-// TODO(shell): these need the editor, the translator's commands and run control in
-// the shell. Each is written as the steps a pupil takes; drop `skip` when they work.
-const needsShell = { skip: 'needs the editor and run control of the shell' };
-
-test('a typed program translates and runs with F9 and the board shows its output', needsShell,
-  async () => {
-    // Type a program that writes to the board into the editor, press F9, then wait
-    // for the board's output: waitForScreen('board output', screenHas(...)).
-  });
-
-test('a file saved with F2 is still there after a reload', needsShell, async () => {
-  // Type a line, press F2 and give a name in the save dialog, reload, and find the
-  // file with driveFile(name).
-});
-
-test('Alt-X ends the program with the farewell and how to start again', async () => {
+test('a typed program translates and runs with F9 and the board shows its output', async () => {
   await page.click('#screen');
-  await pressAltX();
-  // TODO(shell): answer the exit question (Yes) here once the shell asks it.
-  await waitForScreen('farewell', screenHas('Чтобы начать снова, обновите страницу.'));
-  assert.equal(await page.evaluate(() => window.tivelkaPage.isRunning()), false);
+  await closeAboutBox();
+  await typeText(page, program);
+  await waitForScreen(page, 'the typed program in the editor',
+    rows => rows[2].startsWith('║ENT ') && rows[6].startsWith('║A: DW 5 '));
+  await translateForRun(page);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'the run\'s end', screenHas('Исполнение завершено успешно.'));
+  // The board's bottom line, right of the processor-state window.
+  assert.match((await screenRows(page))[22], /║║ {2}5 {9}║$/);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'the result box closed', screenLacks('Исполнение завершено'));
 });
+
+test('a file saved with F2 is still there after a reload', async () => {
+  await page.keyboard.press('F2');
+  await waitForScreen(page, 'the save form', screenHas('Записать в файл'));
+  await typeText(page, 'SUM.ZKS\n');
+  await waitForScreen(page, 'the text under its new name', rows => rows[1].includes(' SUM.ZKS '));
+
+  await page.reload();
+  await waitForMainScreen(page);
+  assert.equal(await driveFile('SUM.ZKS'), savedProgram);
+});
+
+test('Esc stops an endless run while the screen follows it', async () => {
+  await page.click('#screen');
+  await closeAboutBox();
+  await typeText(page, endlessLoop);
+  await translateForRun(page);
+  await page.keyboard.press('Enter');
+  // The processor's window shows the accumulator counting: the page is drawn while
+  // the program runs.
+  const accumulator = rows => (rows.map(row => /Сумматор: ([0-9A-F]{3});/.exec(row))
+    .find(match => match) || [])[1];
+  await waitForScreen(page, 'the accumulator during the run', rows => {
+    const shown = accumulator(rows);
+    return shown !== undefined && shown !== '000';
+  });
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, 'the interrupted run', screenHas('Исполнение прервано!'));
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'the result box closed', screenLacks('Исполнение прервано!'));
+});
+
+test('a reload with an unsaved text is asked about first, and staying keeps it', async () => {
+  const asked = new Promise(resolve => page.once('dialog', async dialog => {
+    const kind = dialog.type();
+    await dialog.dismiss();
+    resolve(kind);
+  }));
+  await page.evaluate(() => { setTimeout(() => location.reload(), 0); });
+  let timer;
+  const timeout = new Promise(resolve => { timer = setTimeout(resolve, deadlineMs, 'no question'); });
+  const answer = await Promise.race([asked, timeout]);
+  clearTimeout(timer);
+  assert.equal(answer, 'beforeunload');
+  await waitForScreen(page, 'the loop still in the editor', screenHas('JPNP N'));
+  assert.equal(await page.evaluate(() => window.tivelkaPage.isRunning()), true);
+});
+
+test('Alt-X, ДА and no save end the program with the farewell and how to start again',
+  async () => {
+    await pressWith(page, 'Alt', 'KeyX');
+    await waitForScreen(page, 'the exit question', screenHas('Вы хотите закончить работу'));
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('Enter');
+    // The typed loop was never saved.
+    await waitForScreen(page, 'the offer to save the text', screenHas('Текст не записан!!!'));
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    const rows = await waitForScreen(page, 'farewell',
+      screenHas('Чтобы начать снова, обновите страницу.'));
+    assert.ok(screenHas('До встречи.')(rows), rows.join('\n'));
+    assert.equal(await page.evaluate(() => window.tivelkaPage.isRunning()), false);
+  });

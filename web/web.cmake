@@ -72,12 +72,13 @@ add_dependencies(tivelka site)
 enable_testing()
 
 # The unit tests under node, on the machine's own file system. Left out: the tests
-# of the terminal session (a pseudo-terminal, child processes), of the batch program
-# (run as a process), the fuzz targets, and the single tests below, which need child
-# processes, FIFOs, devices or files past 4 GiB (node's file system as the runtime
-# reaches it has none of them, and neither has the browser's) or a time zone from TZ
-# (the runtime takes the host's local time as it is), or modification times that the
-# test sets (they do not come back through node's file system).
+# of the terminal session and of the emergency save on a terminal (a pseudo-terminal,
+# child processes), of the batch program (run as a process), the fuzz targets, and
+# the single tests below, which need child processes, FIFOs, devices or files past
+# 4 GiB (node's file system as the runtime reaches it has none of them, and neither
+# has the browser's) or a time zone from TZ (the runtime takes the host's local time
+# as it is), or modification times that the test sets (they do not come back through
+# node's file system).
 set(TIVELKA_WEB_TEST_EXCLUDED
   FileIoTest.ReadsAtMostOneByteBeyondTheLimit
   FileIoTest.ReadsRegularFilesOnlyAndNeverWaits
@@ -108,7 +109,8 @@ if(TIVELKA_TESTS)
     file(GLOB_RECURSE TIVELKA_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
     list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/fuzz/")
     list(REMOVE_ITEM TIVELKA_TEST_SOURCES
-      ${PROJECT_SOURCE_DIR}/tests/platform/terminal_session_test.cpp)
+      ${PROJECT_SOURCE_DIR}/tests/platform/terminal_session_test.cpp
+      ${PROJECT_SOURCE_DIR}/tests/editor/emergency_save_pty_test.cpp)
     # The tests that run the batch program as a process.
     list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX
       "/tests/shell/(batch_[a-z_]*|readme_grading_script)_test\\.cpp$")
