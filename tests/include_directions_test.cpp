@@ -40,7 +40,9 @@ const std::vector<Direction>& directions() {
       {"machine/", joined({{"machine/"}, kPurePlatform})},
       {"translate/", joined({{"translate/", "machine/"}, kPurePlatform})},
       // A temporary file is named to the signal handlers, which remove it.
-      {"files/", joined({{"files/", "machine/", "platform/emergency_cleanup.h"}, kPurePlatform})},
+      {"files/", joined({{"files/", "machine/", "platform/emergency_cleanup.h",
+                          "translate/source_text.h"},
+                         kPurePlatform})},
       {"platform/", {"platform/"}},
       // The help pages are generated from the instruction table and the notation.
       {"ui/", joined({{"ui/", "files/directory_settings.h", "machine/instruction_table.h",

@@ -17,8 +17,6 @@
 
 namespace tivelka {
 
-inline constexpr char kCarriageReturn = 0x0D;
-inline constexpr char kLineFeed = 0x0A;
 inline constexpr char kBlank = 0x20;
 
 // The text takes at most this many bytes before its terminator.

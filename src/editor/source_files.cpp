@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "editor/editor_display.h"
-#include "editor/source_format.h"
+#include "files/source_format.h"
 #include "editor/text_editor.h"
 #include "files/dos_error_box.h"
 #include "files/dos_paths.h"

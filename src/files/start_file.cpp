@@ -8,6 +8,7 @@
 #include "files/dos_names.h"
 #include "files/file_io.h"
 #include "files/host_directory.h"
+#include "files/source_format.h"
 #include "files/memory_image.h"
 #include "platform/cp866.h"
 
@@ -93,7 +94,14 @@ StartFile readStartFile(FileSystem& files, const std::string& startupHostPath,
     return refused(shown + ": образ памяти должен быть ровно 512 байт");
   if (contents.bytes.size() > limit)
     return refused(shown + ": " + errorText(kErrorSourceTooLong));
-  file.bytes = std::move(contents.bytes);
+  if (file.kind == StartFileKind::memoryImage) {
+    file.bytes = std::move(contents.bytes);
+    return file;
+  }
+  // As the editor opens a file: up to its first 0x1A, every line break a CR LF.
+  std::optional<std::string> text = sourceTextOfFile(contents.bytes, sourceLimit - 1);
+  if (!text) return refused(shown + ": " + errorText(kErrorSourceTooLong));
+  file.bytes = std::move(*text);
   return file;
 }
 

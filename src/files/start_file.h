@@ -26,7 +26,8 @@ struct StartFile {
 
 // `argument` is a host path, relative to the start-up directory or absolute; every
 // part of it below the start-up directory must be a name the dialogs can show. A
-// source text may be at most `sourceLimit` bytes long, a memory image must be 512.
+// source file may be at most `sourceLimit` bytes long (its text and a final 0x1A), and
+// its text comes as the editor opens a file; a memory image must be 512 bytes.
 StartFile readStartFile(FileSystem& files, const std::string& startupHostPath,
                         std::string_view argument, std::size_t sourceLimit);
 

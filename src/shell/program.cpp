@@ -92,7 +92,7 @@ int runWithStartFile(std::string_view argument) {
   FileServices services;
   initFileServices(services, files);
   const StartFile file =
-      readStartFile(files, services.startupHostPath, argument, std::size_t(kTextCapacity));
+      readStartFile(files, services.startupHostPath, argument, std::size_t(kTextCapacity) + 1);
   if (!file.error.empty()) {
     printProgramError(file.error);
     return 1;

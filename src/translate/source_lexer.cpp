@@ -8,7 +8,6 @@ namespace tivelka {
 
 namespace {
 
-constexpr char kCarriageReturn = '\r';
 
 bool isEndOfText(std::string_view source, std::size_t position) {
   return position >= source.size() || source[position] == kEndOfText;

@@ -5,5 +5,7 @@
 namespace tivelka {
 
 inline constexpr char kEndOfText = 0x1A;
+inline constexpr char kCarriageReturn = 0x0D;
+inline constexpr char kLineFeed = 0x0A;
 
 }  // namespace tivelka

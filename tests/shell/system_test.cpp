@@ -381,12 +381,13 @@ TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
   test::SystemDirectory directory;
   std::filesystem::create_directory("SUB");
   test::writeFile("SUB/PROG.ZKS", "HLT\r\n\x1A");
+  test::writeFile("SUB/LF.ZKS", "HLT\nHLT\x1Ajunk");
   test::writeFile("CODE.ZKB", imageWithFirstCell(0xF00));
   PosixFileSystem files;
   {
     const StartFile file = readStartFile(files,
                                          std::filesystem::current_path().string(),
-                                         "SUB/prog.zks", 20000);
+                                         "SUB/prog.zks", 20001);
     ASSERT_EQ(file.error, "");
     test::SystemRun system;
     system.run(std::string(kPastAbout), &file);
@@ -396,10 +397,19 @@ TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
     EXPECT_EQ(system.app.sourceEditor.CHANGED, kChangedSinceTranslated);
   }
   {
+    // Opened as the editor opens a file: up to its 0x1A, every line break a CR LF.
+    const StartFile file =
+        readStartFile(files, std::filesystem::current_path().string(), "SUB/LF.ZKS", 20001);
+    ASSERT_EQ(file.error, "");
+    test::SystemRun system;
+    system.run(std::string(kPastAbout), &file);
+    EXPECT_EQ(system.app.sourceEditor.text(), "HLT\r\nHLT\x1A");
+  }
+  {
     // Decompiling gives a new text under the default name, and the title says so.
     const StartFile file = readStartFile(files,
                                          std::filesystem::current_path().string(),
-                                         "SUB/PROG.ZKS", 20000);
+                                         "SUB/PROG.ZKS", 20001);
     test::SystemRun system;
     system.run(std::string(kPastAbout) + menu(tCode, "Д"_cp866), &file);
     EXPECT_NE(rowText(system.lastFrame(), 1).find("NONAME.ZKS"), std::string::npos);
@@ -418,7 +428,7 @@ TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.argument);
       const StartFile file =
-          readStartFile(files, std::filesystem::current_path().string(), c.argument, 20000);
+          readStartFile(files, std::filesystem::current_path().string(), c.argument, 20001);
       ASSERT_EQ(file.error, "");
       test::SystemRun system;
       system.run(std::string(kPastAbout) + "x", &file);
@@ -432,7 +442,7 @@ TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
   {
     const StartFile file = readStartFile(files,
                                          std::filesystem::current_path().string(),
-                                         std::filesystem::absolute("CODE.ZKB").string(), 20000);
+                                         std::filesystem::absolute("CODE.ZKB").string(), 20001);
     ASSERT_EQ(file.error, "");
     test::SystemRun image;
     image.run(std::string(kPastAbout), &file);
@@ -447,6 +457,9 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
   test::writeFile("SHORT.ZKB", std::string(511, '\0'));
   test::writeFile("NOTES.TXT", "x");
   test::writeFile("BIG.ZKS", std::string(20001, 'x'));
+  test::writeFile("FULL.ZKS", std::string(20000, 'x') + "\x1A");
+  test::writeFile("PAIRS.ZKS", std::string(10000, '\n'));  // 20000 bytes once paired
+  test::writeFile("OVER.ZKS", std::string(10001, '\n'));
   const std::string root = std::filesystem::current_path().string();
   struct Case {
     std::string argument;
@@ -454,12 +467,13 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
   } cases[] = {
       {"NEW.ZKS", false},  // a new text under this name
       {"SHORT.ZKB", true}, {"MISSING.ZKB", true}, {"NOTES.TXT", true},
-      {"BIG.ZKS", true},   {"../OUT.ZKS", true},  {"/tmp/OUT.ZKS", true},
+      {"BIG.ZKS", true},   {"FULL.ZKS", false},   {"PAIRS.ZKS", false},
+      {"OVER.ZKS", true},  {"../OUT.ZKS", true},  {"/tmp/OUT.ZKS", true},
       {"long name.ZKS", true}, {"NOSUCH/A.ZKS", true}, {"", true},
   };
   PosixFileSystem files;
   for (const Case& c : cases) {
-    const StartFile file = readStartFile(files, root, c.argument, 20000);
+    const StartFile file = readStartFile(files, root, c.argument, 20001);
     EXPECT_EQ(!file.error.empty(), c.refused) << c.argument << ": " << file.error;
     // One clear line: the error box's centring blanks are not part of it.
     EXPECT_EQ(file.error.find('\n'), std::string::npos);

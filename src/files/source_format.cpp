@@ -1,6 +1,6 @@
-#include "editor/source_format.h"
+#include "files/source_format.h"
 
-#include "editor/source_editor.h"
+#include "translate/source_text.h"
 
 namespace tivelka {
 
