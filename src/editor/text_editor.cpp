@@ -7,6 +7,7 @@
 #include "editor/block_commands.h"
 #include "editor/cursor_moves.h"
 #include "editor/editor_display.h"
+#include "files/source_format.h"
 
 namespace tivelka {
 
@@ -83,8 +84,13 @@ void TextEditor::reqSetMessage(std::string_view message) {
 // The text is taken up to its first 0x1A and at most up to the capacity, and counted
 // at once; the cursor stays on its position as far as the new text reaches.
 void TextEditor::reqSetText(std::string text) {
-  const size_t length = std::min({text.find(kEndOfText), text.size(), size_t(kTextCapacity)});
-  std::memcpy(ed_.TEXT_BUF.data() + ed_.TEXT_ADR, text.data(), length);
+  // Taken as a file is opened (up to its 0x1A, every line break a pair); what does
+  // not fit is cut off, never half a line break.
+  const std::string paired =
+      sourceTextOfFile(text, std::numeric_limits<std::size_t>::max()).value_or(std::string());
+  size_t length = std::min(paired.size(), size_t(kTextCapacity));
+  if (length < paired.size() && length > 0 && paired[length - 1] == kCarriageReturn) --length;
+  std::memcpy(ed_.TEXT_BUF.data() + ed_.TEXT_ADR, paired.data(), length);
   ed_.TEXT_BUF[ed_.TEXT_ADR + length] = kEndOfText;
   recountText(ed_);
   ed_.UP_STR = std::clamp(ed_.UP_STR, 0, ed_.MAX_STR - 1);

@@ -103,6 +103,25 @@ TEST_F(TextEditorTest, WithoutAFileLayerAChangedTextIsNeverGivenUp) {
   EXPECT_TRUE(editor.reqOfferSave());
 }
 
+TEST_F(TextEditorTest, ASetTextIsTakenAsAFileIsOpenedAndCutAtAWholeLineBreak) {
+  struct Case {
+    std::string given;
+    std::string taken;  // before the terminator
+  };
+  const std::string full(kTextCapacity - 1, 'a');
+  const Case cases[] = {
+      {"A\nB\rC\x1A" "D", "A\r\nB\r\nC"},
+      {full + "\r\nB", full},  // the pair would pass the capacity: cut before it
+      {full + "\n", full},
+      {full + "bc", full + "b"},
+  };
+  for (const Case& c : cases) {
+    editor.reqSetText(c.given);
+    EXPECT_EQ(editor.reqTextAddress(), c.taken + kEndOfText) << c.given.substr(0, 12);
+    EXPECT_EQ(invariantFault(ed), "");
+  }
+}
+
 TEST_F(TextEditorTest, RequestsAnswerFromTheRecord) {
   load("«ab»\ncd‸");
   EXPECT_EQ(editor.editorRequest(reqCapacity), kTextCapacity);
