@@ -48,8 +48,9 @@ FileDialogSpec sourceFileDialog(FileDialogMode mode, const DirectorySettings& se
 FileDialogSpec codeFileDialog(FileDialogMode mode, const DirectorySettings& settings,
                               std::string& name, DirectorySetting& directory);
 
-// Runs the dialog. On a choice it fills the spec's result name and directory and
-// answers the host path of the chosen file; nothing when the user cancelled. The
+// Runs the dialog. On a choice it fills the result name and directory that
+// `FileDialogSpec` points to and answers the host path of the chosen file; nothing
+// when the user cancelled. The
 // screen and the window state are as before when it returns, and the services'
 // current directory is the start-up directory again.
 std::optional<std::string> runFileDialog(Windows& windows, FileSystem& files,

@@ -172,26 +172,26 @@ void Windows::drawGauge(ColorSet colors, int position, int total, int leftColumn
   });
 }
 
-bool Windows::openFramedWindow(const FramedWindow& spec) {
-  ScreenRect rect = spec.rect;
-  if (spec.shadowOutside) rect = makeRect(rect.left, rect.top, rect.right + 2, rect.bottom + 1);
+bool Windows::openFramedWindow(const FramedWindow& look) {
+  ScreenRect rect = look.rect;
+  if (look.shadowOutside) rect = makeRect(rect.left, rect.top, rect.right + 2, rect.bottom + 1);
   beginScreenUpdate();
   if (!openWindow(rect)) return false;  // nothing is drawn where nothing was saved
-  if (spec.hideCursor) console_.hideCursor();
-  drawShadow(spec.shadowAttr);
-  frameTitleAndClear(spec);
+  if (look.hideCursor) console_.hideCursor();
+  drawShadow(look.shadowAttr);
+  frameTitleAndClear(look);
   endScreenUpdate();
   return true;
 }
 
-void Windows::frameTitleAndClear(const FramedWindow& spec) {
-  drawFrame(spec.frame, spec.frameAttr);
-  if (!spec.title.empty()) {
-    console_.setTextAttr(spec.titleAttr);
-    console_.winGotoXY(spec.titleColumn, -1);
-    console_.putText(spec.title);
+void Windows::frameTitleAndClear(const FramedWindow& look) {
+  drawFrame(look.frame, look.frameAttr);
+  if (!look.title.empty()) {
+    console_.setTextAttr(look.titleAttr);
+    console_.winGotoXY(look.titleColumn, -1);
+    console_.putText(look.title);
   }
-  console_.setTextAttr(spec.bodyAttr);
+  console_.setTextAttr(look.bodyAttr);
   clearWindow();
 }
 

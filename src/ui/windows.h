@@ -86,11 +86,11 @@ class Windows {
   // The whole sequence of a framed window: open, shadow, frame, title on the frame
   // row, clear in the body colour; the window is then the interior and the cursor at
   // its top-left cell. The result is that of `openWindow`; `closeWindow` ends it.
-  bool openFramedWindow(const FramedWindow& spec);
+  bool openFramedWindow(const FramedWindow& look);
   // The part of that sequence after the shadow, on the current window: its frame, the
   // title on the frame row and the interior cleared in the body colour (the rectangle
-  // and the shadow of `spec` are not read).
-  void frameTitleAndClear(const FramedWindow& spec);
+  // and the shadow of `look` are not read).
+  void frameTitleAndClear(const FramedWindow& look);
 
   // Hooks around every drawing sequence; nothing to do on this system.
   void beginScreenUpdate() {}
