@@ -13,8 +13,7 @@ void showDosError(Windows& windows, DosErrorCode code) {
     windows.closeWindow();  // no room to save the screen: nothing is shown
     return;
   }
-  console.winGotoXY(0, 1);
-  console.putText(dosErrorMessage(code));
+  console.putTextAt(0, 1, dosErrorMessage(code));
   console.waitKey();
   windows.closeWindow();
 }

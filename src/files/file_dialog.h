@@ -50,9 +50,8 @@ FileDialogSpec codeFileDialog(FileDialogMode mode, const DirectorySettings& sett
 
 // Runs the dialog. On a choice it fills the result name and directory that
 // `FileDialogSpec` points to and answers the host path of the chosen file; nothing
-// when the user cancelled. The
-// screen and the window state are as before when it returns, and the services'
-// current directory is the start-up directory again.
+// when the user cancelled. The screen and the window state are as before when it
+// returns, and the services' current directory is the start-up directory again.
 std::optional<std::string> runFileDialog(Windows& windows, FileSystem& files,
                                          FileServices& services, const FileDialogSpec& spec);
 

@@ -14,11 +14,6 @@ enum ProcessorRole : size_t { processorFrame = 0, processorValues = 1 };
 // The value fields lie left of the interior's second vertical line.
 constexpr ScreenRect kValueArea = makeRect(1, 20, 42, 22);
 
-void putAt(Console& console, int column, int row, std::string_view text) {
-  console.winGotoXY(column, row);
-  console.putText(text);
-}
-
 }  // namespace
 
 void drawProcessorWindow(Windows& windows) {
@@ -44,14 +39,14 @@ void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers) 
   windows.pushWindowState();
   console.setWindow(kValueArea.left, kValueArea.top, kValueArea.right, kValueArea.bottom);
   console.setTextAttr(ProcessorWindowColors[processorValues]);
-  putAt(console, 30, 0, formatHexDigit(registers.opcode) + formatHexByte(registers.operand));
-  putAt(console, 37, 1, formatHexWord(registers.addressRegister));
-  putAt(console, 37, 2, formatHexByte(registers.instructionRegister));
-  putAt(console, 11, 0, formatHexWord(registers.accumulator));
-  putAt(console, 6, 1, "     ");
-  putAt(console, 6, 1, formatInteger(registers.accumulator) + ' ');
-  putAt(console, 6, 2, "         ");
-  putAt(console, 6, 2, formatReal(registers.accumulator) + ' ');
+  console.putTextAt(30, 0, formatHexDigit(registers.opcode) + formatHexByte(registers.operand));
+  console.putTextAt(37, 1, formatHexWord(registers.addressRegister));
+  console.putTextAt(37, 2, formatHexByte(registers.instructionRegister));
+  console.putTextAt(11, 0, formatHexWord(registers.accumulator));
+  console.putTextAt(6, 1, "     ");
+  console.putTextAt(6, 1, formatInteger(registers.accumulator) + ' ');
+  console.putTextAt(6, 2, "         ");
+  console.putTextAt(6, 2, formatReal(registers.accumulator) + ' ');
   windows.popWindowState();
 }
 

@@ -68,8 +68,7 @@ ResultBody resultLinesOf(RunStatus status) {
 void writeResultLine(Console& console, int row, const ResultLine& line) {
   if (line.text.empty()) return;
   console.setTextAttr(RunResultColors[line.colour]);
-  console.winGotoXY(0, row);
-  console.putText(line.text);
+  console.putTextAt(0, row, line.text);
 }
 
 void setWindowTo(Console& console, ScreenRect rect) {

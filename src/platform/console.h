@@ -151,6 +151,11 @@ class Console {
   // Output. Text is code page 866 bytes. Cells outside the screen are not written.
   void putChar(uint8_t c);
   void putText(std::string_view text);  // no byte is a control character here
+  // `putText` from (column, row) of the window, as `winGotoXY` places the cursor.
+  void putTextAt(int column, int row, std::string_view text) {
+    winGotoXY(column, row);
+    putText(text);
+  }
   void newLine();
   void putCell(uint8_t character, TextAttr attr, int column, int row);
   void paintAttr(int column, int row, int count, TextAttr attr);

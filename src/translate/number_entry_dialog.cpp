@@ -49,8 +49,7 @@ void showNumberMessage(Windows& windows, NumberEntryMessage message) {
                             .frameAttr = NumberErrorColors[0],
                             .bodyAttr = NumberErrorColors[1]});
   Console& console = windows.console();
-  console.winGotoXY(kMessageColumn, kMessageRow);
-  console.putText(numberEntryMessageText(message));
+  console.putTextAt(kMessageColumn, kMessageRow, numberEntryMessageText(message));
   console.waitKey();  // any key the standard service reports, consumed
   windows.closeWindow();
 }

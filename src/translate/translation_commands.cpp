@@ -21,8 +21,7 @@ enum InfoBoxRole : size_t { infoFrame = 0, infoBody = 1, infoSuccess = 2 };
 
 void writeAt(Console& console, int column, int row, TextAttr attr, std::string_view text) {
   console.setTextAttr(attr);
-  console.winGotoXY(column, row);
-  console.putText(text);
+  console.putTextAt(column, row, text);
 }
 
 void openInfoBox(Windows& windows) {

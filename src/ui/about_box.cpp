@@ -12,11 +12,6 @@ enum AboutRole : size_t { aboutFrame = 0, aboutBody = 2 };
 constexpr ScreenRect kAboutBoxRect = growRect(rectFromSize(15, 4, 37, 12));
 constexpr int kTitleColumn = 11;
 
-void writeAt(Console& console, int column, int row, std::string_view text) {
-  console.winGotoXY(column, row);
-  console.putText(text);
-}
-
 }  // namespace
 
 void showAboutBox(Windows& windows) {
@@ -31,8 +26,8 @@ void showAboutBox(Windows& windows) {
     windows.closeWindow();
     return;
   }
-  writeAt(console, 10, 1, "Ракс \"Тивелька\""_cp866);
-  writeAt(console, 12, 2, "Версия 1.0"_cp866);
+  console.putTextAt(10, 1, "Ракс \"Тивелька\""_cp866);
+  console.putTextAt(12, 2, "Версия 1.0"_cp866);
   const Button ok{.x = 12, .y = 9, .text = "    ~O~k    "};
   runButton(windows, ok);
   windows.beginScreenUpdate();

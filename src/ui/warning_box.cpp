@@ -83,13 +83,11 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
     return WarningAnswer::kCancelAnswer;
   }
   for (std::size_t line = 0; line < box.lines.size(); ++line) {
-    console.winGotoXY(kLineColumn, kFirstLineRow + static_cast<int>(line));
-    console.putText(std::string_view(box.lines[line].data(), box.lines[line].size()));
+    console.putTextAt(kLineColumn, kFirstLineRow + static_cast<int>(line), std::string_view(box.lines[line].data(), box.lines[line].size()));
   }
   drawButtonRow(console, box);
   console.setTextAttr(colours[kBody]);
-  console.winGotoXY(kButtonShadowColumn, kButtonShadowRow);
-  console.putText(kButtonShadows);
+  console.putTextAt(kButtonShadowColumn, kButtonShadowRow, kButtonShadows);
   windows.endScreenUpdate();
 
   WarningAnswer answer = WarningAnswer::kCancelAnswer;

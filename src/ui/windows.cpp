@@ -188,8 +188,7 @@ void Windows::frameTitleAndClear(const FramedWindow& look) {
   drawFrame(look.frame, look.frameAttr);
   if (!look.title.empty()) {
     console_.setTextAttr(look.titleAttr);
-    console_.winGotoXY(look.titleColumn, -1);
-    console_.putText(look.title);
+    console_.putTextAt(look.titleColumn, -1, look.title);
   }
   console_.setTextAttr(look.bodyAttr);
   clearWindow();
