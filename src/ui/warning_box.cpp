@@ -83,7 +83,8 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
     return WarningAnswer::kCancelAnswer;
   }
   for (std::size_t line = 0; line < box.lines.size(); ++line) {
-    console.putTextAt(kLineColumn, kFirstLineRow + static_cast<int>(line), std::string_view(box.lines[line].data(), box.lines[line].size()));
+    console.putTextAt(kLineColumn, kFirstLineRow + static_cast<int>(line),
+                      std::string_view(box.lines[line].data(), box.lines[line].size()));
   }
   drawButtonRow(console, box);
   console.setTextAttr(colours[kBody]);
