@@ -1,5 +1,6 @@
 #include "files/dos_error.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "files/file_system.h"
@@ -48,6 +49,13 @@ std::string_view dosErrorMessage(DosErrorCode code) {
   for (const DosErrorEntry& entry : kDosErrorMessages)
     if (entry.code == code) return entry.message;
   return kAccessDenied;
+}
+
+std::string_view dosErrorLine(DosErrorCode code) {
+  std::string_view message = dosErrorMessage(code);
+  message.remove_prefix(std::min(message.find_first_not_of(' '), message.size()));
+  message.remove_suffix(message.size() - (message.find_last_not_of(' ') + 1));
+  return message;
 }
 
 DosErrorCode dosErrorFromErrno(int errorNumber, Transfer transfer) {

@@ -31,6 +31,8 @@ inline constexpr DosErrorCode kErrorReadFault = 111;
 // centre it in the box's 40 columns. Codes without a text of their own (0 included)
 // read as an access error.
 std::string_view dosErrorMessage(DosErrorCode code);
+// The same text without the blanks that centre it, for a line of its own.
+std::string_view dosErrorLine(DosErrorCode code);
 
 enum class Transfer : bool { reading, writing };
 

@@ -46,13 +46,7 @@ StartFile refused(std::string message) {
   return file;
 }
 
-// The error box's message without the blanks that centre it in the box.
-std::string errorText(DosErrorCode code) {
-  std::string_view message = dosErrorMessage(code);
-  message.remove_prefix(std::min(message.find_first_not_of(' '), message.size()));
-  message.remove_suffix(message.size() - (message.find_last_not_of(' ') + 1));
-  return cp866ToUtf8(std::string(message));
-}
+std::string errorText(DosErrorCode code) { return cp866ToUtf8(dosErrorLine(code)); }
 
 }  // namespace
 
