@@ -4,6 +4,11 @@
 
 #include <span>
 
+#include "machine/machine_state.h"
+#include "shell/batch_output.h"
+#include "shell/batch_run_request.h"
+#include "shell/batch_trace.h"
+
 namespace tivelka {
 
 // Exit statuses of a run.
@@ -16,6 +21,14 @@ enum RunExitStatus : int {
   runExitNoInput = 5,
   runExitBreakpoint = 6,  // stopped before a cell named by --break
 };
+
+// How a run ended, beyond the machine's status.
+enum class RunEnd { machineStatus, noInput, breakpoint };
+
+// The run of the memory in `machine` from its entry point, as "tivelka run" makes it
+// (`sourceLines` only for the trace); the board's lines go to `output`.
+RunEnd runBatchProgram(MachineState& machine, BufferedOutput& output, const RunRequest& request,
+                       const CellSourceLines& sourceLines);
 
 // `words` are the words after "run".
 int runRunCommand(std::span<char* const> words);
