@@ -102,6 +102,30 @@ consteval std::array<uint8_t, 4096> operationsOfWords() {
 // Indexed by the low 12 bits of a word.
 inline constexpr std::array<uint8_t, 4096> kOperationOfWord = operationsOfWords();
 
+// The integer of each 12-bit word, and the word of each integer in range (from
+// -2047 at index 0): a look-up for what the arithmetic does most.
+consteval std::array<int16_t, 4096> integersOfWords() {
+  std::array<int16_t, 4096> table{};
+  for (unsigned word = 0; word < table.size(); ++word)
+    table[word] = static_cast<int16_t>(decodeInteger(static_cast<uint16_t>(word)));
+  return table;
+}
+consteval std::array<uint16_t, 2 * kIntegerLimit + 1> wordsOfIntegers() {
+  std::array<uint16_t, 2 * kIntegerLimit + 1> table{};
+  for (int value = -kIntegerLimit; value <= kIntegerLimit; ++value)
+    table[value + kIntegerLimit] = integerWord(value);
+  return table;
+}
+inline constexpr std::array<int16_t, 4096> kIntegerOfWord = integersOfWords();
+inline constexpr std::array<uint16_t, 2 * kIntegerLimit + 1> kWordOfInteger = wordsOfIntegers();
+
+inline int integerOf(uint16_t word) { return kIntegerOfWord[word & kWordMask]; }
+// Whether the word's integer is at most 0: zero, or the sign bit set (minus zero too).
+inline bool notPositive(uint16_t word) {
+  return static_cast<unsigned>(word & kWordMask) - 1u >= static_cast<unsigned>(kIntegerLimit);
+}
+inline bool integerZero(uint16_t word) { return (word & 0x7FF) == 0; }
+
 }  // namespace decoding
 
 // The memory as the fast loop reads it, with the cells to stop before.
@@ -149,31 +173,28 @@ struct DecodedRunHooks : MachineHooks {
 #define TIVELKA_OWN_DISPATCHES
 #endif
 
-// Executes as `runSteps` would with hooks that stop before the marked cells: until the
-// status is no longer running, `stepLimit` instructions have executed, the loop
-// reaches a marked cell or the hooks end it; returns how many executed. Memory and
-// `program` must agree when it starts, and agree again when it returns.
-template <class Hooks>
-TIVELKA_OWN_DISPATCHES uint64_t runDecoded(MachineState& state, DecodedProgram& program, Hooks& hooks,
-                    uint64_t stepLimit) {
-  if (state.status != statusRunning || stepLimit == 0) return 0;
+// The loop of runDecoded, for a machine that shows its memory writes or not.
+template <bool kShowWrites, class Hooks>
+TIVELKA_OWN_DISPATCHES uint64_t runDecodedLoop(MachineState& state, DecodedProgram& program,
+                                               Hooks& hooks, uint64_t stepLimit) {
   uint16_t* const memory = state.memory.data();
   DecodedCell* const cells = program.cells();
-  const bool showWrites = state.showMemoryWrites;
 
   uint16_t accumulator = state.accumulator;
   // The cell being executed, and during a fetch the cell to fetch (256 after the last).
   unsigned at = state.instructionRegister;
-  uint64_t left = stepLimit;
-  // The last jump taken: from where, and `left` just after its fetch. Only a fetch
+  // Counts the fetches up from `uncounted`: it overflows at the one past the limit.
+  const uint64_t uncounted = ~uint64_t(0) - stepLimit;
+  uint64_t counted = uncounted;
+  // The last jump taken: from where, and `counted` just after its fetch. Only a fetch
   // that follows one needs to know where the instruction before it was.
   unsigned jumpedFrom = 0;
-  uint64_t jumpLeft = stepLimit;
+  uint64_t jumpCounted = uncounted;
   unsigned fetchedAt = at;  // set where the loop ends
-  // The last store: where, what it overwrote, and `left` just after its fetch.
+  // The last store: where, what it overwrote, and `counted` just after its fetch.
   unsigned storedAt = 0;
   uint16_t overwritten = 0;
-  uint64_t storeLeft = stepLimit;
+  uint64_t storeCounted = uncounted;
   RunStatus status = statusRunning;
   uint8_t operand = 0;
 
@@ -198,7 +219,7 @@ TIVELKA_OWN_DISPATCHES uint64_t runDecoded(MachineState& state, DecodedProgram& 
 // is below 2 * decodedStopMark, as DecodedProgram makes them).
 #define TIVELKA_DISPATCH()                                 \
   do {                                                     \
-    if (__builtin_sub_overflow(left, 1, &left)) goto limit; \
+    if (__builtin_add_overflow(counted, 1, &counted)) goto limit; \
     const DecodedCell cell = cells[at];                    \
     operand = cell.operand;                                \
     goto* kOperations[cell.operation];                     \
@@ -206,7 +227,7 @@ TIVELKA_OWN_DISPATCHES uint64_t runDecoded(MachineState& state, DecodedProgram& 
 #define TIVELKA_JUMP(to) \
   do {                   \
     jumpedFrom = at;     \
-    jumpLeft = left;     \
+    jumpCounted = counted; \
     at = to;             \
     TIVELKA_DISPATCH();  \
   } while (false)
@@ -229,10 +250,10 @@ load:
 store:
   storedAt = operand;
   overwritten = memory[operand];
-  storeLeft = left;
+  storeCounted = counted;
   memory[operand] = accumulator;
   program.cellStored(operand, accumulator);
-  if (showWrites) {
+  if constexpr (kShowWrites) {
     writeBack();
     hooks.memoryWritten(state, operand);
     TIVELKA_ENDS_LOOP();
@@ -286,15 +307,15 @@ bitNot:
   accumulator ^= kWordMask;
   TIVELKA_NEXT();
 add: {
-  const int sum = decodeInteger(accumulator) + decodeInteger(memory[operand]);
+  const int sum = decoding::integerOf(accumulator) + decoding::integerOf(memory[operand]);
   if (!integerInRange(sum)) goto overflowed;
-  accumulator = integerWord(sum);
+  accumulator = decoding::kWordOfInteger[sum + kIntegerLimit];
   TIVELKA_NEXT();
 }
 multiply: {
-  const int product = decodeInteger(accumulator) * decodeInteger(memory[operand]);
+  const int product = decoding::integerOf(accumulator) * decoding::integerOf(memory[operand]);
   if (!integerInRange(product)) goto overflowed;
-  accumulator = integerWord(product);
+  accumulator = decoding::kWordOfInteger[product + kIntegerLimit];
   TIVELKA_NEXT();
 }
 board:
@@ -322,10 +343,10 @@ input: {
 next:
   TIVELKA_NEXT();
 jumpNotPositive:
-  if (decodeInteger(accumulator) <= 0) TIVELKA_JUMP(operand);
+  if (decoding::notPositive(accumulator)) TIVELKA_JUMP(operand);
   TIVELKA_NEXT();
 jumpZero:
-  if (decodeInteger(accumulator) == 0) TIVELKA_JUMP(operand);
+  if (decoding::integerZero(accumulator)) TIVELKA_JUMP(operand);
   TIVELKA_NEXT();
 halt:
   status = statusFinished;
@@ -338,16 +359,16 @@ overflowed:
   goto ended;
 endOfMemory:
   // Not a fetch: past cell 255 the run is finished (below).
-  ++left;
+  --counted;
   goto fetchEnded;
 stop:
-  ++left;  // nor is stopping before a marked cell
+  --counted;  // nor is stopping before a marked cell
   goto fetchEnded;
 limit:
-  left = 0;
+  counted = ~uint64_t(0);
 fetchEnded:
   // The loop ends at a fetch: the instruction before it is the one last fetched.
-  fetchedAt = jumpLeft == left ? jumpedFrom : at - 1;
+  fetchedAt = jumpCounted == counted ? jumpedFrom : at - 1;
   goto ended;
 
 #undef TIVELKA_DISPATCH
@@ -356,7 +377,7 @@ fetchEnded:
 #undef TIVELKA_ENDS_LOOP
 
 ended:
-  const uint64_t steps = stepLimit - left;
+  const uint64_t steps = counted - uncounted;
   state.accumulator = accumulator;
   // Past cell 255 the run is finished, the instruction register left at 255 (also
   // where the hooks ended the loop after the last cell).
@@ -366,7 +387,7 @@ ended:
   if (steps > 0) {
     // The registers of the last fetch; only a store changes memory, so only the last
     // instruction being one needs what it overwrote.
-    const bool lastWasStore = storeLeft == left;
+    const bool lastWasStore = storeCounted == counted;
     const uint16_t word =
         lastWasStore && storedAt == fetchedAt ? overwritten : memory[fetchedAt];
     state.opcode = static_cast<uint8_t>((word >> 8) & 0xF);
@@ -374,6 +395,18 @@ ended:
     state.addressRegister = lastWasStore ? overwritten : memory[state.operand];
   }
   return steps;
+}
+
+// Executes as `runSteps` would with hooks that stop before the marked cells: until the
+// status is no longer running, `stepLimit` instructions have executed, the loop
+// reaches a marked cell or the hooks end it; returns how many executed. Memory and
+// `program` must agree when it starts, and agree again when it returns.
+template <class Hooks>
+uint64_t runDecoded(MachineState& state, DecodedProgram& program, Hooks& hooks,
+                    uint64_t stepLimit) {
+  if (state.status != statusRunning || stepLimit == 0) return 0;
+  return state.showMemoryWrites ? runDecodedLoop<true>(state, program, hooks, stepLimit)
+                                : runDecodedLoop<false>(state, program, hooks, stepLimit);
 }
 
 }  // namespace tivelka
