@@ -163,6 +163,9 @@ struct DecodedRunHooks : MachineHooks {
   // Asked after every output, bell, key read and shown store: true ends the loop
   // before the next fetch.
   bool endLoopNow() const { return false; }
+  // A real result overflowed and ends the run: called before the result replaces the
+  // accumulator, while the state is as at the instruction's fetch.
+  void realOverflowed() {}
 };
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -261,8 +264,13 @@ store:
   TIVELKA_NEXT();
 realAdd: {
   const EncodedReal result = realSum(accumulator, memory[operand]);
+  if (result.overflow) {
+    writeBack();
+    hooks.realOverflowed();
+    accumulator = result.word;
+    goto overflowed;
+  }
   accumulator = result.word;
-  if (result.overflow) goto overflowed;
   TIVELKA_NEXT();
 }
 negate:
@@ -281,8 +289,13 @@ jump:
   TIVELKA_JUMP(operand);
 realMultiply: {
   const EncodedReal result = realProduct(accumulator, memory[operand]);
+  if (result.overflow) {
+    writeBack();
+    hooks.realOverflowed();
+    accumulator = result.word;
+    goto overflowed;
+  }
   accumulator = result.word;
-  if (result.overflow) goto overflowed;
   TIVELKA_NEXT();
 }
 reciprocal: {
@@ -293,8 +306,13 @@ reciprocal: {
     goto ended;
   }
   const EncodedReal result = reciprocalOf(a);
+  if (result.overflow) {
+    writeBack();
+    hooks.realOverflowed();
+    accumulator = result.word;
+    goto overflowed;
+  }
   accumulator = result.word;
-  if (result.overflow) goto overflowed;
   TIVELKA_NEXT();
 }
 bitOr:

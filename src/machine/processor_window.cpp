@@ -51,11 +51,12 @@ void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers) 
 }
 
 ProcessorWindowUpdates::ProcessorWindowUpdates(Windows windows, ProcessorWindow& window,
-                                               bool everyFetch)
+                                               bool everyFetch, DeferredDrawing* alongside)
     : windows_(windows),
       console_(windows.console()),
       window_(window),
-      everyFetch_(everyFetch || window.drawEveryFetch) {
+      everyFetch_(everyFetch || window.drawEveryFetch),
+      alongside_(alongside) {
   windows_.console().setDeferredDrawing(this);
 }
 
@@ -65,6 +66,7 @@ ProcessorWindowUpdates::~ProcessorWindowUpdates() {
 }
 
 void ProcessorWindowUpdates::drawDeferred() {
+  if (alongside_ != nullptr) alongside_->drawDeferred();
   if (!window_.fetchPending) return;
   window_.fetchPending = false;
   updateProcessorWindow(windows_, window_.fetched);

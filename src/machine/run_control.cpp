@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "machine/decoded_run.h"
 #include "machine/display_board.h"
 #include "machine/instruction_set.h"
 #include "machine/run_messages.h"
@@ -75,21 +76,92 @@ void setWindowTo(Console& console, ScreenRect rect) {
   console.setWindow(rect.left, rect.top, rect.right, rect.bottom);
 }
 
-// The screen side of the machine during a run.
-struct ScreenRunHooks : MachineHooks {
+// What a run shows besides the processor window, held back while the run goes fast:
+// the board's lines and, in code view, the cells stored into.
+class HeldBackRunDrawing final : public DeferredDrawing {
+ public:
+  HeldBackRunDrawing(Console& console, const MemoryEditor& memoryEditor, const MachineState& machine)
+      : console_(console), memoryEditor_(memoryEditor), machine_(machine), board_(console) {}
+
+  void boardOutput(BoardOperation operation, uint16_t accumulator) {
+    board_.output(operation, accumulator);
+    console_.deferredDrawingChanged();
+  }
+  void cellStored(uint8_t address) {
+    if (storedCells_[address]) return;
+    storedCells_[address] = true;
+    storedList_[storedCount_++] = address;
+    console_.deferredDrawingChanged();
+  }
+  void drawDeferred() override {
+    if (board_.pending()) board_.draw(console_);
+    for (int i = 0; i < storedCount_; ++i) {
+      const uint8_t address = storedList_[i];
+      storedCells_[address] = false;
+      drawMemoryCell(console_, memoryEditor_, address, machine_.memory[address]);
+    }
+    storedCount_ = 0;
+  }
+
+ private:
+  Console& console_;
+  const MemoryEditor& memoryEditor_;
+  const MachineState& machine_;
+  BoardLines board_;
+  std::array<bool, kMemoryCells> storedCells_{};
+  std::array<uint8_t, kMemoryCells> storedList_{};
+  int storedCount_ = 0;
+};
+
+// The registers that the fetch of the instruction at the instruction register
+// found, for an instruction that has changed neither memory nor, yet, the
+// accumulator.
+FetchedRegisters fetchOfCurrentInstruction(const MachineState& state) {
+  const uint16_t word = state.memory[state.instructionRegister];
+  const auto operand = static_cast<uint8_t>(word);
+  return {state.accumulator, state.memory[operand], state.instructionRegister,
+          static_cast<uint8_t>((word >> 8) & 0xF), operand};
+}
+
+// The screen side of the machine during a run: everything written at once when the
+// processor window is (each fetch), otherwise held back until it can be seen.
+struct ScreenRunHooks : DecodedRunHooks {
   Windows windows;
   ProcessorWindowUpdates& processorWindow;
+  HeldBackRunDrawing* heldBack;  // null: everything written at once
   const MemoryEditor& memoryEditor;
+  const MachineState& machine;
+  // Set by a key read for IN: the fast loop then ends, for the key check after it.
+  bool keyRead = false;
+  // Set where the processor window already has the fetch of the instruction that ended
+  // the run.
+  bool endingFetchRecorded = false;
 
   void instructionFetched(const MachineState& state) { processorWindow.recordFetch(state); }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
-    tivelka::boardOutput(windows, operation, accumulator);
+    if (heldBack != nullptr)
+      heldBack->boardOutput(operation, accumulator);
+    else
+      tivelka::boardOutput(windows, operation, accumulator);
   }
   void bell() { windows.console().consoleBell(); }
-  std::optional<Key> readKey() { return windows.console().readKeyPress(); }
-  void memoryWritten(const MachineState& state, uint8_t address) {
-    drawMemoryCell(windows.console(), memoryEditor, address, state.memory[address]);
+  std::optional<Key> readKey() {
+    // The wait shows the screen: the processor window with the fetch of this IN.
+    processorWindow.recordFetch(fetchOfCurrentInstruction(machine));
+    keyRead = true;
+    return windows.console().readKeyPress();
   }
+  void memoryWritten(const MachineState& state, uint8_t address) {
+    if (heldBack != nullptr)
+      heldBack->cellStored(address);
+    else
+      drawMemoryCell(windows.console(), memoryEditor, address, state.memory[address]);
+  }
+  void realOverflowed() {
+    processorWindow.recordFetch(fetchOfCurrentInstruction(machine));
+    endingFetchRecorded = true;
+  }
+  bool endLoopNow() const { return keyRead; }
 };
 
 // Makes the memory editor's page the current window for the time it lives.
@@ -107,26 +179,67 @@ class PageWindow {
   Windows windows_;
 };
 
+// The key check after every instruction: Esc interrupts a run that nothing else has
+// ended; other keys are swallowed.
+void checkKeys(Console& console, MachineState& machine) {
+  if (!console.keyPressed()) return;
+  // The enhanced read: a key that the standard read drops would leave it waiting.
+  const Key key = console.readKeyPressEnhanced();
+  if (key.character == kEscCharacter && machine.status == statusRunning)
+    machine.status = statusInterrupted;
+}
+
+// One instruction step by step, its fetch shown, and the key check after it.
+void runOneStep(Console& console, MachineState& machine, ScreenRunHooks& hooks) {
+  fetchInstruction(machine, hooks);
+  executeInstruction(machine, hooks);
+  checkKeys(console, machine);
+}
+
 // Fetches and executes until the status is no longer running, looking at the
-// keyboard after every instruction. The loop runs on a private copy of the machine,
-// so that its registers stay in the processor's.
+// keyboard after every instruction. Where the window is written at every fetch, step
+// by step; otherwise the instructions whose key checks look at nothing (the console
+// reads its clock only every so many) run in the decoded loop, and the one before a
+// check that looks runs step by step, so that every frame shows what the step-by-step
+// run would show. Cell 255 always runs step by step, which keeps the run's last fetch
+// (the end of memory) in the window.
 void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
   Console& console = context.windows.console();
-  MachineState running;
-  copyMachineState(context.machine, running);
-  for (;;) {
-    fetchInstruction(running, hooks);
-    executeInstruction(running, hooks);
-    if (console.keyPressed()) {
-      // The enhanced read: a key that the standard read drops would leave it waiting.
-      const Key key = console.readKeyPressEnhanced();
-      // Esc interrupts a run that nothing else has ended; other keys are swallowed.
-      if (key.character == kEscCharacter && running.status == statusRunning)
-        running.status = statusInterrupted;
-    }
-    if (running.status != statusRunning) break;
+  MachineState& machine = context.machine;
+  if (hooks.heldBack == nullptr) {
+    while (machine.status == statusRunning) runOneStep(console, machine, hooks);
+    return;
   }
-  copyMachineState(running, context.machine);
+  std::array<bool, kMemoryCells> stepped{};
+  stepped[kMemoryCells - 1] = true;
+  DecodedProgram program(machine.memory, &stepped);
+  while (machine.status == statusRunning) {
+    if (const uint32_t quiet = console.quietKeyChecks(); quiet > 0) {
+      hooks.keyRead = false;
+      const uint64_t ran = runDecoded(machine, program, hooks, quiet);
+      if (hooks.keyRead) {
+        // The key read for IN has begun the console's count afresh: its check follows.
+        checkKeys(console, machine);
+        continue;
+      }
+      console.countQuietKeyChecks(static_cast<uint32_t>(ran));
+      if (machine.status != statusRunning) {
+        if (!hooks.endingFetchRecorded) {
+          // Only a real overflow, which the hooks saw, changed the accumulator of the
+          // instruction that ended the run; an integer overflow has advanced.
+          FetchedRegisters fetched{machine.accumulator, machine.addressRegister,
+                                   machine.instructionRegister, machine.opcode, machine.operand};
+          if (machine.status == statusOverflow) --fetched.instructionRegister;
+          hooks.processorWindow.recordFetch(fetched);
+        }
+        break;
+      }
+      if (ran == quiet) continue;  // the next check looks
+    }
+    runOneStep(console, machine, hooks);
+    if (machine.opcode == instructionNamed("STA").opcode())
+      program.cellStored(machine.operand, machine.memory[machine.operand]);
+  }
 }
 
 // Where stepping in code view shows the current cell: the page that holds it, the
@@ -199,8 +312,12 @@ void runProgram(RunContext& context, RunView view) {
   if (view == codeView) page.emplace(windows);
   startRun(windows.console(), context.machine);
   {
-    ProcessorWindowUpdates updates(windows, context.processorWindow);
-    ScreenRunHooks hooks{{}, windows, updates, context.memoryEditor};
+    HeldBackRunDrawing heldBack(windows.console(), context.memoryEditor, context.machine);
+    const bool literal = context.processorWindow.drawEveryFetch;
+    ProcessorWindowUpdates updates(windows, context.processorWindow, false,
+                                   literal ? nullptr : &heldBack);
+    ScreenRunHooks hooks{{}, windows, updates, literal ? nullptr : &heldBack,
+                         context.memoryEditor, context.machine};
     runUntilStopped(context, hooks);
   }
   showRunResult(windows, context.machine);
@@ -220,7 +337,7 @@ void stepProgram(RunContext& context, RunView view) {
   startRun(console, machine);
   // One instruction a key: the window is written at every fetch.
   ProcessorWindowUpdates updates(windows, context.processorWindow, /*everyFetch=*/true);
-  ScreenRunHooks hooks{{}, windows, updates, context.memoryEditor};
+  ScreenRunHooks hooks{{}, windows, updates, nullptr, context.memoryEditor, machine};
   for (;;) {
     fetchInstruction(machine, hooks);
     const uint8_t cell = machine.instructionRegister;

@@ -173,6 +173,12 @@ class Console {
 
   // Keyboard.
   bool keyPressed();  // cheap enough to call after every emulated instruction
+  // How many more `keyPressed` calls will answer false without looking at the clock
+  // or the keyboard; a run may make that many at once with `countQuietKeyChecks`.
+  uint32_t quietKeyChecks() const {
+    return state_.keyKnownWaiting ? 0 : state_.clockStride - 1 - state_.callsSinceClockRead;
+  }
+  void countQuietKeyChecks(uint32_t calls) { state_.callsSinceClockRead += calls; }
   // Asks the back end now, without the pacing of `keyPressed`: for an editor that
   // draws only when no typed-ahead key is waiting.
   bool keyWaitingNow();
