@@ -102,24 +102,6 @@ consteval std::array<uint8_t, 4096> operationsOfWords() {
 // Indexed by the low 12 bits of a word.
 inline constexpr std::array<uint8_t, 4096> kOperationOfWord = operationsOfWords();
 
-// The integer of each 12-bit word, and the word of each integer in range (from
-// -2047 at index 0): a look-up for what the arithmetic does most.
-consteval std::array<int16_t, 4096> integersOfWords() {
-  std::array<int16_t, 4096> table{};
-  for (unsigned word = 0; word < table.size(); ++word)
-    table[word] = static_cast<int16_t>(decodeInteger(static_cast<uint16_t>(word)));
-  return table;
-}
-consteval std::array<uint16_t, 2 * kIntegerLimit + 1> wordsOfIntegers() {
-  std::array<uint16_t, 2 * kIntegerLimit + 1> table{};
-  for (int value = -kIntegerLimit; value <= kIntegerLimit; ++value)
-    table[value + kIntegerLimit] = integerWord(value);
-  return table;
-}
-inline constexpr std::array<int16_t, 4096> kIntegerOfWord = integersOfWords();
-inline constexpr std::array<uint16_t, 2 * kIntegerLimit + 1> kWordOfInteger = wordsOfIntegers();
-
-inline int integerOf(uint16_t word) { return kIntegerOfWord[word & kWordMask]; }
 // Whether the word's integer is at most 0: zero, or the sign bit set (minus zero too).
 inline bool notPositive(uint16_t word) {
   return static_cast<unsigned>(word & kWordMask) - 1u >= static_cast<unsigned>(kIntegerLimit);
@@ -325,15 +307,15 @@ bitNot:
   accumulator ^= kWordMask;
   TIVELKA_NEXT();
 add: {
-  const int sum = decoding::integerOf(accumulator) + decoding::integerOf(memory[operand]);
+  const int sum = decodeInteger(accumulator) + decodeInteger(memory[operand]);
   if (!integerInRange(sum)) goto overflowed;
-  accumulator = decoding::kWordOfInteger[sum + kIntegerLimit];
+  accumulator = integerWord(sum);
   TIVELKA_NEXT();
 }
 multiply: {
-  const int product = decoding::integerOf(accumulator) * decoding::integerOf(memory[operand]);
+  const int product = decodeInteger(accumulator) * decodeInteger(memory[operand]);
   if (!integerInRange(product)) goto overflowed;
-  accumulator = decoding::kWordOfInteger[product + kIntegerLimit];
+  accumulator = integerWord(product);
   TIVELKA_NEXT();
 }
 board:

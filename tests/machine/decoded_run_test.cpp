@@ -50,15 +50,12 @@ TEST(DecodedRun, EveryWordDecodesToTheOperationOfItsInstruction) {
   }
 }
 
-TEST(DecodedRun, TheIntegerLookUpsAgreeWithTheWordFormat) {
+TEST(DecodedRun, TheJumpConditionsAgreeWithTheWordFormat) {
   for (unsigned word = 0; word < 0x10000; ++word) {
     const auto held = static_cast<uint16_t>(word);
-    ASSERT_EQ(decoding::integerOf(held), decodeInteger(held)) << std::hex << word;
     ASSERT_EQ(decoding::notPositive(held), decodeInteger(held) <= 0) << std::hex << word;
     ASSERT_EQ(decoding::integerZero(held), decodeInteger(held) == 0) << std::hex << word;
   }
-  for (int value = -kIntegerLimit; value <= kIntegerLimit; ++value)
-    ASSERT_EQ(decoding::kWordOfInteger[value + kIntegerLimit], integerWord(value)) << value;
 }
 
 struct Case {
