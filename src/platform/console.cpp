@@ -71,18 +71,24 @@ void Console::copyDissolvePass(int pass) {
 // copy has caught up with the clock.
 void Console::dissolveToScreen() {
   drawDeferred();
+  // The passes keep the timer's pace, but a frame shows all that fell due since the
+  // one before it: a terminal shows no more than a frame a present interval.
   const uint64_t start = backend_.nowMicroseconds();
-  for (int pass = 0; pass < kDissolvePasses; ++pass) {
-    const uint64_t due = start + dissolveTickTime(pass + 1);
+  const uint64_t end = start + dissolveTickTime(kDissolvePasses);
+  uint64_t shown = start;
+  for (int pass = 0; pass < kDissolvePasses;) {
+    const uint64_t due = std::min(shown + kPresentIntervalMicroseconds, end);
     uint64_t now = backend_.nowMicroseconds();
     if (now < due) {
       backend_.sleepUntil(due);
       now = due;
     }
-    copyDissolvePass(pass);
+    for (; pass < kDissolvePasses && start + dissolveTickTime(pass + 1) <= now; ++pass)
+      copyDissolvePass(pass);
     // A damaged table still ends with the whole back buffer shown.
-    if (pass == kDissolvePasses - 1) state_.screen = state_.backBuffer;
+    if (pass == kDissolvePasses) state_.screen = state_.backBuffer;
     presentAt(now);
+    shown = now;
   }
 }
 

@@ -58,6 +58,11 @@ constexpr std::array<uint16_t, kScreenCells> inOrderDissolveTable() {
 // How often the console looks at the screen and the keyboard on its own.
 inline constexpr uint64_t kPresentIntervalMicroseconds = 16667;  // about 60 a second
 inline constexpr uint64_t kKeyPollIntervalMicroseconds = 1000;
+// The frames of a dissolve that keeps its pace: one a present interval, the last when
+// the last pass falls due.
+inline constexpr int kDissolveFrames = static_cast<int>(
+    (dissolveTickTime(kDissolvePasses) + kPresentIntervalMicroseconds - 1) /
+    kPresentIntervalMicroseconds);
 // `keyPressed` reads the clock only every so many calls while it is called rapidly.
 inline constexpr uint32_t kMaxClockStride = 128;
 
