@@ -11,16 +11,7 @@ here=$(dirname "$(realpath "$0")")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The sources as the header spells them, with LF line ends.
-python3 - "$here/speed_programs.h" "$scratch" <<'PY'
-import re, sys
-text = open(sys.argv[1]).read()
-for name, file in [('kCountingLoopsSource', 'countingLoops'), ('kSweepingStoresSource', 'sweepingStores'),
-                   ('kPrintingLoopSource', 'printingLoop')]:
-    body = re.search(name + r' =\s*((?:\s*"[^"]*")+);', text).group(1)
-    source = ''.join(re.findall(r'"([^"]*)"', body)).replace('\\n', '\r\n')
-    open(f'{sys.argv[2]}/{file}.ZKS', 'w', newline='').write(source)
-PY
+python3 "$here/speed_programs.py" "$scratch"
 
 # Instructions counted inside the function named by $1 while running the rest.
 counted() {

@@ -145,6 +145,9 @@ struct DecodedRunHooks : MachineHooks {
   // Asked after every output, bell, key read and shown store: true ends the loop
   // before the next fetch.
   bool endLoopNow() const { return false; }
+  // False: the loop ends before an IN (the caller runs it), so that nothing in the
+  // loop ever waits.
+  static constexpr bool kInputInLoop = true;
   // A real result overflowed and ends the run: called before the result replaces the
   // accumulator, while the state is as at the instruction's fetch.
   void realOverflowed() {}
@@ -221,6 +224,18 @@ TIVELKA_OWN_DISPATCHES uint64_t runDecodedLoop(MachineState& state, DecodedProgr
     ++at;              \
     TIVELKA_DISPATCH(); \
   } while (false)
+// A real result: the hooks hear of an overflow while the state is still as fetched.
+#define TIVELKA_REAL_RESULT(result) \
+  do {                              \
+    if ((result).overflow) {        \
+      writeBack();                  \
+      hooks.realOverflowed();       \
+      accumulator = (result).word;  \
+      goto overflowed;              \
+    }                               \
+    accumulator = (result).word;    \
+    TIVELKA_NEXT();                 \
+  } while (false)
 #define TIVELKA_ENDS_LOOP() \
   if (hooks.endLoopNow()) { \
     fetchedAt = at++;       \
@@ -246,14 +261,7 @@ store:
   TIVELKA_NEXT();
 realAdd: {
   const EncodedReal result = realSum(accumulator, memory[operand]);
-  if (result.overflow) {
-    writeBack();
-    hooks.realOverflowed();
-    accumulator = result.word;
-    goto overflowed;
-  }
-  accumulator = result.word;
-  TIVELKA_NEXT();
+  TIVELKA_REAL_RESULT(result);
 }
 negate:
   accumulator ^= kSignBit;
@@ -271,14 +279,7 @@ jump:
   TIVELKA_JUMP(operand);
 realMultiply: {
   const EncodedReal result = realProduct(accumulator, memory[operand]);
-  if (result.overflow) {
-    writeBack();
-    hooks.realOverflowed();
-    accumulator = result.word;
-    goto overflowed;
-  }
-  accumulator = result.word;
-  TIVELKA_NEXT();
+  TIVELKA_REAL_RESULT(result);
 }
 reciprocal: {
   const RealParts a = decodeReal(accumulator);
@@ -288,14 +289,7 @@ reciprocal: {
     goto ended;
   }
   const EncodedReal result = reciprocalOf(a);
-  if (result.overflow) {
-    writeBack();
-    hooks.realOverflowed();
-    accumulator = result.word;
-    goto overflowed;
-  }
-  accumulator = result.word;
-  TIVELKA_NEXT();
+  TIVELKA_REAL_RESULT(result);
 }
 bitOr:
   accumulator |= memory[operand];
@@ -329,6 +323,10 @@ bell:
   TIVELKA_ENDS_LOOP();
   TIVELKA_NEXT();
 input: {
+  if constexpr (!Hooks::kInputInLoop) {
+    --counted;  // not fetched here
+    goto fetchEnded;
+  }
   writeBack();
   const std::optional<Key> key = hooks.readKey();
   if (!key) {
@@ -375,6 +373,7 @@ fetchEnded:
 #undef TIVELKA_JUMP
 #undef TIVELKA_NEXT
 #undef TIVELKA_ENDS_LOOP
+#undef TIVELKA_REAL_RESULT
 
 ended:
   const uint64_t steps = counted - uncounted;
@@ -399,7 +398,8 @@ ended:
 
 // Executes as `runSteps` would with hooks that stop before the marked cells: until the
 // status is no longer running, `stepLimit` instructions have executed, the loop
-// reaches a marked cell or the hooks end it; returns how many executed. Memory and
+// reaches a marked cell (or an IN, for hooks that keep input out of the loop) or the
+// hooks end it; returns how many executed. Memory and
 // `program` must agree when it starts, and agree again when it returns.
 template <class Hooks>
 uint64_t runDecoded(MachineState& state, DecodedProgram& program, Hooks& hooks,

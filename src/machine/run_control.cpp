@@ -131,8 +131,6 @@ struct ScreenRunHooks : DecodedRunHooks {
   HeldBackRunDrawing* heldBack;  // null: everything written at once
   const MemoryEditor& memoryEditor;
   const MachineState& machine;
-  // Set by a key read for IN: the fast loop then ends, for the key check after it.
-  bool keyRead = false;
   // Set where the processor window already has the fetch of the instruction that ended
   // the run.
   bool endingFetchRecorded = false;
@@ -145,12 +143,7 @@ struct ScreenRunHooks : DecodedRunHooks {
       tivelka::boardOutput(windows, operation, accumulator);
   }
   void bell() { windows.console().consoleBell(); }
-  std::optional<Key> readKey() {
-    // The wait shows the screen: the processor window with the fetch of this IN.
-    processorWindow.recordFetch(fetchOfCurrentInstruction(machine));
-    keyRead = true;
-    return windows.console().readKeyPress();
-  }
+  std::optional<Key> readKey() { return windows.console().readKeyPress(); }
   void memoryWritten(const MachineState& state, uint8_t address) {
     if (heldBack != nullptr)
       heldBack->cellStored(address);
@@ -161,7 +154,9 @@ struct ScreenRunHooks : DecodedRunHooks {
     processorWindow.recordFetch(fetchOfCurrentInstruction(machine));
     endingFetchRecorded = true;
   }
-  bool endLoopNow() const { return keyRead; }
+  // IN waits for a key: it runs step by step, and nothing in the decoded loop waits
+  // (which the browser build relies on).
+  static constexpr bool kInputInLoop = false;
 };
 
 // Makes the memory editor's page the current window for the time it lives.
@@ -202,7 +197,7 @@ void runOneStep(Console& console, MachineState& machine, ScreenRunHooks& hooks) 
 // reads its clock only every so many) run in the decoded loop, and the one before a
 // check that looks runs step by step, so that every frame shows what the step-by-step
 // run would show. Cell 255 always runs step by step, which keeps the run's last fetch
-// (the end of memory) in the window.
+// (the end of memory) in the window, and so does IN, which waits for a key.
 void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
   Console& console = context.windows.console();
   MachineState& machine = context.machine;
@@ -215,13 +210,7 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
   DecodedProgram program(machine.memory, &stepped);
   while (machine.status == statusRunning) {
     if (const uint32_t quiet = console.quietKeyChecks(); quiet > 0) {
-      hooks.keyRead = false;
       const uint64_t ran = runDecoded(machine, program, hooks, quiet);
-      if (hooks.keyRead) {
-        // The key read for IN has begun the console's count afresh: its check follows.
-        checkKeys(console, machine);
-        continue;
-      }
       console.countQuietKeyChecks(static_cast<uint32_t>(ran));
       if (machine.status != statusRunning) {
         if (!hooks.endingFetchRecorded) {
@@ -235,6 +224,7 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
         break;
       }
       if (ran == quiet) continue;  // the next check looks
+      // Otherwise the loop stopped before cell 255 or an IN.
     }
     runOneStep(console, machine, hooks);
     if (machine.opcode == instructionNamed("STA").opcode())

@@ -30,6 +30,7 @@ constexpr uint64_t kStepLimit = 2000;
 constexpr uint8_t kTwelveBitImage = 1;  // flag: bits 12-15 of the cells cleared
 constexpr uint8_t kShowWrites = 2;      // flag: the machine shows memory writes
 constexpr uint8_t kStopCells = 4;       // flag: stop before the cells with bit 13 set
+constexpr uint8_t kInputOutside = 8;    // flag: the decoded loop leaves IN to its caller
 
 void require(bool condition) {
   if (!condition) __builtin_trap();
@@ -65,7 +66,7 @@ Input readInput(const uint8_t* data, size_t size) {
 }
 
 // Gives the input's keys to IN, checks what the processor shows its hooks.
-struct CheckingHooks : MachineHooks {
+struct CheckingHooks : DecodedRunHooks {
   std::deque<Key> keys;
   uint64_t fetches = 0;
 
@@ -179,7 +180,14 @@ struct EndingHooks : CheckingHooks {
   bool endLoopNow() { return endEvery != 0 && ++calls % endEvery == 0; }
 };
 
-// The decoded run, resumed whenever its hooks end it, against the step-by-step loop.
+// Leaves IN to the caller, which runs it step by step.
+struct InputOutsideHooks : EndingHooks {
+  static constexpr bool kInputInLoop = false;
+};
+
+// The decoded run, resumed whenever its hooks end it (and with IN run step by step
+// where the hooks keep it out), against the step-by-step loop.
+template <class Hooks>
 void checkDecodedRun(const Input& input) {
   MachineState stepped = input.state;
   startRun(stepped);
@@ -192,7 +200,7 @@ void checkDecodedRun(const Input& input) {
       stepHooks.stops[cell] = (input.state.memory[cell] & 0x2000) != 0;
   const uint64_t steps = runSteps(stepped, stepHooks, kStepLimit);
 
-  EndingHooks decodedHooks;
+  Hooks decodedHooks;
   decodedHooks.keys = input.keys;
   decodedHooks.endEvery = input.flags >> 4;
   DecodedProgram program(decoded.memory, &stepHooks.stops);
@@ -200,7 +208,16 @@ void checkDecodedRun(const Input& input) {
   for (;;) {
     const uint64_t more = runDecoded(decoded, program, decodedHooks, kStepLimit - ran);
     ran += more;
-    if (more == 0 || decoded.status != statusRunning || ran == kStepLimit) break;
+    if (decoded.status != statusRunning || ran == kStepLimit) break;
+    const bool atInput = (decoded.memory[decoded.instructionRegister] & kWordMask) ==
+                         instructionNamed("IN").word;
+    if (!Hooks::kInputInLoop && atInput && !stepHooks.stops[decoded.instructionRegister]) {
+      fetchInstruction(decoded, decodedHooks);
+      executeInstruction(decoded, decodedHooks);
+      ++ran;
+      continue;
+    }
+    if (more == 0) break;
   }
   require(ran == steps);
   requireSameMachine(decoded, stepped);
@@ -236,7 +253,10 @@ MemoryCells withSourceForms(MemoryCells memory) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input = readInput(data, size);
   checkRun(input);
-  checkDecodedRun(input);
+  if (input.flags & kInputOutside)
+    checkDecodedRun<InputOutsideHooks>(input);
+  else
+    checkDecodedRun<EndingHooks>(input);
   checkRoundTrip(input.state.memory);
   checkRoundTrip(withSourceForms(input.state.memory));
   return 0;
