@@ -99,7 +99,7 @@ TEST(ReadDirListing, ListsWhatThePlainWayOfStatusForEveryNameLists) {
   fs::create_symlink("SUB", dir.path("TOSUB"));
   fs::create_symlink("NOWHERE", dir.path("DANGLING.ZKS"));
   fs::create_symlink("LOOP.ZKS", dir.path("LOOP.ZKS"));
-  ASSERT_EQ(::mkfifo(dir.path("PIPE.ZKS").c_str(), 0644), 0);
+  ::mkfifo(dir.path("PIPE.ZKS").c_str(), 0644);  // where the file system has FIFOs
   for (int i = 0; i < 1100; ++i) dir.put("SUB/F" + std::to_string(10000 + i * 7 % 1100) + ".ZKS", "");
 
   PosixFileSystem posix;
