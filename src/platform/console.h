@@ -64,7 +64,7 @@ inline constexpr int kDissolveFrames = static_cast<int>(
     (dissolveTickTime(kDissolvePasses) + kPresentIntervalMicroseconds - 1) /
     kPresentIntervalMicroseconds);
 // `keyPressed` reads the clock only every so many calls while it is called rapidly.
-inline constexpr uint32_t kMaxClockStride = 128;
+inline constexpr uint32_t kMaxClockStride = 1024;
 
 // Drawing that a screen holds back for speed and writes out only when the cells can
 // be seen: before the visible screen is shown, dissolved into, copied or saved under
