@@ -31,7 +31,12 @@ struct BatchRunHooks : DecodedRunHooks {
   bool endLoopNow() const { return output.failed(); }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
     switch (operation) {
-      case boardInteger: output.line(formatInteger(accumulator)); break;
+      case boardInteger: {
+        // The commonest line, formatted without a string of its own.
+        char text[kIntegerTextLength];
+        output.line(std::string_view(text, formatIntegerInto(accumulator, text)));
+        break;
+      }
       case boardReal: output.line(formatReal(accumulator)); break;
       case boardHex: output.line(formatHexWord(accumulator)); break;
       case boardBinary: output.line(formatBinary(accumulator)); break;
