@@ -4,7 +4,7 @@
 # As root it runs apt-get; otherwise it prints the exact install line and fails.
 #   tools/ensure_packages.sh build|test|web|web-test
 set -u
-packages=(g++ cmake ninja-build pkg-config)
+packages=(g++ cmake ninja-build pkg-config libtomlplusplus-dev)
 commands=()  # COMMAND:PACKAGE, installed when the command is missing
 case "${1:-build}" in
   test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev) ;;

@@ -19,6 +19,8 @@ list(REMOVE_ITEM TIVELKA_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/terminal_session.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/terminal_signals.cpp
   ${PROJECT_SOURCE_DIR}/src/shell/program.cpp)
+# The page has no command line: the grader (and its TOML parser) stays out.
+list(FILTER TIVELKA_SOURCES EXCLUDE REGEX "/shell/grade_[^/]*\\.cpp$")
 file(GLOB_RECURSE TIVELKA_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/web_*.cpp)
 list(REMOVE_ITEM TIVELKA_WEB_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
 
@@ -113,7 +115,7 @@ if(TIVELKA_TESTS)
       ${PROJECT_SOURCE_DIR}/tests/editor/emergency_save_pty_test.cpp)
     # The tests that run the batch program as a process.
     list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX
-      "/tests/shell/(batch_[a-z_]*|readme_grading_script)_test\\.cpp$")
+      "/tests/shell/(batch_[a-z_]*|grade_[a-z_]*|readme_grading_script)_test\\.cpp$")
     add_executable(tivelka_tests ${TIVELKA_TEST_SOURCES})
     target_link_libraries(tivelka_tests PRIVATE tivelka_core_tested gtest gtest_main)
     target_include_directories(tivelka_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -36,13 +36,9 @@ struct BatchRunHooks : MachineHooks {
     if (output.failed()) stopBefore.fill(true);
   }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
-    switch (operation) {
-      case boardInteger: output.line(formatInteger(accumulator)); break;
-      case boardReal: output.line(formatReal(accumulator)); break;
-      case boardHex: output.line(formatHexWord(accumulator)); break;
-      case boardBinary: output.line(formatBinary(accumulator)); break;
-      case boardClear: return;
-    }
+    std::optional<std::string> line = batchBoardLine(operation, accumulator);
+    if (!line) return;
+    output.line(*line);
     stopIfOutputFailed();
   }
   std::optional<Key> readKey() {
@@ -153,6 +149,21 @@ RunEnd runProgram(MachineState& machine, BufferedOutput& output, const RunReques
 
 }  // namespace
 
+std::optional<std::string> batchBoardLine(BoardOperation operation, uint16_t accumulator) {
+  switch (operation) {
+    case boardInteger: return formatInteger(accumulator);
+    case boardReal: return formatReal(accumulator);
+    case boardHex: return formatHexWord(accumulator);
+    case boardBinary: return formatBinary(accumulator);
+    case boardClear: break;
+  }
+  return std::nullopt;
+}
+
+std::string stepLimitMessage(std::string_view limit) {
+  return "Достигнут предел числа команд (" + std::string(limit) + ").";
+}
+
 int runRunCommand(std::span<char* const> words) {
   std::optional<RunRequest> request = understoodRunRequest(words);
   if (!request) return runExitFileError;
@@ -170,15 +181,14 @@ int runRunCommand(std::span<char* const> words) {
   // A failed output has stopped the run, which then has nothing more to say.
   if (!finishOutput(output)) return runExitFileError;
   switch (end) {
-    case RunEnd::noInput: printStatusLine("Нет ввода для IN."_cp866); return runExitNoInput;
+    case RunEnd::noInput: printUtf8StatusLine(std::string(kNoInputMessage)); return runExitNoInput;
     case RunEnd::breakpoint:
       printUtf8StatusLine("Остановка в ячейке " + formatHexByte(machine.instructionRegister) + ".");
       return runExitBreakpoint;
     case RunEnd::machineStatus: break;
   }
   if (machine.status == statusInterrupted)
-    printUtf8StatusLine("Достигнут предел числа команд (--max-steps=" +
-                        std::to_string(request->stepLimit) + ").");
+    printUtf8StatusLine(stepLimitMessage("--max-steps=" + std::to_string(request->stepLimit)));
   printStatusLine(runShortMessage(machine.status));
   return exitStatusOf(machine.status);
 }
