@@ -17,11 +17,6 @@ namespace {
 
 constexpr OptionDescription kGradeOptions[] = {{"--csv", true}};
 
-void printErrorLine(std::string line) {
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 }  // namespace
 
 int runGradeCommand(std::span<char* const> words) {
@@ -38,7 +33,7 @@ int runGradeCommand(std::span<char* const> words) {
   const std::string& taskPath = arguments.files[0];
   GradeTaskReading reading = readGradeTask(taskPath);
   if (!reading.task) {
-    printErrorLine(reading.error);
+    printFileProblem(reading.error);
     return gradeExitBrokenTask;
   }
   std::vector<std::string> pupils(arguments.files.begin() + 1, arguments.files.end());

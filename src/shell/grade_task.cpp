@@ -168,9 +168,10 @@ class TaskReader {
   TaskProblem problem_;
 };
 
-std::string positioned(const std::string& path, toml::source_position at, std::string_view message) {
-  return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-         std::string(message);
+FileProblem positioned(const std::string& path, toml::source_position at, std::string_view message) {
+  return {path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+              std::string(message),
+          true};
 }
 
 }  // namespace
@@ -194,7 +195,7 @@ GradeTaskReading parseGradeTask(std::string_view text, const std::string& path) 
 GradeTaskReading readGradeTask(const std::string& path) {
   FileProblem problem;
   std::optional<std::string> text = readInputFile(path, kTaskByteLimit, problem);
-  if (!text) return {std::nullopt, problem.text};
+  if (!text) return {std::nullopt, problem};
   return parseGradeTask(*text, path);
 }
 

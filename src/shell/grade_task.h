@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/batch_files.h"
+
 namespace tivelka {
 
 // How a graded run ends. A run that reaches the step limit always fails.
@@ -44,10 +46,10 @@ struct GradeTask {
 };
 
 // A task, or the line that says what is wrong: "FILE:LINE:COLUMN: MESSAGE" for a
-// place in the file, "FILE: MESSAGE" when the file cannot be read (UTF-8).
+// place in the file, "FILE: MESSAGE" when the file cannot be read.
 struct GradeTaskReading {
   std::optional<GradeTask> task;
-  std::string error;
+  FileProblem error;
 };
 
 GradeTaskReading readGradeTask(const std::string& path);
