@@ -36,6 +36,17 @@ FileProblem fileFailure(const std::string& path, const FileResult& result) {
   return fileProblem(path, message);
 }
 
+// The bytes of a regular file, at most `byteLimit` + 1 of them (more tells that the
+// file is too long), or nothing after recording why not.
+std::optional<std::string> readUpToLimit(const std::string& path, std::size_t byteLimit,
+                                         FileProblem& problem) {
+  PosixFileSystem files;
+  FileContents file = readWholeFile(files, path, byteLimit);
+  if (file.result.ok) return std::move(file.bytes);
+  problem = fileFailure(path, file.result);
+  return std::nullopt;
+}
+
 void printFileFailure(const std::string& path, const FileResult& result) {
   printFileProblem(fileFailure(path, result));
 }
@@ -59,17 +70,12 @@ void printFileProblem(const FileProblem& problem) {
 
 std::optional<std::string> readInputFile(const std::string& path, std::size_t byteLimit,
                                          FileProblem& problem) {
-  PosixFileSystem files;
-  FileContents file = readWholeFile(files, path, byteLimit);
-  if (!file.result.ok) {
-    problem = fileFailure(path, file.result);
-    return std::nullopt;
-  }
-  if (file.bytes.size() > byteLimit) {
+  std::optional<std::string> bytes = readUpToLimit(path, byteLimit, problem);
+  if (bytes && bytes->size() > byteLimit) {
     problem = fileProblem(path, dosErrorMessage(kErrorSourceTooLong));
     return std::nullopt;
   }
-  return std::move(file.bytes);
+  return bytes;
 }
 
 bool isImageFileName(std::string_view path) {
@@ -81,19 +87,15 @@ bool isImageFileName(std::string_view path) {
 
 std::optional<std::string> readSourceFile(const std::string& path, SourceEncoding encoding,
                                           FileProblem& problem) {
-  PosixFileSystem files;
-  FileContents file = readWholeFile(files, path, kSourceFileByteLimit);
-  if (!file.result.ok) {
-    problem = fileFailure(path, file.result);
-    return std::nullopt;
-  }
-  bool cutShort = file.bytes.size() > kSourceFileByteLimit &&
-                  file.bytes.find(kEndOfText) == std::string::npos;
+  std::optional<std::string> bytes = readUpToLimit(path, kSourceFileByteLimit, problem);
+  if (!bytes) return std::nullopt;
+  bool cutShort =
+      bytes->size() > kSourceFileByteLimit && bytes->find(kEndOfText) == std::string::npos;
   if (cutShort) {
     problem = fileProblem(path, dosErrorMessage(kErrorSourceTooLong));
     return std::nullopt;
   }
-  DecodedSource decoded = decodeSource(file.bytes, encoding);
+  DecodedSource decoded = decodeSource(*bytes, encoding);
   if (decoded.error != SourceDecodingError::none) {
     problem = positionProblem(path, decoded.errorAt, sourceDecodingMessage(decoded.error));
     return std::nullopt;
@@ -143,13 +145,9 @@ std::optional<TranslatedSource> translateSourceFile(const std::string& path,
 }
 
 std::optional<MemoryCells> readImageFile(const std::string& path, FileProblem& problem) {
-  PosixFileSystem files;
-  FileContents file = readWholeFile(files, path, kCodeImageBytes);
-  if (!file.result.ok) {
-    problem = fileFailure(path, file.result);
-    return std::nullopt;
-  }
-  std::optional<MemoryCells> memory = memoryFromImageBytes(file.bytes);
+  std::optional<std::string> bytes = readUpToLimit(path, kCodeImageBytes, problem);
+  if (!bytes) return std::nullopt;
+  std::optional<MemoryCells> memory = memoryFromImageBytes(*bytes);
   if (!memory) problem = fileProblem(path, dosErrorMessage(kErrorWrongImageLength));
   return memory;
 }

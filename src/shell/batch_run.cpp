@@ -26,7 +26,6 @@ struct BatchRunHooks : MachineHooks {
   // The cells to stop before: the breakpoints, or every cell after a failed write.
   // One look-up a step, so that a run without either costs next to nothing.
   std::array<bool, kMemoryCells> stopBefore;
-  bool inputRanOut = false;
 
   BatchRunHooks(BufferedOutput& out, BatchInput& in, const std::array<bool, kMemoryCells>& stops)
       : output(out), input(in), stopBefore(stops) {}
@@ -41,14 +40,7 @@ struct BatchRunHooks : MachineHooks {
     output.line(*line);
     stopIfOutputFailed();
   }
-  std::optional<Key> readKey() {
-    std::optional<uint8_t> character = input.next();
-    if (!character) {
-      inputRanOut = true;
-      return std::nullopt;
-    }
-    return Key{*character, 0};
-  }
+  std::optional<Key> readKey() { return input.nextKey(); }
 };
 
 struct TracingRunHooks : BatchRunHooks {
@@ -126,7 +118,7 @@ template <class Hooks>
 RunEnd runWithHooks(MachineState& machine, Hooks& hooks, const RunRequest& request) {
   startRun(machine);
   runSteps(machine, hooks, request.stepLimit);
-  if (hooks.inputRanOut) return RunEnd::noInput;
+  if (hooks.input.ranOut()) return RunEnd::noInput;
   // A breakpoint counts also where the step limit ran out right before it.
   if (machine.status == statusRunning && request.breakpoints[machine.instructionRegister])
     return RunEnd::breakpoint;

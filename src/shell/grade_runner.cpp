@@ -30,7 +30,6 @@ struct GradingHooks : MachineHooks {
   BatchInput input;
   std::size_t matchedLines = 0;
   std::string wrongLine;  // the reason, once a line has differed
-  bool inputRanOut = false;
 
   GradingHooks(const std::vector<std::string>& lines, const std::string& keys)
       : expected(lines), input(BatchInput::fromText(keys)) {}
@@ -48,14 +47,7 @@ struct GradingHooks : MachineHooks {
       ++matchedLines;
     }
   }
-  std::optional<Key> readKey() {
-    std::optional<uint8_t> character = input.next();
-    if (!character) {
-      inputRanOut = true;
-      return std::nullopt;
-    }
-    return Key{*character, 0};
-  }
+  std::optional<Key> readKey() { return input.nextKey(); }
 };
 
 GradedRunEnd endOf(const MachineState& machine, bool inputRanOut) {
@@ -96,7 +88,7 @@ std::string reasonOfRun(const MemoryCells& program, const GradeCase& graded, uin
   GradingHooks hooks(graded.boardLines, graded.keys);
   runProgramToEnd(machine, hooks, stepLimit);
   if (!hooks.wrongLine.empty()) return hooks.wrongLine;
-  GradedRunEnd end = endOf(machine, hooks.inputRanOut);
+  GradedRunEnd end = endOf(machine, hooks.input.ranOut());
   if (end != graded.end)
     return "конец выполнения " + quoted(endMessage(end, stepLimit)) + ", ожидался " +
            quoted(endMessage(graded.end, stepLimit));
