@@ -88,6 +88,7 @@ struct SourceFilesTest : ::testing::Test, test::EditorFixture {
             .files = files,
             .services = app.fileServices,
             .unsavedQuestion = app.warningBoxes.sourceUnsaved,
+            .changedFileQuestion = app.warningBoxes.fileChanged,
             .dialogs = chooser};
   }
   void attach(FileSystem& files) {
