@@ -26,6 +26,7 @@ SourceFiles::SourceFiles(const SourceFilesParts& parts)
       files_(parts.files),
       services_(parts.services),
       unsavedQuestion_(parts.unsavedQuestion),
+      changedFileQuestion_(parts.changedFileQuestion),
       dialogs_(parts.dialogs),
       clipFile_(parts.files, parts.services, parts.state.clipFilePath) {
   planEmergency();
@@ -47,6 +48,7 @@ void SourceFiles::showDosError(DosErrorCode code) { tivelka::showDosError(window
 
 void SourceFiles::textCleared() {
   state_.textHostPath.clear();
+  state_.textFile = {};
   planEmergency();
 }
 
@@ -123,17 +125,28 @@ SourceFiles::SaveOutcome SourceFiles::saveThroughForm() {
   DirectorySetting directory{};
   const std::optional<std::string> chosen = dialogs_.choose(FileDialogMode::save, name, directory);
   if (!chosen) return SaveOutcome::cancelled;
-  nameText(*chosen, name, directoryText(directory));
+  // Another file chosen here is to be written over as it is now.
+  const FileRecord record =
+      *chosen == state_.textHostPath ? state_.textFile : recordFile(files_, *chosen);
+  nameText(*chosen, name, directoryText(directory), record);
   return writeSource(*chosen) ? SaveOutcome::saved : SaveOutcome::failed;
 }
 
+bool SourceFiles::mayWriteOver(const std::string& hostPath) {
+  if (hostPath != state_.textHostPath || !changedSince(files_, hostPath, state_.textFile))
+    return true;
+  return askWarning(windows_, changedFileQuestion_) == WarningAnswer::kYes;
+}
+
 bool SourceFiles::writeSource(const std::string& hostPath) {
+  if (!mayWriteOver(hostPath)) return false;
   FileResult result = writeWholeFile(files_, hostPath, ed_.text(), WriteTarget::regularFileOnly);
   result = takeDeviceError(services_, result);
   if (!result.ok) {
     showDosError(result.error);
     return false;
   }
+  if (hostPath == state_.textHostPath) state_.textFile = recordFile(files_, hostPath);
   ed_.CHANGED &= static_cast<uint16_t>(~kChangedSinceSaved);
   revealEditorWindow();
   return true;
@@ -142,7 +155,7 @@ bool SourceFiles::writeSource(const std::string& hostPath) {
 bool SourceFiles::loadSource(const std::string& hostPath, std::string_view name,
                              std::string_view directory) {
   clearText(ed_);
-  nameText(hostPath, name, directory);
+  nameText(hostPath, name, directory, {});
   FileContents contents = readWholeFile(files_, hostPath, std::size_t(kTextCapacity) + 1);
   contents.result = takeDeviceError(services_, contents.result);
   std::optional<std::string> text;
@@ -158,6 +171,7 @@ bool SourceFiles::loadSource(const std::string& hostPath, std::string_view name,
     clearToUnnamed();
     return false;
   }
+  state_.textFile = recordOf(contents.status);
   std::memcpy(ed_.TEXT_BUF.data() + ed_.TEXT_ADR, text->data(), text->size());
   ed_.TEXT_BUF[ed_.TEXT_ADR + int32_t(text->size())] = kEndOfText;
   ed_.SIZE = int32_t(text->size()) + 1;
@@ -181,10 +195,11 @@ void SourceFiles::revealEditorWindow() {
 }
 
 void SourceFiles::nameText(const std::string& hostPath, std::string_view name,
-                           std::string_view directory) {
+                           std::string_view directory, const FileRecord& record) {
   ed_.FILE_NAME = std::string(name);
   ed_.FILE_PATH = std::string(directory);
   state_.textHostPath = hostPath;
+  state_.textFile = record;
   planEmergency();
 }
 

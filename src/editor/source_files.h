@@ -5,7 +5,9 @@
 // A source file is exactly the editor's SIZE bytes: CR LF line breaks and the final
 // 0x1A. Saves replace the file whole, so a failed save leaves the old file as it was
 // and the text unsaved; then New and Open stop with the text kept and the offer to
-// save answers cancelled. Loads take up to 20000 bytes of text (after its first 0x1A
+// save answers cancelled. A save over the text's own file that someone else wrote
+// since it was loaded or saved asks first, and a refusal counts as a failed save.
+// Loads take up to 20000 bytes of text (after its first 0x1A
 // nothing is read, and lone CRs and LFs become CR LF pairs), so every text the editor
 // saved opens again.
 //
@@ -21,6 +23,7 @@
 #include "files/directory_settings.h"
 #include "files/emergency_save.h"
 #include "files/file_choice.h"
+#include "files/file_identity.h"
 #include "files/file_services.h"
 #include "files/file_system.h"
 #include "ui/warning_box.h"
@@ -59,6 +62,7 @@ class ScreenSourceFileDialogs : public SourceFileDialogs {
 // What the commands keep for the whole run.
 struct SourceFilesState {
   std::string textHostPath;  // the host file the text belongs to; empty when unnamed
+  FileRecord textFile;       // that file as the text was loaded from or saved to it
   std::string clipFilePath;  // the CLIP.ZKR this run created or replaced; empty if none
   EmergencySaveRecord emergency;
 };
@@ -70,6 +74,7 @@ struct SourceFilesParts {
   FileSystem& files;
   FileServices& services;
   WarningBox& unsavedQuestion;  // "Текст не записан!!!"
+  WarningBox& changedFileQuestion;  // "Файл изменён другой"
   SourceFileDialogs& dialogs;
 };
 
@@ -97,8 +102,10 @@ class SourceFiles : public EditorHost {
   bool loadSource(const std::string& hostPath, std::string_view name, std::string_view directory);
   bool writeSource(const std::string& hostPath);
   // The text belongs from now on to the file `hostPath`, shown as `name` in
-  // `directory` (a DOS path); an emergency save goes beside that file.
-  void nameText(const std::string& hostPath, std::string_view name, std::string_view directory);
+  // `directory` (a DOS path), which was as `record` says; an emergency save goes
+  // beside that file.
+  void nameText(const std::string& hostPath, std::string_view name, std::string_view directory,
+                const FileRecord& record);
 
  private:
   enum class SaveOutcome { saved, failed, cancelled };
@@ -107,6 +114,9 @@ class SourceFiles : public EditorHost {
   SaveOutcome saveThroughForm();
   // The save prompt before the text is given up: whether to go on.
   Question offerBeforeDiscarding();
+  // Whether a write to `hostPath` may go on: over the text's own file written by
+  // someone else meanwhile, only when the user says so.
+  bool mayWriteOver(const std::string& hostPath);
   bool unsaved() const { return (ed_.CHANGED & kChangedSinceSaved) != 0; }
   void clearToUnnamed();
   void revealEditorWindow();
@@ -118,6 +128,7 @@ class SourceFiles : public EditorHost {
   FileSystem& files_;
   FileServices& services_;
   WarningBox& unsavedQuestion_;
+  WarningBox& changedFileQuestion_;
   SourceFileDialogs& dialogs_;
   ClipFile clipFile_;
 };

@@ -11,7 +11,7 @@
 namespace tivelka {
 
 bool loadCodeFile(FileSystem& files, FileServices& services, const std::string& hostPath,
-                  MemoryCells& memory, Windows& windows) {
+                  MemoryCells& memory, Windows& windows, FileRecord* record) {
   memory.fill(0);
   FileContents contents = readWholeFile(files, hostPath, kCodeImageBytes);
   const FileResult result = takeDeviceError(services, contents.result);
@@ -25,6 +25,7 @@ bool loadCodeFile(FileSystem& files, FileServices& services, const std::string& 
     return false;
   }
   memory = *image;
+  if (record) *record = recordOf(contents.status);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "files/directory_settings.h"
 #include "files/dos_error.h"
+#include "files/file_identity.h"
 #include "files/file_services.h"
 #include "files/file_system.h"
 #include "machine/machine_state.h"
@@ -22,12 +23,14 @@ inline constexpr std::string_view kDefaultCodeName = "NONAME.ZKB";
 struct CodeFileName {
   std::string name{kDefaultCodeName};
   DirectorySetting directory{};  // empty before any: the dialogs' current directory
+  FileRecord record;  // the file as it was loaded or last written; untaken before any
 };
 
 // Clears the memory, then reads the image: a file that is not exactly 512 bytes long
-// gives error 1 and leaves the memory all zero.
+// gives error 1 and leaves the memory all zero. `record`, when given, is what the
+// file was as it was read.
 bool loadCodeFile(FileSystem& files, FileServices& services, const std::string& hostPath,
-                  MemoryCells& memory, Windows& windows);
+                  MemoryCells& memory, Windows& windows, FileRecord* record = nullptr);
 
 // Replaces the file whole with the 512 bytes of the memory.
 bool writeCodeFile(FileSystem& files, FileServices& services, const std::string& hostPath,

@@ -227,6 +227,7 @@ FileContents readWholeFile(FileSystem& files, const std::string& path, std::size
                           : kindRefusal(status.kind, FileOperation::status);
     return contents;
   }
+  contents.status = status;
   std::string& bytes = contents.bytes;
   while (bytes.size() <= byteLimit) {
     std::size_t wanted = std::min(byteLimit - bytes.size(), kReadChunk - 1) + 1;

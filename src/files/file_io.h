@@ -28,6 +28,7 @@ struct FileResult {
 struct FileContents {
   std::string bytes;
   FileResult result;
+  FileStatus status;  // of the file read, taken before its first byte
 };
 
 // The bytes of a regular file, at most `byteLimit` + 1 of them: a result longer than

@@ -34,6 +34,11 @@ FileStatus statusFrom(const struct stat& info) {
   status.device = info.st_dev;
   status.inode = info.st_ino;
   status.modifiedSeconds = info.st_mtime;
+#if defined(__APPLE__)
+  status.modifiedNanoseconds = info.st_mtimespec.tv_nsec;
+#else
+  status.modifiedNanoseconds = info.st_mtim.tv_nsec;
+#endif
   return status;
 }
 

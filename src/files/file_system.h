@@ -46,6 +46,7 @@ struct FileStatus {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t modifiedSeconds = 0;  // since 1970, UTC
+  std::int64_t modifiedNanoseconds = 0;  // within that second, where the system keeps them
 };
 
 enum class OpenAccess : std::uint8_t { read, write };

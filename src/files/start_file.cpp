@@ -79,11 +79,13 @@ StartFile readStartFile(FileSystem& files, const std::string& startupHostPath,
   if (!file.exists) {
     if (file.kind == StartFileKind::memoryImage)
       return refused(shown + ": " + errorText(kErrorFileNotFound));
+    file.record = {.taken = true, .identity = std::nullopt};
     return file;
   }
   const std::size_t limit = file.kind == StartFileKind::memoryImage ? kCodeImageBytes : sourceLimit;
   FileContents contents = readWholeFile(files, host.hostPath, limit);
   if (!contents.result.ok) return refused(shown + ": " + errorText(contents.result.error));
+  file.record = recordOf(contents.status);
   if (file.kind == StartFileKind::memoryImage && contents.bytes.size() != kCodeImageBytes)
     return refused(shown + ": образ памяти должен быть ровно 512 байт");
   if (contents.bytes.size() > limit)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "files/dos_paths.h"
+#include "files/file_identity.h"
 #include "files/file_system.h"
 
 namespace tivelka {
@@ -22,6 +23,7 @@ struct StartFile {
   std::string hostPath;  // the file on the host, or where a new one would be made
   bool exists = false;   // a missing source text starts empty under its name
   std::string bytes;     // the file's contents
+  FileRecord record;     // the file as it was read, or that it was not there
 };
 
 // `argument` is a host path, relative to the start-up directory or absolute; every

@@ -21,7 +21,8 @@ struct Shell {
                       application.directories),
         sourceFiles({application.sourceEditor, application.sourceFiles, application.windows(),
                      *application.fileSystem, application.fileServices,
-                     application.warningBoxes.sourceUnsaved, sourceDialogs}) {
+                     application.warningBoxes.sourceUnsaved,
+                     application.warningBoxes.fileChanged, sourceDialogs}) {
     sourceFiles.attachTo(textEditor);
   }
   Shell(const Shell&) = delete;

@@ -41,6 +41,7 @@ int editorOnTerminal(const std::string& startup) {
                         .files = *app.fileSystem,
                         .services = app.fileServices,
                         .unsavedQuestion = app.warningBoxes.sourceUnsaved,
+                        .changedFileQuestion = app.warningBoxes.fileChanged,
                         .dialogs = dialogs});
   TextEditor editor(app.sourceEditor, app.windows());
   commands.attachTo(editor);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "editor/editor_test_support.h"
+#include "files/file_io.h"
 #include "platform/cp866.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_text.h"
@@ -88,6 +89,7 @@ struct SourceFilesTest : ::testing::Test, test::EditorFixture {
             .files = files,
             .services = app.fileServices,
             .unsavedQuestion = app.warningBoxes.sourceUnsaved,
+            .changedFileQuestion = app.warningBoxes.fileChanged,
             .dialogs = chooser};
   }
   void attach(FileSystem& files) {
@@ -335,6 +337,112 @@ TEST_F(SourceFilesTest, AChangedTextIsGivenUpOnlyWhenSavedOrDeclined) {
   commands->newSource();
   EXPECT_EQ(text(), "\x1A");
   EXPECT_EQ(keyWaits(), waits);
+}
+
+// What another copy of the program does to the text's file while this one edits it.
+const std::string kOurs = "ONE ORIGINAL\x1A", kTheirs = "TWO ORIGINAL\x1A";
+struct OtherCopy {
+  const char* what;
+  std::function<void(const std::string& path)> act;
+};
+const OtherCopy kOtherCopies[] = {
+    // Saved as this program saves: a new file of the same size under the name.
+    {"replaced",
+     [](const std::string& path) {
+       PosixFileSystem files;
+       ASSERT_TRUE(writeWholeFile(files, path, kTheirs, WriteTarget::regularFileOnly).ok);
+     }},
+    {"rewritten in place", [](const std::string& path) { test::writeFile(path, kTheirs + "!"); }},
+};
+
+// The text's file written by another copy after it was loaded: a save over it asks,
+// and only ДА writes. НЕТ and ОТМЕНА are a failed save: the text stays, unsaved, and
+// the command that wanted it saved stops.
+TEST_F(SourceFilesTest, ASaveOverAFileWrittenMeanwhileAsksFirst) {
+  enum Command { kSave, kNew, kOpen, kOffer };
+  struct Case {
+    Command command;
+    const char* answer;  // the box starts on НЕТ
+    bool written;
+  } const cases[] = {
+      {kSave, "{Left}{Enter}", true},  {kSave, "{Enter}", false},
+      {kSave, "{Esc}", false},         {kSave, "{Right}{Enter}", false},
+      {kNew, "{Left}{Enter}", true},   {kNew, "{Enter}", false},
+      {kNew, "{Esc}", false},          {kOpen, "{Left}{Enter}", true},
+      {kOpen, "{Right}{Enter}", false}, {kOffer, "{Left}{Enter}", true},
+      {kOffer, "{Enter}", false},      {kOffer, "{Esc}", false},
+  };
+  for (const OtherCopy& other : kOtherCopies) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(other.what) + " " + std::to_string(c.command) + " " + c.answer);
+      const std::string file = dir.path("PROG.ZKS");
+      dir.put("PROG.ZKS", "ORIGINAL\x1A");
+      clearText(ed);
+      dialogs.answers = {inRoot("PROG.ZKS")};
+      commands->openSource();
+      run("ONE·");
+      other.act(file);
+      const std::string theirs = contentOf(file);
+      app.warningBoxes.fileChanged.currentButton = WarningButton::no;
+      // Asked to save first, the user says ДА and picks the same file in the form.
+      const bool offered = c.command != kSave;
+      if (offered) dialogs.answers = {inRoot("PROG.ZKS")};
+      if (c.command == kOpen && c.written) dialogs.answers.push_back(kCancel);
+      const std::size_t waits = keyWaits();
+      backend.typeScript(std::string(offered ? "{Enter}" : "") + c.answer);
+      OfferSaveAnswer answer = offerDeclined;
+      switch (c.command) {
+        case kSave: commands->saveSource(); break;
+        case kNew: commands->newSource(); break;
+        case kOpen: commands->openSource(); break;
+        case kOffer: answer = commands->offerSave(); break;
+      }
+      EXPECT_EQ(backend.keysLeft(), 0u);
+      EXPECT_TRUE(dialogs.answers.empty());
+      const ScreenCells& box = frameAtKey(waits + (offered ? 1 : 0)).screen;
+      EXPECT_EQ(rowText(box, 7, 16, 48), "╔══════════════ Предупреждение ══════════════╗  ");
+      EXPECT_EQ(rowText(box, 9, 19, 40), "          Файл изменён другой           ");
+      EXPECT_EQ(rowText(box, 10, 19, 40), "        программой. Записываем?         ");
+      EXPECT_EQ(rowAttrs(box, 9, 16, 48), "7Fx1 70x44 7Fx1 07x2");
+      EXPECT_EQ(rowAttrs(box, 14, 16, 48), "7Fx1 70x6 20x6 70x4 1Ex7 70x4 20x10 70x7 7Fx1 07x2");
+      EXPECT_EQ(contentOf(file), c.written ? kOurs : theirs);
+      EXPECT_TRUE(boxesFrom(waits).empty());
+      const bool kept = !c.written || c.command == kOffer || c.command == kSave;
+      if (kept) {
+        EXPECT_EQ(text(), kOurs);
+        EXPECT_EQ(ed.FILE_NAME, "PROG.ZKS");
+        EXPECT_EQ((ed.CHANGED & kChangedSinceSaved) != 0, !c.written);
+      } else {
+        EXPECT_EQ(text(), "\x1A");
+      }
+      if (c.command == kOffer) {
+        EXPECT_EQ(answer, c.written ? offerSaved : offerCancelled);
+      }
+    }
+  }
+}
+
+// A file gone since the load is written again, and a file this program saved itself
+// is saved over again, both without a question; so is a file chosen anew in the form.
+TEST_F(SourceFilesTest, AFileGoneOrSavedByThisProgramIsWrittenWithoutAQuestion) {
+  dir.put("PROG.ZKS", "ORIGINAL\x1A");
+  dialogs.answers = {inRoot("PROG.ZKS")};
+  commands->openSource();
+  fs::remove(dir.path("PROG.ZKS"));
+  const std::size_t waits = keyWaits();
+  run("ONE·");
+  commands->saveSource();
+  EXPECT_EQ(contentOf(dir.path("PROG.ZKS")), kOurs);
+  run("X");
+  commands->saveSource();
+  EXPECT_EQ(contentOf(dir.path("PROG.ZKS")), "ONE X" + kOurs.substr(4));
+  dir.put("OTHER.ZKS", "THEIRS");
+  dialogs.answers = {inRoot("OTHER.ZKS")};
+  commands->saveSourceAs();
+  EXPECT_EQ(contentOf(dir.path("OTHER.ZKS")), "ONE X" + kOurs.substr(4));
+  for (std::size_t key = waits; key < keyWaits(); ++key)
+    EXPECT_EQ(test::screenText(frameAtKey(key).screen).find("Предупреждение"), std::string::npos);
+  EXPECT_EQ(ed.CHANGED & kChangedSinceSaved, 0);
 }
 
 // Errors to inject: an I/O error shows as a read or a write fault, a write that takes
