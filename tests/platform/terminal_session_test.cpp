@@ -145,6 +145,11 @@ TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
   }
 }
 
+// A real host division; the sanitizer's own check would end it otherwise.
+__attribute__((no_sanitize("undefined"))) int divided(int dividend, int divisor) {
+  return dividend / divisor;
+}
+
 // As markedScreenProgram, but the key q divides by zero.
 int dividingScreenProgram() {
   TerminalSession session;
@@ -155,7 +160,7 @@ int dividingScreenProgram() {
   for (int i = 0; i < 4; ++i) screen[cellIndex(5 + i, 2)] = makeCell(uint8_t("MARK"[i]), 0x1E);
   backend.present(screen, CursorView{});
   volatile int divisor = backend.takeKey().character == 'q' ? 0 : 1;
-  return 100 / divisor;
+  return divided(100, divisor);
 }
 
 TEST(TerminalSession, AHostDivisionFaultSaysDivideOverflow) {
