@@ -65,7 +65,8 @@ DosErrorCode dosErrorFromErrno(int errorNumber, Transfer transfer) {
     case EMFILE:
     case ENFILE: return kErrorTooManyOpenFiles;
     case ENOSPC:
-    case EDQUOT: return kErrorDiskFull;
+    case EDQUOT:
+    case EFBIG: return kErrorDiskFull;  // over the file-size limit, too
     case ENAMETOOLONG:
     case EILSEQ: return kErrorBadFileName;
     case EROFS: return kErrorDiskWriteProtected;

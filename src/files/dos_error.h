@@ -38,7 +38,8 @@ enum class Transfer : bool { reading, writing };
 
 // The code of a failed system call's error number, the one table for every file
 // failure of the program. A device's I/O error is a read or a write fault after the
-// transfer it broke; a directory in place of a file is an access error (the batch
+// transfer it broke; a write over the file-size limit (EFBIG) is a full disk, as
+// is an exceeded quota; a directory in place of a file is an access error (the batch
 // commands say so in words of their own); ENOENT is the file's absence, which
 // `dosErrorForPath` tells from a missing directory.
 DosErrorCode dosErrorFromErrno(int errorNumber, Transfer transfer);

@@ -14,8 +14,9 @@
 // Between open and close: Ctrl-C, Ctrl-\ and Ctrl-Z are ordinary keys; SIGINT,
 // SIGTERM, SIGHUP, SIGQUIT and every other signal that ends a program restore the
 // terminal, leave the last shown screen in it and end the program by the signal,
-// even while the terminal takes no output; SIGFPE does the same and
-// then prints "DIVIDE OVERFLOW" (exit status kDivideOverflowExitStatus); SIGTSTP
+// even while the terminal takes no output; a host division fault (SIGFPE not sent
+// by a process) does the same and then prints "DIVIDE OVERFLOW" (exit status
+// kDivideOverflowExitStatus); SIGTSTP
 // suspends cleanly and the screen is redrawn on SIGCONT; exit() and a crash restore
 // the terminal too.
 

@@ -19,11 +19,13 @@ namespace {
 enum class SignalRole { leftAlone, ending, divideFault, stop, resume, resize };
 
 // Every signal whose default action ends the program ends it through the same
-// path, which gives the terminal back first.
+// path, which gives the terminal back first. (The program itself ignores SIGXFSZ,
+// which then stays ignored: see ignoreFileSizeLimitSignal.)
 constexpr int kEndingSignals[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGUSR1, SIGSEGV,
     SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,
     SIGSYS,
+
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -254,7 +256,16 @@ void unblock(int signal) {
 
 void onEndingSignal(int signal) { endInEmergency(signal, {}, 0); }
 
-void onDivideFault(int) { endInEmergency(0, "DIVIDE OVERFLOW\r\n", kDivideOverflowExitStatus); }
+// A host division fault says so; a SIGFPE sent by a process (kill, sigqueue, tgkill:
+// a code of SI_USER or below) is a request to end like any other, and stays ignored
+// where the program was started ignoring it.
+void onDivideFault(int signal, siginfo_t* info, void*) {
+  if (info->si_code <= SI_USER) {
+    if (record.previous[signal].sa_handler == SIG_IGN) return;
+    endInEmergency(signal, {}, 0);
+  }
+  endInEmergency(0, "DIVIDE OVERFLOW\r\n", kDivideOverflowExitStatus);
+}
 
 void installHandler(int signal, void (*handler)(int));
 
@@ -295,9 +306,17 @@ void installHandler(int signal, void (*handler)(int)) {
   ::sigaction(signal, &action, nullptr);
 }
 
+// For a handler that needs to know where the signal came from.
+void installInformedHandler(int signal, void (*handler)(int, siginfo_t*, void*)) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+  action.sa_mask = record.handled;
+  ::sigaction(signal, &action, nullptr);
+}
+
 void (*handlerFor(SignalRole role))(int) {
   switch (role) {
-    case SignalRole::divideFault: return onDivideFault;
     case SignalRole::stop: return onStop;
     case SignalRole::resume: return onContinue;
     case SignalRole::resize: return onResize;
@@ -314,7 +333,10 @@ void installHandlers() {
     if (role == SignalRole::leftAlone) continue;
     if (::sigaction(signal, nullptr, &record.previous[signal]) != 0) continue;
     if (record.previous[signal].sa_handler == SIG_IGN && !isFault(signal)) continue;
-    installHandler(signal, handlerFor(role));
+    if (role == SignalRole::divideFault)
+      installInformedHandler(signal, onDivideFault);
+    else
+      installHandler(signal, handlerFor(role));
     record.replaced[signal] = true;
   }
 }

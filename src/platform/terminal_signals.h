@@ -8,8 +8,11 @@
 //     crashes SIGSEGV, SIGBUS, SIGILL, SIGABRT): restore the terminal, print the last
 //     screen, then end by the signal's default action. A request to end that the
 //     program was started ignoring (nohup) stays ignored.
-//   SIGFPE (a host division fault): restore, print the last screen, then
+//   SIGFPE of a host division fault: restore, print the last screen, then
 //     "DIVIDE OVERFLOW" on a new line; the exit status is kDivideOverflowExitStatus.
+//     A SIGFPE sent by another process (kill) ends the program as the others do.
+//   SIGXFSZ is one of the ending signals, but the program ignores it from its start
+//     (ignoreFileSizeLimitSignal), so that it stays ignored.
 //   SIGTSTP: leave the terminal's modes and stop; SIGCONT: enter them again and ask
 //     for a redraw. SIGWINCH: ask for a redraw.
 // The handlers write without blocking and give up on a terminal that takes nothing

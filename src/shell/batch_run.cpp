@@ -165,8 +165,8 @@ int runRunCommand(std::span<char* const> words) {
   BufferedOutput output(stdout);
   RunEnd end = runProgram(machine, output, *request, program->sourceLines);
 
-  if (end == RunEnd::breakpoint || (end == RunEnd::machineStatus && request->dump))
-    printDump(output, machine);
+  // A breakpoint always shows the dump; --dump shows it however else the run ended.
+  if (end == RunEnd::breakpoint || request->dump) printDump(output, machine);
   // A failed output has stopped the run, which then has nothing more to say.
   if (!finishOutput(output)) return runExitFileError;
   switch (end) {

@@ -1,6 +1,8 @@
 #include "shell/batch_run_request.h"
 
 #include <charconv>
+#include <limits>
+#include <string>
 
 #include "platform/cp866.h"
 #include "shell/batch_arguments.h"
@@ -27,10 +29,21 @@ bool endsWithImageExtension(std::string_view path) {
   return extension == ".ZKB";
 }
 
-std::optional<uint64_t> parseStepLimit(std::string_view text) {
+// The --max-steps value: a decimal number that fits 64 bits; records the error in
+// `arguments` when the text is none.
+uint64_t stepLimit(const std::string& text, ParsedArguments& arguments) {
   uint64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  bool digitsOnly = !text.empty() && end == text.data() + text.size();
+  if (digitsOnly && error == std::errc::result_out_of_range) {
+    arguments.fail("--max-steps: число " + text + " слишком велико, наибольшее " +
+                   std::to_string(std::numeric_limits<uint64_t>::max()));
+    return 0;
+  }
+  if (!digitsOnly || error != std::errc()) {
+    arguments.fail("--max-steps ждёт неотрицательное целое число, а не \"" + text + "\"");
+    return 0;
+  }
   return value;
 }
 
@@ -123,12 +136,8 @@ std::optional<RunRequest> understoodRunRequest(std::span<char* const> words) {
   arguments.requireOneFile("run");
   RunRequest request;
   request.encoding = sourceEncodingOption(arguments);
-  if (std::optional<std::string> text = arguments.value("--max-steps")) {
-    std::optional<uint64_t> parsed = parseStepLimit(*text);
-    if (!parsed)
-      arguments.fail("--max-steps ждёт неотрицательное целое число, а не \"" + *text + "\"");
-    request.stepLimit = parsed.value_or(0);
-  }
+  if (std::optional<std::string> text = arguments.value("--max-steps"))
+    request.stepLimit = stepLimit(*text, arguments);
   readBreakpoints(arguments, request);
   readCellsToSet(arguments, request);
   request.image = arguments.files.size() == 1 && endsWithImageExtension(arguments.files[0]);

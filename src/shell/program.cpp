@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "editor/source_editor.h"
@@ -87,6 +88,12 @@ bool namesStartFile(std::string_view word) {
          word != "disasm" && word != "help";
 }
 
+// A word followed by others is taken for a start file (rather than an unknown
+// command) when it has a dot or a slash.
+bool looksLikeFileName(std::string_view word) {
+  return word.find_first_of("./") != std::string_view::npos;
+}
+
 int runWithStartFile(std::string_view argument) {
   PosixFileSystem files;
   FileServices services;
@@ -103,9 +110,16 @@ int runWithStartFile(std::string_view argument) {
 }  // namespace
 
 int programMain(int argc, char** argv) {
+  ignoreFileSizeLimitSignal();  // a save over `ulimit -f` fails instead of ending the program
   std::string_view option = argc == 2 ? argv[1] : "";
   if (argc == 1) return runOnTerminal(ScreenProgram::system);
   if (argc == 2 && namesStartFile(option)) return runWithStartFile(option);
+  if (argc > 2 && namesStartFile(argv[1]) && looksLikeFileName(argv[1])) {
+    printProgramError(std::string("полноэкранная система открывает не больше одного файла: "
+                                  "лишнее слово ") +
+                      argv[2] + " (tivelka --help)");
+    return 1;
+  }
   if (option == "--keys") return runOnTerminal(ScreenProgram::keyDiagnostic);
   if (option == "--colours" || option == "--colors")
     return runOnTerminal(ScreenProgram::colourDiagnostic);

@@ -27,7 +27,7 @@ TEST(DosError, EachErrorNumberHasItsCode) {
     DosErrorCode writing;
   } cases[] = {
       {ENOENT, 2, 2},     {ENOTDIR, 3, 3},     {EMFILE, 4, 4},   {ENFILE, 4, 4},
-      {ENOSPC, 19, 19},   {EDQUOT, 19, 19},    {ENAMETOOLONG, 60, 60},
+      {ENOSPC, 19, 19},   {EDQUOT, 19, 19},    {EFBIG, 19, 19},  {ENAMETOOLONG, 60, 60},
       {EILSEQ, 60, 60},   {EROFS, 100, 100},   {ENXIO, 101, 101}, {ENODEV, 101, 101},
       {ENOMEDIUM, 102, 102}, {EIO, 111, 110},  {EISDIR, 5, 5},   {EACCES, 5, 5},
       {EPERM, 5, 5},      {ELOOP, 5, 5},       {0, 5, 5},

@@ -416,7 +416,8 @@ TEST_F(FileIoTest, FilesThatMayNotBeWrittenAreRefusedForAnUnprivilegedUser) {
   }
 }
 
-// A file size limit ends the program by SIGXFSZ in the middle of the temporary file.
+// A file size limit ends a process that does not ignore SIGXFSZ (the program does)
+// by the signal, here in the middle of the temporary file.
 TEST_F(FileIoTest, ASignalThatEndsTheProgramMidWriteRemovesTheTemporaryFile) {
   std::string file = put("out", kOld);
   pid_t child = ::fork();

@@ -138,15 +138,42 @@ TEST(TerminalSession, EndingSignalsGiveTheTerminalBack) {
     std::size_t leave = child.output().find(kLeave);
     ASSERT_NE(leave, std::string::npos) << number;
     std::string after = child.output().substr(leave);
-    if (number == SIGFPE) {
-      EXPECT_EQ(status, kDivideOverflowExitStatus);
-      EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\nDIVIDE OVERFLOW\r\n")) << after;
-    } else {
-      EXPECT_EQ(status, 128 + number) << number;
-      EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\n")) << number;  // no message
-    }
+    // SIGFPE too: sent by kill, it is no division fault.
+    EXPECT_EQ(status, 128 + number) << number;
+    EXPECT_TRUE(after.ends_with("MARK\x1b[0m\r\n")) << number;  // no message
     EXPECT_TRUE(child.settingsRestored()) << number;
   }
+}
+
+// A real host division; the sanitizer's own check would end it otherwise.
+__attribute__((no_sanitize("undefined"))) int divided(int dividend, int divisor) {
+  return dividend / divisor;
+}
+
+// As markedScreenProgram, but the key q divides by zero.
+int dividingScreenProgram() {
+  TerminalSession session;
+  if (session.open()) return 90;
+  TerminalBackend backend(session);
+  ScreenCells screen;
+  screen.fill(makeCell(' ', 0x07));
+  for (int i = 0; i < 4; ++i) screen[cellIndex(5 + i, 2)] = makeCell(uint8_t("MARK"[i]), 0x1E);
+  backend.present(screen, CursorView{});
+  volatile int divisor = backend.takeKey().character == 'q' ? 0 : 1;
+  return divided(100, divisor);
+}
+
+TEST(TerminalSession, AHostDivisionFaultSaysDivideOverflow) {
+  PtyChild child(dividingScreenProgram);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil("MARK"));
+  child.type("q");
+  EXPECT_EQ(child.waitForExit(), kDivideOverflowExitStatus);
+  std::size_t leave = child.output().find(kLeave);
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_TRUE(child.output().substr(leave).ends_with("MARK\x1b[0m\r\nDIVIDE OVERFLOW\r\n"))
+      << child.output().substr(leave);
+  EXPECT_TRUE(child.settingsRestored());
 }
 
 TEST(TerminalSession, ModesGoBackToWhatTheTerminalAnswered) {

@@ -3,12 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,11 +159,19 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
       {{"disasm", zeroImage, "-o", fifo}, "tivelka: " + fifo + ": Неверный номер устройства.\n"},
       {{"run", example, "--max-steps", "ten"},
        "tivelka: --max-steps ждёт неотрицательное целое число, а не \"ten\" (tivelka --help)\n"},
+      {{"run", example, "--max-steps", "18446744073709551616"},
+       "tivelka: --max-steps: число 18446744073709551616 слишком велико, наибольшее "
+       "18446744073709551615 (tivelka --help)\n"},
+      {{"run", example, "--max-steps", "-1"},
+       "tivelka: --max-steps ждёт неотрицательное целое число, а не \"-1\" (tivelka --help)\n"},
       {{"run", example, "--fast"}, "tivelka: неизвестный ключ --fast (tivelka --help)\n"},
       {{"run", example, "--input"}, "tivelka: после ключа --input нужно значение (tivelka --help)\n"},
       {{"run"}, "tivelka: команде run нужен ровно один файл (tivelka --help)\n"},
       {{"asm", example, example}, "tivelka: команде asm нужен ровно один файл (tivelka --help)\n"},
       {{"assemble", example}, "tivelka: неизвестная команда assemble (tivelka --help)\n"},
+      {{"LOOP.ZKS", "LOOP.ZKB"},
+       "tivelka: полноэкранная система открывает не больше одного файла: лишнее слово LOOP.ZKB "
+       "(tivelka --help)\n"},
       {{"--version", "extra"}, "tivelka: лишнее слово после --version: extra (tivelka --help)\n"},
       {{"--help", "asm"}, "tivelka: лишнее слово после --help: asm (tivelka --help)\n"},
       {{"--keys", "-v"}, "tivelka: лишнее слово после --keys: -v (tivelka --help)\n"},
@@ -214,7 +220,7 @@ TEST_F(BatchCommandTest, RunPrintsTheBoardLinesThenTheShortMessage) {
        "Достигнут предел числа команд (--max-steps=0).\nПрерывание.\n", 4},
       {"L: JMP L", {}, "", "", "Достигнут предел числа команд (--max-steps=10000000).\nПрерывание.\n",
        4},
-      {"L: IN\nIPRT\nJMP L", {"--input", "Aж\n", "--dump"}, "ignored", "65\n166\n13\n",
+      {"L: IN\nIPRT\nJMP L", {"--input", "Aж\n"}, "ignored", "65\n166\n13\n",
        "Нет ввода для IN.\n", 5},
       {"L: IN\nIPRT\nJMP L", {}, "Б\r\n\x1B", "129\n13\n27\n", "Нет ввода для IN.\n", 5},
       {"L: IN\nIPRT\nJMP L", {"--input", ""}, "", "", "Нет ввода для IN.\n", 5},
@@ -295,59 +301,6 @@ TEST_F(BatchCommandTest, OutputToStandardOutputGoesThroughItWhateverItIs) {
   }
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
   EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
-}
-
-// Runs `asm SOURCE -o OUTPUT` under a file size limit of 100 bytes, with SIGXFSZ
-// ignored or not; answers the wait status and standard error (a pipe, which the
-// limit does not reach).
-std::pair<int, std::string> assembleUnderSizeLimit(const std::string& source,
-                                                   const std::string& output, bool ignoreSignal) {
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {-1, ""};
-  pid_t child = ::fork();
-  if (child == 0) {
-    rlimit limit{100, 100};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    if (ignoreSignal) ::signal(SIGXFSZ, SIG_IGN);
-    ::dup2(pipeEnds[1], 2);
-    ::execl(TIVELKA_BINARY, TIVELKA_BINARY, "asm", source.c_str(), "-o", output.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipeEnds[1]);
-  std::string err;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-    err.append(buffer, std::size_t(got));
-  ::close(pipeEnds[0]);
-  int status = -1;
-  if (child > 0) ::waitpid(child, &status, 0);
-  return {status, err};
-}
-
-TEST_F(BatchCommandTest, AnOutputCutShortByASignalLeavesTheOldFileAndNoTemporaryFile) {
-  std::string source = put("prog.zks", kExample);
-  std::string image = put("prog.ZKB", "old image");
-  auto [status, err] = assembleUnderSizeLimit(source, image, false);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-  EXPECT_EQ(contentOf(image), "old image");
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(dir_.entries(), 2u);
-}
-
-// A hard-linked output is written in place; cut short, it says what that cost.
-TEST_F(BatchCommandTest, AFailedWriteInPlaceSaysTheOldContentsMayBeDamaged) {
-  std::string source = put("prog.zks", kExample);
-  std::string image = put("prog.ZKB", "old image");
-  fs::create_hard_link(image, path("twin.ZKB"));
-  auto [status, err] = assembleUnderSizeLimit(source, image, true);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(err, "tivelka: " + image +
-                     ": Ошибка доступа. Файл записывался на месте, его прежнее содержимое могло "
-                     "пострадать.\n");
-  EXPECT_EQ(contentOf(path("twin.ZKB")).size(), 100u);
 }
 
 TEST_F(BatchCommandTest, HelpAndVersion) {

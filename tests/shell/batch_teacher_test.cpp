@@ -200,6 +200,33 @@ TEST_F(TeacherCommandTest, SetCellsTakeEveryNotationOfDw) {
   EXPECT_EQ(several.err, "Ошибок нет.\n");
 }
 
+// A run that ends because IN found no input shows the dump too, with the trace and
+// with a breakpoint never reached.
+TEST_F(TeacherCommandTest, TheDumpFollowsARunThatRanOutOfInput) {
+  const std::string source = "IN\nIPRT\nIN";
+  const std::string dump =
+      dumpOf("A=041 AR=000 IR=03", {{1, 0xC05}, {2, 0xC00}, {3, 0xC05}});
+  const std::string trace = "# 00: 000  LDA (??\?)  A=000 AR=000\n"
+                            "# 01: C05  IN  A=000 AR=000  ; IN\n"
+                            "# 02: C00  IPRT  A=041 AR=000  ; IPRT\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {{"--dump"}, "65\n" + dump},
+      {{"--dump", "--trace"}, trace + "65\n# 03: C05  IN  A=041 AR=000  ; IN\n" + dump},
+      {{"--dump", "--break", "f0"}, "65\n" + dump},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--input", "A"});
+    Outcome outcome = run(source, options);
+    EXPECT_EQ(outcome.out, c.out) << c.options.size();
+    EXPECT_EQ(outcome.err, "Нет ввода для IN.\n");
+    EXPECT_EQ(outcome.exitStatus, 5);
+  }
+}
+
 TEST_F(TeacherCommandTest, WrongBreakpointsAndCellsAreOneLineErrors) {
   struct Case {
     std::vector<std::string> options;
