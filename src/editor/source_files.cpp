@@ -27,7 +27,7 @@ SourceFiles::SourceFiles(const SourceFilesParts& parts)
       services_(parts.services),
       unsavedQuestion_(parts.unsavedQuestion),
       dialogs_(parts.dialogs),
-      clipFile_(parts.files, parts.services, parts.state.clipFilePath) {
+      clipFile_(parts.files, parts.services, parts.state.clipFile) {
   planEmergency();
   armEmergencySave(state_.emergency, {.bytes = ed_.TEXT_BUF.data() + ed_.TEXT_ADR,
                                       .size = &ed_.SIZE,

@@ -59,7 +59,7 @@ class ScreenSourceFileDialogs : public SourceFileDialogs {
 // What the commands keep for the whole run.
 struct SourceFilesState {
   std::string textHostPath;  // the host file the text belongs to; empty when unnamed
-  std::string clipFilePath;  // the CLIP.ZKR this run created or replaced; empty if none
+  ClipFileRecord clipFile;  // the CLIP.ZKR this run wrote last
   EmergencySaveRecord emergency;
 };
 

@@ -517,7 +517,7 @@ TEST_F(ClipFileTest, BlocksOverTheMemoryPartGoToTheStartupDirectoryAndSurviveNew
   for (int32_t length : {kClipMemoryCapacity, kClipMemoryCapacity + 1}) {
     SCOPED_TRACE(length);
     fs::remove(clipPath());
-    state.clipFilePath.clear();
+    state.clipFile = {};
     load(std::string(size_t(length), 'c') + "‸");
     markWholeText();
     editor.editorRequest(reqCopy);
@@ -525,7 +525,7 @@ TEST_F(ClipFileTest, BlocksOverTheMemoryPartGoToTheStartupDirectoryAndSurviveNew
     const bool onDisk = length > kClipMemoryCapacity;
     EXPECT_EQ(ed.clip.CLIP_ON_DISK, onDisk);
     EXPECT_EQ(contentOf(clipPath()), onDisk ? std::string(size_t(length), 'c') : "");
-    EXPECT_EQ(state.clipFilePath, onDisk ? clipPath() : "");
+    EXPECT_EQ(state.clipFile.hostPath, onDisk ? clipPath() : "");
     commands->newSource();
     dir.put("PROG.ZKS", "A");
     dialogs.answers = {inRoot("PROG.ZKS")};
@@ -603,16 +603,16 @@ TEST_F(ClipFileTest, CopiesAndPastesThatFailAtAnyCallLoseNothing) {
 
 TEST_F(ClipFileTest, OnlyAClipboardFileThisRunWroteIsRemovedAtExit) {
   test::writeFile(clipPath(), "from another run");
-  removeClipFileAtExit(posix, state.clipFilePath);
+  removeClipFileAtExit(posix, state.clipFile);
   EXPECT_EQ(contentOf(clipPath()), "from another run");
 
   load(longBlock() + "‸");
   markWholeText();
   editor.editorRequest(reqCopy);
   ASSERT_TRUE(contentOf(clipPath()) == longBytes());
-  removeClipFileAtExit(posix, state.clipFilePath);
+  removeClipFileAtExit(posix, state.clipFile);
   EXPECT_FALSE(fs::exists(clipPath()));
-  EXPECT_EQ(state.clipFilePath, "");
+  EXPECT_EQ(state.clipFile.hostPath, "");
 }
 
 }  // namespace
