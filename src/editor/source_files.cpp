@@ -28,7 +28,7 @@ SourceFiles::SourceFiles(const SourceFilesParts& parts)
       unsavedQuestion_(parts.unsavedQuestion),
       changedFileQuestion_(parts.changedFileQuestion),
       dialogs_(parts.dialogs),
-      clipFile_(parts.files, parts.services, parts.state.clipFilePath) {
+      clipFile_(parts.files, parts.services, parts.state.clipFile) {
   planEmergency();
   armEmergencySave(state_.emergency, {.bytes = ed_.TEXT_BUF.data() + ed_.TEXT_ADR,
                                       .size = &ed_.SIZE,

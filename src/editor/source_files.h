@@ -63,7 +63,7 @@ class ScreenSourceFileDialogs : public SourceFileDialogs {
 struct SourceFilesState {
   std::string textHostPath;  // the host file the text belongs to; empty when unnamed
   FileRecord textFile;       // that file as the text was loaded from or saved to it
-  std::string clipFilePath;  // the CLIP.ZKR this run created or replaced; empty if none
+  ClipFileRecord clipFile;   // the CLIP.ZKR this run wrote last
   EmergencySaveRecord emergency;
 };
 

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 
@@ -68,6 +71,67 @@ bool writeAll(int descriptor, const char* bytes, std::size_t size) {
   return true;
 }
 
+// The next character of a UTF-8 host name in upper case, as the names' lookup
+// compares them (Latin a-z and Cyrillic а-я); `at` moves past it. Safe in a signal
+// handler.
+unsigned upperCharAt(const char* name, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+  unsigned first = byte(at);
+  if (first >= 'a' && first <= 'z') return ++at, first - 32;
+  if ((first == 0xD0 || first == 0xD1) && name[at + 1] != '\0') {
+    unsigned second = byte(at + 1);
+    at += 2;
+    if (first == 0xD0 && second >= 0xB0 && second <= 0xBF) second -= 0x20;   // а-п
+    else if (first == 0xD1 && second >= 0x80 && second <= 0x8F) first = 0xD0, second += 0x20;  // р-я
+    return first << 8 | second;
+  }
+  return ++at, first;
+}
+
+bool sameNameInAnyCase(const char* a, const char* b) {
+  std::size_t i = 0, j = 0;
+  while (a[i] != '\0' && b[j] != '\0')
+    if (upperCharAt(a, i) != upperCharAt(b, j)) return false;
+  return a[i] == '\0' && b[j] == '\0';
+}
+
+// Whether the directory open as `directory` has an entry that the name's lookup would
+// take for `name`, in whatever case. Read straight from the kernel: a signal handler
+// may not use the library's directory streams.
+bool nameTakenInAnyCase(int directory, const char* name) {
+#if defined(__linux__) && defined(SYS_getdents64)
+  if (directory < 0 || ::lseek(directory, 0, SEEK_SET) != 0) return false;
+  alignas(8) char entries[8192];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, directory, entries, sizeof entries);
+    if (got <= 0) return false;
+    for (long at = 0; at < got;) {
+      // struct linux_dirent64: 8-byte inode, 8-byte offset, 2-byte length, 1-byte type, name.
+      unsigned short length;
+      __builtin_memcpy(&length, entries + at + 16, sizeof length);
+      if (length == 0) return false;
+      if (sameNameInAnyCase(entries + at + 19, name)) return true;
+      at += length;
+    }
+  }
+#else
+  (void)directory;
+  (void)name;
+  return false;
+#endif
+}
+
+// The directory part of a stem, opened for reading its entries; -1 when it cannot be.
+int openStemDirectory(const char* stem, std::size_t stemLength) {
+  char directory[kEmergencyPathBytes];
+  std::size_t slash = stemLength;
+  while (slash > 0 && stem[slash - 1] != '/') --slash;
+  if (slash == 0) return -1;
+  for (std::size_t i = 0; i < slash; ++i) directory[i] = stem[i];
+  directory[slash] = '\0';
+  return ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Writes the bytes to the first free name after `stem`; the path written to is left
 // in `path`. False when the directory takes no new file or the write failed (then no
 // part of the file is left).
@@ -76,20 +140,27 @@ bool saveInDirectory(const char* stem, const char* bytes, std::size_t size, char
   if (stemLength + 4 > kEmergencyPathBytes) return false;
   for (std::size_t i = 0; i < stemLength; ++i) path[i] = stem[i];
   path[stemLength + 3] = '\0';
+  std::size_t nameStart = stemLength;
+  while (nameStart > 0 && path[nameStart - 1] != '/') --nameStart;
+  const int directory = openStemDirectory(stem, stemLength);
+  bool saved = false;
   for (int attempt = 0; attempt < kExtensionCount; ++attempt) {
     extensionOf(attempt, path + stemLength);
+    // "a.sav" takes SAV as much as "A.SAV" does: the lookup would find it under it.
+    if (nameTakenInAnyCase(directory, path + nameStart)) continue;
     const int descriptor =
         ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFilePermissions);
     if (descriptor < 0) {
       if (errno == EEXIST || errno == EINTR) continue;
-      return false;
+      break;
     }
     const bool written = writeAll(descriptor, bytes, size) && ::fsync(descriptor) == 0;
-    if (::close(descriptor) == 0 && written) return true;
-    ::unlink(path);
-    return false;
+    saved = ::close(descriptor) == 0 && written;
+    if (!saved) ::unlink(path);
+    break;
   }
-  return false;
+  if (directory >= 0) ::close(directory);
+  return saved;
 }
 
 void appendStem(EmergencySaveRecord& record, int& count, const std::string& directory,

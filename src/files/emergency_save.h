@@ -1,13 +1,14 @@
 #pragma once
 // The last-moment save of a text that has unsaved changes when the program ends in
 // an emergency (a signal from outside, a fatal error). The text is written beside its
-// file as NAME.SAV, or NAME.SA1, NAME.SA2 ... S99 when that name is taken, never over
-// an existing file; when its directory takes no new file, the start-up directory
+// file as NAME.SAV, or NAME.SA1, NAME.SA2 ... S99 when that name is taken (in any
+// case: "a.sav" takes SAV, as the names' lookup would find it), never over an existing
+// file; when its directory takes no new file, the start-up directory
 // does. One line on standard error names the file.
 //
 // Everything but the text itself is prepared beforehand, while the program runs,
-// because the save runs in a signal handler: it does nothing but open, write, fsync,
-// close and unlink, straight on the host, not through the FileSystem interface
+// because the save runs in a signal handler: it does nothing but open, read the
+// directory's entries, write, fsync, close and unlink, straight on the host, not through the FileSystem interface
 // (whose paths are strings that allocate).
 
 #include <array>

@@ -11,7 +11,9 @@
 #include "files/dos_paths.h"
 #include "files/change_path.h"
 #include "files/file_choice.h"
+#include "files/file_io.h"
 #include "files/host_directory.h"
+#include "files/own_file_names.h"
 #include "files/split_path.h"
 #include "platform/cp866.h"
 #include "platform/key.h"
@@ -310,10 +312,7 @@ class FileDialog {
       DirListing listing;
       DosErrorCode error = enterDirectory(files_, hostRoot(), next, entry.name);
       if (error == 0) error = readListing(next, pattern_, listing);
-      if (error != 0) {
-        showDosError(windows_, error);
-        return false;
-      }
+      if (error != 0) return false;  // a directory that cannot be entered is passed over
       services_.currentDirectory = std::move(next);
       listing_ = std::move(listing);
       showNewListing();
@@ -396,6 +395,10 @@ class FileDialog {
   ChosenFile chooseIn(const DosPath& directory, std::string_view name, bool createMissing) {
     const HostDirectory host = hostDirectoryOf(files_, hostRoot(), directory);
     if (host.error != 0) return {.error = host.error, .hostPath = {}, .created = false};
+    // The program's own files in C:\ are no place for a text or an image.
+    if (spec_.mode == FileDialogMode::save && isOwnFileName(name) &&
+        (directory.isRoot() || isSameFile(files_, host.hostPath, hostRoot())))
+      return {.error = kErrorBadFileName, .hostPath = {}, .created = false};
     return chooseFile(files_, host.hostPath, name, spec_.mode, createMissing);
   }
 

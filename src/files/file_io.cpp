@@ -202,11 +202,12 @@ FileResult writeStraightInto(FileSystem& files, const std::string& path, std::st
 
 }  // namespace
 
-FileContents readWholeFile(FileSystem& files, const std::string& path, std::size_t byteLimit) {
+FileContents readWholeFile(FileSystem& files, const std::string& path, std::size_t byteLimit,
+                           LinkUse links) {
   FileContents contents;
-  FileStatus status;
+  FileStatus& status = contents.status;
   // The kind is known before opening: opening a device may already act on it.
-  int error = files.status(path, true, status);
+  int error = files.status(path, links == LinkUse::follow, status);
   if (error != 0) {
     contents.result = failure(files, FileOperation::status, error, path, Transfer::reading);
     return contents;
@@ -216,7 +217,13 @@ FileContents readWholeFile(FileSystem& files, const std::string& path, std::size
     return contents;
   }
   OpenFile file(files);
-  if ((error = files.open(path, OpenAccess::read, file.descriptor())) != 0) {
+  error = links == LinkUse::follow ? files.open(path, OpenAccess::read, file.descriptor())
+                                   : files.openOwnFile(path, file.descriptor());
+  if (error == ELOOP && links == LinkUse::refuse) {
+    contents.result = refusal(FileOperation::open, error, kErrorAccessDenied);
+    return contents;
+  }
+  if (error != 0) {
     contents.result = failure(files, FileOperation::open, error, path, Transfer::reading);
     return contents;
   }
@@ -227,7 +234,6 @@ FileContents readWholeFile(FileSystem& files, const std::string& path, std::size
                           : kindRefusal(status.kind, FileOperation::status);
     return contents;
   }
-  contents.status = status;
   std::string& bytes = contents.bytes;
   while (bytes.size() <= byteLimit) {
     std::size_t wanted = std::min(byteLimit - bytes.size(), kReadChunk - 1) + 1;
@@ -250,14 +256,23 @@ FileContents readWholeFile(FileSystem& files, const std::string& path, std::size
 FileResult writeWholeFile(FileSystem& files, const std::string& path, std::string_view bytes,
                           WriteTarget target) {
   FileStatus status;
-  int error = files.status(path, true, status);
+  int error = 0;
+  // A link where the program's own file belongs is left alone, and so is its target.
+  if (target == WriteTarget::ownFile) {
+    error = files.status(path, false, status);
+    if (error != 0 && error != ENOENT)
+      return failure(files, FileOperation::status, error, path, Transfer::writing);
+    if (error == 0 && status.kind == FileKind::symbolicLink)
+      return refusal(FileOperation::status, ELOOP, kErrorAccessDenied);
+  }
+  error = files.status(path, true, status);
   if (error != 0 && error != ENOENT)
     return failure(files, FileOperation::status, error, path, Transfer::writing);
   bool exists = error == 0;
   if (exists && status.kind != FileKind::regular) {
     bool device = status.kind == FileKind::characterDevice || status.kind == FileKind::fifo ||
                   status.kind == FileKind::socket;
-    if (target == WriteTarget::regularFileOnly || !device)
+    if (target != WriteTarget::anyOutput || !device)
       return kindRefusal(status.kind, FileOperation::status);
     return writeStraightInto(files, path, bytes);
   }
@@ -268,8 +283,10 @@ FileResult writeWholeFile(FileSystem& files, const std::string& path, std::strin
       files.status(kStandardOutput, standardOutput) == 0 &&
       standardOutput.device == status.device && standardOutput.inode == status.inode)
     return writeToStandardOutput(files, bytes);
-  std::string realName;
-  if ((error = followLinks(files, path, realName)) != 0)
+  // The program's own file is replaced by its name: a link put there meanwhile is
+  // replaced itself, never followed.
+  std::string realName = path;
+  if (target != WriteTarget::ownFile && (error = followLinks(files, path, realName)) != 0)
     return failure(files, FileOperation::readLink, error, path, Transfer::writing);
   if (!exists) return replaceWhole(files, realName, bytes, nullptr).result;
 

@@ -31,10 +31,18 @@ struct FileContents {
   FileStatus status;  // of the file read, taken before its first byte
 };
 
+enum class LinkUse : std::uint8_t {
+  follow,
+  // A file the program keeps under its own name: a link in its place is an access
+  // error, and nothing is read, written or removed through it.
+  refuse,
+};
+
 // The bytes of a regular file, at most `byteLimit` + 1 of them: a result longer than
 // the limit tells the caller that the file is too long, without reading all of it. A
 // directory fails with EISDIR, any other kind of file with an access error.
-FileContents readWholeFile(FileSystem& files, const std::string& path, std::size_t byteLimit);
+FileContents readWholeFile(FileSystem& files, const std::string& path, std::size_t byteLimit,
+                           LinkUse links = LinkUse::follow);
 
 enum class WriteTarget : std::uint8_t {
   // The saves of the screens: a regular file (or a link to one, or a new file),
@@ -45,6 +53,9 @@ enum class WriteTarget : std::uint8_t {
   // or with further hard links is written in place, and the file that standard
   // output goes to is written through standard output.
   anyOutput,
+  // A file the program keeps under its own name: as regularFileOnly, but a link in its
+  // place is an access error and stays as it is.
+  ownFile,
 };
 
 // Replaces (or creates) the file with exactly these bytes. A link stays a link and

@@ -44,8 +44,9 @@ FileStatus statusFrom(const struct stat& info) {
 
 }  // namespace
 
-int PosixFileSystem::open(const std::string& path, OpenAccess access, int& descriptor) {
-  int flags = access == OpenAccess::read ? O_RDONLY : O_WRONLY;
+namespace {
+
+int openWithFlags(const std::string& path, int flags, int& descriptor) {
   flags |= O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   int fd;
   do fd = ::open(path.c_str(), flags);
@@ -59,6 +60,16 @@ int PosixFileSystem::open(const std::string& path, OpenAccess access, int& descr
   }
   descriptor = fd;
   return 0;
+}
+
+}  // namespace
+
+int PosixFileSystem::open(const std::string& path, OpenAccess access, int& descriptor) {
+  return openWithFlags(path, access == OpenAccess::read ? O_RDONLY : O_WRONLY, descriptor);
+}
+
+int PosixFileSystem::openOwnFile(const std::string& path, int& descriptor) {
+  return openWithFlags(path, O_RDONLY | O_NOFOLLOW, descriptor);
 }
 
 int PosixFileSystem::create(const std::string& path, unsigned permissions, int& descriptor) {

@@ -61,6 +61,10 @@ class FileSystem {
   // FIFO without a reader is ENXIO), while reads and writes on the descriptor then
   // wait as usual.
   virtual int open(const std::string& path, OpenAccess access, int& descriptor) = 0;
+  // Opens an existing file for reading as `open` does, but never through a link: a
+  // link in the name's place is ELOOP. For the files the program keeps under its own
+  // names, which a link must not lead elsewhere.
+  virtual int openOwnFile(const std::string& path, int& descriptor) = 0;
   // Creates a new file for writing; EEXIST when the name is taken, even by a link.
   // `permissions` is narrowed by the process's file mode mask.
   virtual int create(const std::string& path, unsigned permissions, int& descriptor) = 0;
@@ -86,6 +90,7 @@ class FileSystem {
 class PosixFileSystem final : public FileSystem {
  public:
   int open(const std::string& path, OpenAccess access, int& descriptor) override;
+  int openOwnFile(const std::string& path, int& descriptor) override;
   int create(const std::string& path, unsigned permissions, int& descriptor) override;
   int read(int descriptor, char* buffer, std::size_t size, std::size_t& done) override;
   int write(int descriptor, const char* bytes, std::size_t size, std::size_t& done) override;

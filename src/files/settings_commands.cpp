@@ -57,7 +57,7 @@ bool saveSettings(FileSystem& files, FileServices& services, const DirectorySett
   if (result.ok) {
     SettingsFile record = encodeSettings(settings);
     result = writeWholeFile(files, file.hostPath, std::string_view(record.data(), record.size()),
-                            WriteTarget::regularFileOnly);
+                            WriteTarget::ownFile);
   }
   result = takeDeviceError(services, result);
   if (!result.ok) showDosError(windows, result.error);

@@ -15,25 +15,41 @@
 namespace tivelka {
 namespace {
 
-std::vector<std::string> pathParts(std::string_view path) {
+// The parts of a path with "." and ".." taken away as text (a ".." takes the part
+// before it, and at the top of an absolute path stays there); nothing when a relative
+// path climbs above its start.
+std::optional<std::vector<std::string>> pathParts(std::string_view path) {
   std::vector<std::string> parts;
+  const bool absolute = !path.empty() && path.front() == '/';
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     std::string part(path.substr(start, end - start));
-    if (!part.empty() && part != ".") parts.push_back(part);
     start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      parts.push_back(std::move(part));
+    } else if (!parts.empty()) {
+      parts.pop_back();
+    } else if (!absolute) {
+      return std::nullopt;
+    }
   }
   return parts;
 }
 
-// The path below the start-up directory, or nothing when it leads elsewhere.
-std::optional<std::string_view> belowStartup(const std::string& root, std::string_view argument) {
-  if (argument.empty() || argument.front() != '/') return argument;
-  const std::string prefix = root.empty() || root.back() != '/' ? root + "/" : root;
-  if (argument.substr(0, prefix.size()) != prefix) return std::nullopt;
-  return argument.substr(prefix.size());
+// The parts of the path below the start-up directory, or nothing when it leads elsewhere.
+std::optional<std::vector<std::string>> partsBelowStartup(const std::string& root,
+                                                          std::string_view argument) {
+  std::optional<std::vector<std::string>> parts = pathParts(argument);
+  if (!parts || argument.empty() || argument.front() != '/') return parts;
+  const std::optional<std::vector<std::string>> rootParts = pathParts(root);
+  if (!rootParts || rootParts->size() > parts->size() ||
+      !std::equal(rootParts->begin(), rootParts->end(), parts->begin()))
+    return std::nullopt;
+  parts->erase(parts->begin(), parts->begin() + static_cast<std::ptrdiff_t>(rootParts->size()));
+  return parts;
 }
 
 bool endsWith(std::string_view text, std::string_view end) {
@@ -53,14 +69,12 @@ std::string errorText(DosErrorCode code) { return cp866ToUtf8(dosErrorLine(code)
 StartFile readStartFile(FileSystem& files, const std::string& startupHostPath,
                         std::string_view argument, std::size_t sourceLimit) {
   const std::string shown(argument);
-  std::optional<std::string_view> inside = belowStartup(startupHostPath, argument);
+  std::optional<std::vector<std::string>> inside = partsBelowStartup(startupHostPath, argument);
   if (!inside) return refused(shown + ": файл должен лежать в директории запуска (диск C:)");
-  std::vector<std::string> parts = pathParts(*inside);
+  const std::vector<std::string>& parts = *inside;
   if (parts.empty()) return refused(shown + ": это не имя файла");
   StartFile file;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i] == "..")
-      return refused(shown + ": файл должен лежать в директории запуска (диск C:)");
     std::optional<std::string> name = dosNameOfHostName(parts[i]);
     if (!name) return refused(shown + ": имя не в форме ИМЯ.РАС (до 8 и до 3 символов)");
     if (i + 1 < parts.size()) file.directory.names.push_back(*name);

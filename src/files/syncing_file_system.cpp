@@ -14,6 +14,10 @@ int SyncingFileSystem::open(const std::string& path, OpenAccess access, int& des
   return error;
 }
 
+int SyncingFileSystem::openOwnFile(const std::string& path, int& descriptor) {
+  return inner_.openOwnFile(path, descriptor);
+}
+
 int SyncingFileSystem::create(const std::string& path, unsigned permissions, int& descriptor) {
   int error = inner_.create(path, permissions, descriptor);
   if (error == 0) writable_.insert(descriptor);

@@ -19,6 +19,7 @@ class SyncingFileSystem final : public FileSystem {
       : inner_(inner), keepChanges_(std::move(keepChanges)) {}
 
   int open(const std::string& path, OpenAccess access, int& descriptor) override;
+  int openOwnFile(const std::string& path, int& descriptor) override;
   int create(const std::string& path, unsigned permissions, int& descriptor) override;
   int read(int descriptor, char* buffer, std::size_t size, std::size_t& done) override;
   int write(int descriptor, const char* bytes, std::size_t size, std::size_t& done) override;

@@ -13,7 +13,7 @@ bool exitProgram(Shell& shell) {
     return false;
   if (shell.textEditor.editorRequest(reqOfferSave) == offerCancelled) return false;
   if (!offerToSaveCode(shell)) return false;
-  removeClipFileAtExit(*app.fileSystem, app.sourceFiles.clipFilePath);
+  removeClipFileAtExit(*app.fileSystem, app.sourceFiles.clipFile);
   shutdownFileServices(app.fileServices);
   showFarewellScreen(app.console);
   return true;

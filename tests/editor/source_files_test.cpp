@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -625,7 +626,7 @@ TEST_F(ClipFileTest, BlocksOverTheMemoryPartGoToTheStartupDirectoryAndSurviveNew
   for (int32_t length : {kClipMemoryCapacity, kClipMemoryCapacity + 1}) {
     SCOPED_TRACE(length);
     fs::remove(clipPath());
-    state.clipFilePath.clear();
+    state.clipFile = {};
     load(std::string(size_t(length), 'c') + "‸");
     markWholeText();
     editor.editorRequest(reqCopy);
@@ -633,7 +634,7 @@ TEST_F(ClipFileTest, BlocksOverTheMemoryPartGoToTheStartupDirectoryAndSurviveNew
     const bool onDisk = length > kClipMemoryCapacity;
     EXPECT_EQ(ed.clip.CLIP_ON_DISK, onDisk);
     EXPECT_EQ(contentOf(clipPath()), onDisk ? std::string(size_t(length), 'c') : "");
-    EXPECT_EQ(state.clipFilePath, onDisk ? clipPath() : "");
+    EXPECT_EQ(state.clipFile.hostPath, onDisk ? clipPath() : "");
     commands->newSource();
     dir.put("PROG.ZKS", "A");
     dialogs.answers = {inRoot("PROG.ZKS")};
@@ -709,18 +710,106 @@ TEST_F(ClipFileTest, CopiesAndPastesThatFailAtAnyCallLoseNothing) {
                         "{Esc}", false});
 }
 
+// Another run in the same directory copies a block of the same size, or the bytes are
+// changed where they lie: the paste is refused and the file is not removed at exit.
+TEST_F(ClipFileTest, AClipboardFileOfTheSameSizeThatIsNotThisRunsIsNeitherPastedNorRemoved) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::string& path, const std::string& other);
+  } const cases[] = {
+      {"changed in place",
+       [](const std::string& path, const std::string& other) {
+         std::FILE* file = std::fopen(path.c_str(), "r+b");
+         ASSERT_NE(file, nullptr);
+         std::fwrite(other.data(), 1, other.size(), file);
+         std::fclose(file);
+       }},
+      {"replaced by another run's block",
+       [](const std::string& path, const std::string& other) {
+         test::writeFile(path + ".new", other);
+         fs::rename(path + ".new", path);
+       }},
+      {"replaced by a copy of the same block",
+       [](const std::string& path, const std::string&) {
+         fs::copy_file(path, path + ".new");
+         fs::rename(path + ".new", path);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(longBlock() + "‸");
+    markWholeText();
+    editor.editorRequest(reqCopy);
+    ASSERT_TRUE(ed.clip.CLIP_ON_DISK);
+    std::string other = longBytes();
+    other[100] = 'Y';
+    c.change(clipPath(), other);
+    const std::string left = contentOf(clipPath());
+    load("LDA‸ Y");
+    const std::size_t waits = keyWaits();
+    backend.typeScript("{Esc}");
+    editor.editorRequest(reqPaste);
+    EXPECT_EQ(markedText(ed), "LDA‸ Y");
+    EXPECT_EQ(boxesFrom(waits), std::vector<std::string>{messageOf(0)});
+    removeClipFileAtExit(posix, state.clipFile);
+    EXPECT_TRUE(contentOf(clipPath()) == left);
+  }
+}
+
+// A link where the clipboard file belongs is never written through, read through or
+// removed, whether it was there before the copy or put there after it.
+TEST_F(ClipFileTest, ALinkInTheClipboardFilesPlaceIsLeftAloneAndSoIsItsTarget) {
+  fs::create_directory(dir.path("C"));
+  app.fileServices.startupHostPath = dir.path("C");
+  const std::string victim = dir.put("VICTIM.TXT", std::string(2100, 'v'));
+  const std::string link = dir.path("C/CLIP.ZKR");
+  struct Case {
+    const char* what;
+    bool linkBeforeCopy;
+  } const cases[] = {{"before the copy", true}, {"after the copy", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(link);
+    state.clipFile = {};
+    if (c.linkBeforeCopy) fs::create_symlink(victim, link);
+    load(longBlock() + "‸");
+    markWholeText();
+    std::size_t waits = keyWaits();
+    backend.typeScript("{Esc}");
+    editor.editorRequest(reqCopy);
+    dropUnreadKeys();
+    if (c.linkBeforeCopy) {
+      EXPECT_EQ(boxesFrom(waits), std::vector<std::string>{messageOf(kErrorAccessDenied)});
+      EXPECT_EQ(ed.clip.CLIP_SIZE, 0);
+    } else {
+      ASSERT_TRUE(ed.clip.CLIP_ON_DISK);
+      fs::remove(link);
+      fs::create_symlink(victim, link);
+      load("LDA‸ Y");
+      waits = keyWaits();
+      backend.typeScript("{Esc}");
+      editor.editorRequest(reqPaste);
+      EXPECT_EQ(markedText(ed), "LDA‸ Y");
+      EXPECT_EQ(boxesFrom(waits), std::vector<std::string>{messageOf(kErrorAccessDenied)});
+    }
+    removeClipFileAtExit(posix, state.clipFile);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(contentOf(victim) == std::string(2100, 'v'));
+  }
+}
+
 TEST_F(ClipFileTest, OnlyAClipboardFileThisRunWroteIsRemovedAtExit) {
   test::writeFile(clipPath(), "from another run");
-  removeClipFileAtExit(posix, state.clipFilePath);
+  removeClipFileAtExit(posix, state.clipFile);
   EXPECT_EQ(contentOf(clipPath()), "from another run");
 
   load(longBlock() + "‸");
   markWholeText();
   editor.editorRequest(reqCopy);
   ASSERT_TRUE(contentOf(clipPath()) == longBytes());
-  removeClipFileAtExit(posix, state.clipFilePath);
+  removeClipFileAtExit(posix, state.clipFile);
   EXPECT_FALSE(fs::exists(clipPath()));
-  EXPECT_EQ(state.clipFilePath, "");
+  EXPECT_EQ(state.clipFile.hostPath, "");
 }
 
 }  // namespace

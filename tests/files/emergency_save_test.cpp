@@ -61,6 +61,9 @@ TEST_F(EmergencySaveTest, TheTextGoesBesideItsFileUnderAFreeName) {
       {"the tenth", {"P.SAV", "P.SA1", "P.SA2", "P.SA3", "P.SA4", "P.SA5", "P.SA6", "P.SA7", "P.SA8",
                      "P.SA9"}, "P.ZKS", "P.ZKS", "P.S10"},
       {"a Cyrillic name", {}, "ПРОГ.ZKS", std::string("ПРОГ.ZKS"_cp866), "ПРОГ.SAV"},
+      {"names taken in another case", {"a.sav", "A.Sa1"}, "A.ZKS", "A.ZKS", "A.SA2"},
+      {"a Cyrillic name taken in another case", {"пРоГ.sav"}, "ПРОГ.ZKS",
+       std::string("ПРОГ.ZKS"_cp866), "ПРОГ.SA1"},
       {"its directory gone", {}, "GONE/PROG.ZKS", "PROG.ZKS", "PROG.SAV"},
   };
   for (const Case& c : cases) {

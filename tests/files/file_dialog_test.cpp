@@ -278,6 +278,17 @@ TEST_F(FileDialogTest, TypedNamesChooseCreateOrAreRefused) {
       {"DANGLING{Enter}{Esc}{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, 5, nullptr},
       {"DANGLING{Enter}{Esc}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 5, nullptr},
       {"{Esc}", FileDialogMode::open, true, nullptr, nullptr, nullptr, kNone, nullptr},
+      // The program's own files in C:\ are refused in any case, elsewhere they are names.
+      {"random.zkr{Enter}{Esc}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 60,
+       nullptr},
+      {"VROK.ZKR{Enter}{Esc}{Esc}", FileDialogMode::save, false, nullptr, nullptr, nullptr, 60,
+       nullptr},
+      {"C:\\Clip.Zkr{Enter}{Esc}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr, 60,
+       nullptr},
+      {"SUB\\..\\CLIP.ZKR{Enter}{Esc}{Esc}", FileDialogMode::save, true, nullptr, nullptr, nullptr,
+       60, nullptr},
+      {"SUB\\vrok.zkr{Enter}", FileDialogMode::save, true, "SUB/VROK.ZKR", "VROK.ZKR", "C:\\SUB\\",
+       kNone, nullptr},
       {"{Tab}{Tab}{Tab}{Enter}", FileDialogMode::open, true, nullptr, nullptr, nullptr, kNone,
        nullptr},
       {"{Tab}{Tab}{Tab}{Tab}PROG{Enter}", FileDialogMode::open, true, "PROG.ZKS", "PROG.ZKS", "C:\\",
@@ -372,13 +383,14 @@ TEST_F(FileDialogTest, EachFailingFileOperationIsShownAndChangesNothing) {
     const char* keys;
     FileDialogMode mode;
     const char* chosen;
+    bool entersListedDirectory = false;  // which, failing, is passed over in silence
   } const cases[] = {
       {"PROG{Enter}", FileDialogMode::open, "PROG.ZKS"},
       {"NEW{Enter}", FileDialogMode::open, "NEW.ZKS"},
       {"PROG{Enter}", FileDialogMode::save, "PROG.ZKS"},
       {"NEW{Enter}", FileDialogMode::save, "NEW.ZKS"},
       {"{Tab}{Down}{Enter}", FileDialogMode::open, "PROG.ZKS"},
-      {"{Tab}{Down}{Down}{Enter}{Enter}", FileDialogMode::open, "SUB/INNER.ZKS"},
+      {"{Tab}{Down}{Down}{Enter}{Enter}", FileDialogMode::open, "SUB/INNER.ZKS", true},
       {"SUB\\*.ZKS{Enter}{Enter}", FileDialogMode::save, "SUB/INNER.ZKS"},
   };
   for (const Case& c : cases)
@@ -417,7 +429,7 @@ TEST_F(FileDialogTest, EachFailingFileOperationIsShownAndChangesNothing) {
           EXPECT_TRUE(tree.count(below) || below == "NEW.ZKS") << below;
           EXPECT_TRUE(c.mode == FileDialogMode::save || fs::is_regular_file(*chosen));
         } else {
-          EXPECT_TRUE(shown) << "a failure that nobody was told of";
+          EXPECT_TRUE(shown || c.entersListedDirectory) << "a failure that nobody was told of";
         }
         std::set<std::string> expected = tree;
         const bool createdNew = chosen && c.mode == FileDialogMode::open &&
@@ -430,6 +442,32 @@ TEST_F(FileDialogTest, EachFailingFileOperationIsShownAndChangesNothing) {
         ASSERT_LT(failAt, 200u);
       }
     }
+}
+
+// A listed directory that cannot be entered is passed over without a message; typed,
+// its name still shows the error.
+TEST_F(FileDialogTest, AListedDirectoryThatCannotBeEnteredIsPassedOverInSilence) {
+  prepareDirectory();
+  struct Case {
+    const char* keys;
+    bool shown;
+  } const cases[] = {
+      {"{Tab}{Down}{Down}{Enter}{Esc}", false},
+      {"SUB\\*.ZKS{Enter}{Esc}{Esc}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    // C:\ is listed twice (its lookup and its listing); the listing of SUB fails.
+    test::FaultyFileSystem faulty{test::Fault(3, EACCES, FileOperation::list)};
+    files = &faulty;
+    backend.typeScript(c.keys);
+    const std::size_t firstKey = keyWaits();
+    EXPECT_FALSE(run(FileDialogMode::open));
+    EXPECT_TRUE(faulty.injected(0));
+    EXPECT_EQ(showedAnyError(firstKey), c.shown);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    files = &posix;
+  }
 }
 
 // A file listed a moment ago that is gone when it is opened.

@@ -140,6 +140,23 @@ TEST_F(SettingsTest, WhatIsNoFileIsRefusedWithoutWaiting) {
   }
 }
 
+// A link in the settings file's place leads nowhere for a save: it is refused, and the
+// file it names is left alone; a load still reads through it (a shared table).
+TEST_F(SettingsTest, ASaveRefusesALinkAndWritesNothingThroughIt) {
+  fs::create_directory(dir.path("C"));
+  services.startupHostPath = dir.path("C");
+  const std::string victim = dir.put("VICTIM.TXT", recordOf(kOnFile));
+  fs::create_symlink(victim, dir.path("C/VROK.ZKR"));
+  backend.typeScript("{Esc}");
+  EXPECT_FALSE(saveSettings(posix, services, kInMemory, windows));
+  EXPECT_EQ(boxMessage(keyWaits() - 1), trimmed(messageOf(5)));
+  EXPECT_EQ(contentOf(victim), recordOf(kOnFile));
+  EXPECT_TRUE(fs::is_symlink(dir.path("C/VROK.ZKR")));
+  DirectorySettings settings = kInMemory;
+  ASSERT_TRUE(loadSettings(posix, services, settings, windows));
+  EXPECT_EQ(settings, kOnFile);
+}
+
 // For every N, the Nth file system call of the command fails; each time the message
 // is shown, the settings and the file are as before, and no other file remains.
 TEST_F(SettingsTest, SaveFailingAtEveryStepLosesNothing) {

@@ -514,6 +514,10 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
       {"BIG.ZKS", true},   {"FULL.ZKS", false},   {"PAIRS.ZKS", false},
       {"OVER.ZKS", true},  {"../OUT.ZKS", true},  {"/tmp/OUT.ZKS", true},
       {"long name.ZKS", true}, {"NOSUCH/A.ZKS", true}, {"", true},
+      // . and .. are taken away as text before the path is judged.
+      {"sub/../FULL.ZKS", false}, {"./sub/./../FULL.ZKS", false},
+      {root + "/sub/../FULL.ZKS", false}, {"sub/../../FULL.ZKS", true},
+      {root + "/../FULL.ZKS", true},
   };
   PosixFileSystem files;
   for (const Case& c : cases) {
