@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "files/dos_error_box.h"
-#include "files/file_dialog.h"
-#include "files/file_identity.h"
+#include "screens/files/dos_error_box.h"
+#include "screens/files/file_dialog.h"
+#include "files/host/file_identity.h"
 
 namespace tivelka {
 namespace {

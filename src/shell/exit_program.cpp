@@ -1,8 +1,8 @@
 #include "shell/exit_program.h"
 
-#include "editor/clip_file.h"
-#include "files/file_services.h"
-#include "platform/cp866.h"
+#include "screens/editor/clip_file.h"
+#include "files/dos/file_services.h"
+#include "base/cp866.h"
 #include "shell/code_commands.h"
 
 namespace tivelka {

@@ -1,6 +1,6 @@
 #include "shell/system.h"
 
-#include "files/memory_image.h"
+#include "files/formats/memory_image.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "shell/working_modes.h"

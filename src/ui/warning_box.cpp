@@ -1,7 +1,7 @@
 #include "ui/warning_box.h"
 
-#include "platform/cp866.h"
-#include "platform/named_keys.h"
+#include "base/cp866.h"
+#include "base/named_keys.h"
 
 namespace tivelka {
 

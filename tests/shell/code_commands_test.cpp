@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "files/file_io.h"
-#include "files/file_services.h"
-#include "files/memory_image.h"
+#include "files/host/file_io.h"
+#include "files/dos/file_services.h"
+#include "files/formats/memory_image.h"
 #include "shell/exit_program.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/memory_image.h"
+#include "files/formats/memory_image.h"
 #include "support/pty_child.h"
 #include "support/temporary_directory.h"
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "shell/exit_program.h"
-#include "files/emergency_save.h"
-#include "files/start_file.h"
-#include "ui/help_pages.h"
+#include "files/formats/emergency_save.h"
+#include "files/formats/start_file.h"
+#include "screens/help/help_pages.h"
 #include <memory>
 #include "support/screen_text.h"
 #include "support/system_run.h"

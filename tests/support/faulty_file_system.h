@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "files/file_system.h"
+#include "files/host/file_system.h"
 
 namespace tivelka::test {
 
