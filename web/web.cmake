@@ -13,9 +13,10 @@ endif()
 # emcc's optimiser at -O1 and above needs Debian's node modules, whatever the shell has.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-# The terminal session, its signals and the terminal entry (folders named terminal/)
-# stay out of the browser; the folders named web/ come in instead.
-list(FILTER TIVELKA_SOURCES EXCLUDE REGEX "/terminal/[^/]*\\.cpp$")
+# The terminal back end and the terminal program's entry (the folders named
+# terminal/) and the command line (batch/) stay out of the browser; the folders named
+# web/ come in instead.
+list(FILTER TIVELKA_SOURCES EXCLUDE REGEX "/src/(batch|[a-z]+/terminal)/")
 file(GLOB_RECURSE TIVELKA_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/web/*.cpp)
 list(REMOVE_ITEM TIVELKA_WEB_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/web/web_main.cpp)
 
