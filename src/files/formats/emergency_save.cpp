@@ -71,6 +71,7 @@ bool writeAll(int descriptor, const char* bytes, std::size_t size) {
   return true;
 }
 
+#if defined(__linux__) && defined(SYS_getdents64)
 // The next character of a UTF-8 host name in upper case, as the names' lookup
 // compares them (Latin a-z and Cyrillic а-я); `at` moves past it. Safe in a signal
 // handler.
@@ -99,7 +100,6 @@ bool sameNameInAnyCase(const char* a, const char* b) {
 // take for `name`, in whatever case. Read straight from the kernel: a signal handler
 // may not use the library's directory streams.
 bool nameTakenInAnyCase(int directory, const char* name) {
-#if defined(__linux__) && defined(SYS_getdents64)
   if (directory < 0 || ::lseek(directory, 0, SEEK_SET) != 0) return false;
   alignas(8) char entries[8192];
   for (;;) {
@@ -114,12 +114,10 @@ bool nameTakenInAnyCase(int directory, const char* name) {
       at += length;
     }
   }
-#else
-  (void)directory;
-  (void)name;
-  return false;
-#endif
 }
+#else
+bool nameTakenInAnyCase(int, const char*) { return false; }
+#endif
 
 // The directory part of a stem, opened for reading its entries; -1 when it cannot be.
 int openStemDirectory(const char* stem, std::size_t stemLength) {
