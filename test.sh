@@ -6,7 +6,10 @@
 #   ./test.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/tools/ensure_packages.sh" test
+# Everything the whole run needs is installed (or listed) before it starts.
+needs=(test)
+if [ "${TIVELKA_WEB:-1}" != 0 ]; then needs+=(web-test); fi
+"$root/tools/ensure_packages.sh" "${needs[@]}"
 jobs=$(nproc)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

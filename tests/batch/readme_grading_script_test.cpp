@@ -1,4 +1,6 @@
-// The grading script that the README shows, taken out of it and run on a small class.
+// The grading script that the README shows, taken out of it and run on a small class:
+// only a program that prints the right lines and ends at HLT passes, and a verdict
+// that fails says why.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -48,15 +50,25 @@ TEST(ReadmeGradingScript, PassesTheRightProgramsOnly) {
   dir.put("grade.sh", script);
   // Data in cells 20 and 21 after the code and a filler.
   const std::string data = "DS 25\nA: DW 0\nB: DW 0\n";
-  dir.put("right.zks", "ENT\nLDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n" + data);
+  const std::string cells = "A: DW 0\nB: DW 0\n";
+  const std::string printsSumAndKey = "ENT\nLDA (A)\nADD (B)\nIPRT\nIN\nIPRT\n";
+  dir.put("right.zks", printsSumAndKey + "HLT\n" + data);
+  // The right lines, then no HLT: a loop up to the step limit, an overflow.
+  dir.put("loops.zks", printsSumAndKey + "L: JMP L\n" + data);
+  dir.put("overflow.zks", printsSumAndKey + "ADD (M)\nHLT\nM: DW 2047\nDS 23\n" + cells);
   dir.put("no_key.zks", "ENT\nLDA (A)\nADD (B)\nIPRT\nHLT\nDS 2\n" + data);
   dir.put("first_only.zks", "ENT\nLDA (A)\nIPRT\nIN\nIPRT\nHLT\nDS 1\n" + data);
   dir.put("broken.zks", "ENT\nLDA A\n");
   auto [out, status] = shellOutput(dir.root().string(),
-                                   "sh grade.sh right.zks no_key.zks first_only.zks broken.zks");
+                                   "sh grade.sh right.zks loops.zks overflow.zks no_key.zks first_only.zks broken.zks");
   EXPECT_EQ(out,
-            "right.zks: зачтено\nno_key.zks: не зачтено\nfirst_only.zks: не зачтено\n"
-            "broken.zks: не зачтено\n");
+            "right.zks: зачтено\n"
+            "loops.zks: не зачтено (5 7 A: Достигнут предел числа команд (--max-steps=100000). "
+            "Прерывание. код 4)\n"
+            "overflow.zks: не зачтено (5 7 A: Переполнение! код 2)\n"
+            "no_key.zks: не зачтено (5 7 A: неверный вывод)\n"
+            "first_only.zks: не зачтено (5 7 A: неверный вывод)\n"
+            "broken.zks: не зачтено (5 7 A: broken.zks:2:1: Пропущена открывающая скобка! код 1)\n");
   EXPECT_EQ(status, 0);
 }
 

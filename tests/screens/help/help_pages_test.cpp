@@ -90,8 +90,8 @@ TEST(HelpPages, EveryPageHasItsTitleLinesAndWellFormedText) {
       {pages.helpInstructionSet, " Система команд "_cp866, 86, true, 70},
       {pages.helpTextEditorKeys, " Клавиши редактора текста "_cp866, 25, true, 9},
       {pages.helpCodeEditorKeys, " Клавиши редактора кода "_cp866, 15, false, 0},
-      {pages.helpArchitecture, " Архитектура "_cp866, 30, true, 14},
-      {pages.helpArithmetic, " Арифметика "_cp866, 52, true, 36},
+      {pages.helpArchitecture, " Архитектура "_cp866, 34, true, 18},
+      {pages.helpArithmetic, " Арифметика "_cp866, 57, true, 41},
   };
   ASSERT_EQ(pages.all().size(), std::size(expected));
   for (const Expected& e : expected) {
@@ -270,6 +270,48 @@ TEST(HelpPages, TheArithmeticExamplesHoldOnTheMachine) {
   }
 }
 
+// What the page says of a real overflow, of rounding and of Sar on a negative number,
+// checked on the machine: a real overflow keeps the result's mantissa with exponent 7
+// (an integer overflow keeps the old accumulator), and "-6 = 806 после Sar даёт 403,
+// то есть 1027".
+TEST(HelpPages, TheArithmeticPageSaysWhatOverflowAndSarLeaveInTheAccumulator) {
+  HelpPages pages;
+  const std::string text = joinedUtf8(pages.helpArithmetic);
+  EXPECT_NE(text.find("любой вещественной операции округляется"), std::string::npos);
+  EXPECT_NE(text.find("остаётся мантисса результата с порядком 7"), std::string::npos);
+  EXPECT_NE(text.find("сумматор сохраняет прежнее значение"), std::string::npos);
+  auto execute = [](uint16_t accumulator, uint16_t instruction, uint16_t operand) {
+    MachineState state;
+    MachineHooks hooks;
+    state.accumulator = accumulator;
+    state.memory[0x40] = operand;
+    state.memory[0x20] = instruction;
+    state.instructionRegister = 0x20;
+    fetchInstruction(state, hooks);
+    executeInstruction(state, hooks);
+    return state;
+  };
+  for (uint16_t instruction : {uint16_t(0x240), uint16_t(0x540)}) {  // RADD, RMUL (40)
+    const MachineState real = execute(operandWord("r99e7"), instruction, operandWord("r5e7"));
+    EXPECT_EQ(real.status, statusOverflow) << instruction;
+    EXPECT_EQ(decodeReal(real.accumulator).exponent, 7) << instruction;
+    EXPECT_NE(decodeReal(real.accumulator).mantissa, 0) << instruction;
+  }
+  const MachineState integer = execute(operandWord("2000"), 0xA40, operandWord("100"));  // ADD
+  EXPECT_EQ(integer.status, statusOverflow);
+  EXPECT_EQ(integer.accumulator, operandWord("2000"));
+
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      text, m,
+      std::regex(R"((-\d+) = ([0-9A-F]{3}) после Sar даёт ([0-9A-F]{3}), то есть (\d+))")));
+  const uint16_t before = static_cast<uint16_t>(hex(m[2]));
+  EXPECT_EQ(decodeInteger(before), std::stoi(m[1]));
+  const MachineState shifted = execute(before, 0x310, 0);
+  EXPECT_EQ(shifted.accumulator, hex(m[3]));
+  EXPECT_EQ(decodeInteger(shifted.accumulator), std::stoi(m[4]));
+}
+
 // The ranges "от A до B", in the page's order: integers, real values, mantissas and
 // exponents; each is what the word format holds and what a DW operand accepts.
 TEST(HelpPages, TheArithmeticRangesAreThoseOfTheWordFormats) {
@@ -349,6 +391,26 @@ TEST(HelpPages, TheArchitectureExampleHoldsOnTheMachine) {
     EXPECT_EQ(std::stoi(m[1]), bits) << name;
   }
   EXPECT_EQ(kWordMask, 0xFFF);
+
+  // A run starts at the address in cell 00, which ENT sets to the cell of the line
+  // after it; without ENT the cell holds zero.
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(В ячейке ([0-9A-F]{2}) хранится адрес, с которого начинается выполнение программы: при запуске он помещается в регистр команд)")));
+  EXPECT_EQ(hex(m[1]), 0u);
+  {
+    MachineState state;
+    state.memory[0] = 0x05;
+    startRun(state);
+    EXPECT_EQ(state.instructionRegister, 0x05);
+    const AssemblyResult entered = assembleSource("A: DW 1\r\nENT\r\nHLT"_cp866);
+    ASSERT_TRUE(entered.succeeded());
+    EXPECT_EQ(entered.memory[0], 2);
+    EXPECT_EQ(entered.memory[2], 0xF00);
+    EXPECT_NE(text.find("следующая за ENT строка текста. Без ENT в ячейке 00 - ноль."),
+              std::string::npos);
+    const AssemblyResult withoutEntry = assembleSource("HLT"_cp866);
+    ASSERT_TRUE(withoutEntry.succeeded());
+    EXPECT_EQ(withoutEntry.memory[0], 0);
+  }
 
   ASSERT_TRUE(std::regex_search(text, m,
                                 std::regex(R"(В ячейке ([0-9A-F]{2}) записана команда ([0-9A-F]{3}))")));
