@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and, with "test", testing) needs;
-# "web" adds what the browser build needs, "web-test" what its tests need too.
+# "web" adds what the browser build needs, "web-test" what its tests need too;
+# "package" what building, checking and installing the Debian package needs.
 # As root it runs apt-get; otherwise it prints the exact install line and fails.
-#   tools/ensure_packages.sh build|test|web|web-test
+#   tools/ensure_packages.sh build|test|web|web-test|package
 set -u
 packages=(g++ cmake ninja-build pkg-config)
 commands=()  # COMMAND:PACKAGE, installed when the command is missing
@@ -10,6 +11,7 @@ case "${1:-build}" in
   test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev) ;;
   web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
   web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
+  package) packages+=(debhelper dpkg-dev fakeroot lintian groff man-db tmux) ;;
 esac
 missing=()
 for package in "${packages[@]}"; do
