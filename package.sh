@@ -17,7 +17,7 @@ tar -C "$root" --exclude=./build --exclude=./.git --exclude=./web/node_modules -
 cd "$tree"
 DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" DEB_BUILD_PROFILES=nocheck \
   dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1 || {
-  tail -n 40 "$out/build.log"
+  tail -n 40 "$out/build.log" >&2
   exit 1
 }
 version=$(dpkg-parsechangelog -S Version)

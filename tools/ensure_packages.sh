@@ -11,7 +11,7 @@ case "${1:-build}" in
   test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev) ;;
   web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
   web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
-  package) packages+=(debhelper dpkg-dev fakeroot lintian groff man-db tmux) ;;
+  package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux) ;;
 esac
 missing=()
 for package in "${packages[@]}"; do

@@ -57,6 +57,10 @@ version=$(dpkg-query -W -f='${Version}' tivelka)
 man -P cat tivelka 2>/dev/null | grep -qF "teaching computer for school" || fail "man tivelka"
 man -L ru -P cat tivelka 2>/dev/null | grep -qF "учебная ЭВМ" || fail "man -L ru tivelka"
 
+completed=$(bash -c 'source /usr/share/bash-completion/completions/tivelka
+  COMP_WORDS=(tivelka run --max); COMP_CWORD=2; _tivelka; echo "${COMPREPLY[*]}"')
+[ "$completed" = "--max-steps" ] || fail "bash completion of 'tivelka run --max': $completed"
+
 # A pupil's home and start-up directory, empty; the program is to leave them so.
 pupil="$work/pupil"
 mkdir -p "$pupil"
