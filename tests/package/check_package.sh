@@ -2,8 +2,9 @@
 # Checks the Debian package that ./package.sh built: lintian finds nothing, both
 # manual pages render without warnings, and (as root) the package installs, the
 # installed program works from an empty directory (a batch run of an example, the
-# full-screen system in tmux up to the About box and out with Alt-X), and removing
-# the package leaves none of its files. The package is removed again on every way out.
+# full-screen system in tmux up to the About box and out with Alt-X, for two pupils
+# at once, each leaving their directory empty), and removing the package leaves none
+# of its files. The package is removed again on every way out.
 #   tests/package/check_package.sh PACKAGE.deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -71,15 +72,16 @@ board=$(cd "$pupil" && HOME="$pupil" /usr/bin/tivelka run CIKL.ZKS 2>/dev/null |
 [ "$board" = "1 2 3 4 5 6 7 8 9 10 " ] || fail "CIKL.ZKS printed: $board"
 rm "$pupil/CIKL.ZKS"
 
-echo "-- the full-screen system in tmux"
-screen() { tmux -L "$socket" capture-pane -p -t package 2>/dev/null; }
+echo "-- the full-screen system in tmux, two pupils at once"
+pane=  # the tmux session looked at
+screen() { tmux -L "$socket" capture-pane -p -t "$pane" 2>/dev/null; }
 shows() { screen | grep -qF -- "$1"; }
 lacks() { ! shows "$1"; }
 wait_until() {  # lacks|shows TEXT: waits on the clock until it holds
   local deadline=$((SECONDS + patience))
   until "$1" "$2"; do
     if [ "$SECONDS" -ge "$deadline" ]; then
-      fail "timed out waiting until the screen $1: $2"
+      fail "$pane: timed out waiting until the screen $1: $2"
       screen | sed 's/^/  | /'
       return 1
     fi
@@ -87,21 +89,35 @@ wait_until() {  # lacks|shows TEXT: waits on the clock until it holds
   done
 }
 wait_for() { wait_until shows "$1"; }
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s package -c "$pupil" \
-  "env -u TIVELKA_DATA_DIR HOME='$pupil' /usr/bin/tivelka; echo \"ended \$?\"; exec sleep 600"
-tmux -L "$socket" set -s escape-time 0
-if wait_for "О программе" && wait_for "F10 Меню"; then
-  tmux -L "$socket" send-keys -t package Escape
-  wait_until lacks "О программе"
-  tmux -L "$socket" send-keys -t package M-x
-  if wait_for "Вы хотите закончить работу"; then
-    tmux -L "$socket" send-keys -t package Left Enter
-    wait_for "ended 0" && { screen | grep -qF "До встречи." || fail "no farewell"; }
+keys() { tmux -L "$socket" send-keys -t "$pane" "$@"; }
+# Each pupil's home is the empty directory the program starts in.
+pupils=("$pupil" "$work/second")
+mkdir -p "${pupils[1]}"
+for number in 0 1; do
+  directory=${pupils[$number]}
+  command="env -u TIVELKA_DATA_DIR HOME='$directory' /usr/bin/tivelka; echo \"ended \$?\"; exec sleep 600"
+  if [ "$number" -eq 0 ]; then
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s "pupil$number" -c "$directory" "$command"
+    tmux -L "$socket" set -s escape-time 0
+  else
+    tmux -L "$socket" new-session -d -x 80 -y 25 -s "pupil$number" -c "$directory" "$command"
   fi
-fi
+done
+# Both are up before either leaves.
+for pane in pupil0 pupil1; do wait_for "О программе" && wait_for "F10 Меню"; done
+for pane in pupil0 pupil1; do
+  keys Escape
+  wait_until lacks "О программе" || continue
+  keys M-x
+  wait_for "Вы хотите закончить работу" || continue
+  keys Left Enter
+  wait_for "ended 0" && { shows "До встречи." || fail "$pane: no farewell"; }
+done
 tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-left=$(ls -A "$pupil")
-[ -z "$left" ] || fail "the program left files in the pupil's directory: $left"
+for directory in "${pupils[@]}"; do
+  left=$(ls -A "$directory")
+  [ -z "$left" ] || fail "the program left files in the pupil's directory: $left"
+done
 
 echo "-- removal"
 dpkg --purge tivelka >/dev/null
