@@ -18,7 +18,8 @@ patience=30
 echo "-- lintian"
 lintian_status=0
 lintian_output=$(lintian --info --fail-on error,warning,info "$deb" 2>&1) || lintian_status=$?
-grep -v '^running with root privileges' <<<"$lintian_output" || true
+lintian_output=$(grep -v '^running with root privileges' <<<"$lintian_output" || true)
+[ -z "$lintian_output" ] || echo "$lintian_output"
 [ "$lintian_status" -eq 0 ] || fail "lintian (status $lintian_status)"
 
 echo "-- the manual pages"
