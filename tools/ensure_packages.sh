@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the given jobs need: "build" the program, "test" its
-# tests too, "web" the browser build, "web-test" its tests too. Several jobs may be
-# named at once, so a command that goes on to more of them lists all it will need
-# before it starts. As root it runs apt-get (waiting while another apt holds the
+# tests too, "web" the browser build, "web-test" its tests too, "package" building,
+# checking and installing the Debian package. Several jobs may be named at once, so
+# a command that goes on to more of them lists all it will need before it starts. As root it runs apt-get (waiting while another apt holds the
 # package lock); otherwise it prints the exact install line and fails.
-#   tools/ensure_packages.sh [build|test|web|web-test]...
+#   tools/ensure_packages.sh [build|test|web|web-test|package]...
 set -u
 packages=(g++ cmake ninja-build pkg-config)
 commands=()  # COMMAND:PACKAGE, installed when the command is missing
@@ -15,7 +15,8 @@ for job in "$@"; do
     test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev) ;;
     web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
     web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
-    *) echo "usage: $0 [build|test|web|web-test]..." >&2; exit 2 ;;
+    package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux) ;;
+    *) echo "usage: $0 [build|test|web|web-test|package]..." >&2; exit 2 ;;
   esac
 done
 missing=()

@@ -13,6 +13,8 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr int kMaxEmptyReads = 100;
 // How often a program in the background looks whether it is in the foreground again.
 constexpr int kBackgroundPollMs = 100;
+// The window-manipulation request "resize the text area to 25 rows of 80 columns".
+constexpr std::string_view kScreenSizeRequest = "\x1b[8;25;80t";
 
 int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
   if (!deadline) return -1;
@@ -22,10 +24,12 @@ int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(TerminalSession& session)
+TerminalBackend::TerminalBackend(TerminalSession& session,
+                                 std::chrono::milliseconds resizeAnswerWait)
     : session_(session),
       renderer_(session.kind(), session.settings().colours),
-      decoder_(session.settings().escDelayMicros) {
+      decoder_(session.settings().escDelayMicros),
+      resizeAnswerWait_(resizeAnswerWait) {
   session_.setEmergencyScreen(&lastFrame_);
   // Keys typed while the session asked the terminal about its modes.
   std::string typed = session_.takeTypedAhead();
@@ -107,6 +111,7 @@ void TerminalBackend::handleTerminalEvents() {
   }
   size_ = session_.size();
   sizeKnown_ = true;
+  if (tooSmall() && !resizeAsked_ && session_.kind() == TerminalKind::xterm) askForScreenSize();
   renderer_.invalidate();
   noticeShown_ = false;
   if (tooSmall())
@@ -119,6 +124,21 @@ bool TerminalBackend::tooSmall() const {
   // A terminal that cannot tell its size is taken to be large enough.
   bool known = size_.columns > 0 && size_.rows > 0;
   return known && (size_.columns < kScreenColumns || size_.rows < kScreenRows);
+}
+
+void TerminalBackend::askForScreenSize() {
+  resizeAsked_ = true;
+  session_.write(kScreenSizeRequest);
+  const uint64_t deadline = nowMicroseconds() + uint64_t(resizeAnswerWait_.count()) * 1000;
+  // The new size comes with SIGWINCH, which wakes the wake pipe; the resize event
+  // itself stays for the next look at the terminal's events.
+  while (tooSmall()) {
+    int left = millisecondsUntil(deadline, nowMicroseconds());
+    if (left == 0) break;
+    pollfd wake{session_.wakeFd(), POLLIN, 0};
+    if (::poll(&wake, 1, left) > 0) session_.drainWake();
+    size_ = session_.size();
+  }
 }
 
 void TerminalBackend::showNotice() {

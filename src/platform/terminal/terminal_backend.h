@@ -1,10 +1,13 @@
 #pragma once
 // The console's back end on a real terminal: frames go out through the renderer in
 // one write each, keys come in through the key decoder, the clock is the monotonic
-// one. A terminal smaller than the screen gets a notice and no keys until it is made
-// large enough (then the screen is drawn again); meanwhile Alt-X or Ctrl-C ends the
-// program as SIGTERM would.
+// one. A terminal smaller than the screen at start is asked once to take the
+// screen's size (many terminals do; a desktop's terminal usually opens at 80x24) and
+// given a moment to do it. One still too small gets a notice and no keys until it is
+// made large enough (then the screen is drawn again); meanwhile Alt-X or Ctrl-C ends
+// the program as SIGTERM would.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -15,10 +18,14 @@
 
 namespace tivelka {
 
+// How long a terminal asked to take the screen's size is waited for.
+inline constexpr std::chrono::milliseconds kResizeAnswerWait{300};
+
 class TerminalBackend final : public ConsoleBackend {
  public:
   // `session` must be open and outlive the back end.
-  explicit TerminalBackend(TerminalSession& session);
+  explicit TerminalBackend(TerminalSession& session,
+                           std::chrono::milliseconds resizeAnswerWait = kResizeAnswerWait);
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -37,6 +44,9 @@ class TerminalBackend final : public ConsoleBackend {
  private:
   void handleTerminalEvents();
   bool tooSmall() const;
+  // Asks the terminal to take the screen's size and waits until it has or the wait
+  // is over; keys typed meanwhile stay unread.
+  void askForScreenSize();
   void showNotice();
   void renderFrame();
   // Waits up to `timeoutMs` (-1: no limit) for input or a wake-up and reads what
@@ -59,6 +69,8 @@ class TerminalBackend final : public ConsoleBackend {
   bool sizeKnown_ = false;
   TerminalSize size_;
   bool noticeShown_ = false;
+  bool resizeAsked_ = false;
+  std::chrono::milliseconds resizeAnswerWait_;
   int emptyReads_ = 0;
   std::string output_;
 };

@@ -82,11 +82,12 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h";
 constexpr std::string_view kLeave = "\x1b[?1049l";
 
 // Shows a screen with MARK on its third row, then shows each key it reads as Kccss
-// on the fourth, until it reads q; then gives the terminal back.
-int markedScreenProgram() {
+// on the fourth, until it reads q; then gives the terminal back. A terminal asked to
+// take the screen's size is given `resizeWait` to do it.
+int markedScreenProgramWaiting(std::chrono::milliseconds resizeWait) {
   TerminalSession session;
   if (session.open()) return 90;
-  TerminalBackend backend(session);
+  TerminalBackend backend(session, resizeWait);
   ScreenCells screen;
   screen.fill(makeCell(' ', 0x07));
   auto write = [&](int column, int row, std::string_view text) {
@@ -106,6 +107,8 @@ int markedScreenProgram() {
   session.close(screen);
   return 0;
 }
+
+int markedScreenProgram() { return markedScreenProgramWaiting(kResizeAnswerWait); }
 
 TEST(TerminalSession, CloseLeavesTheLastScreenAndTheSettings) {
   PtyChild child(markedScreenProgram);
@@ -294,11 +297,36 @@ TEST(TerminalSession, SuspendLeavesTheModesAndContinueRedraws) {
   EXPECT_EQ(child.waitForExit(), 0);
 }
 
+constexpr std::string_view kScreenSizeRequest = "\x1b[8;25;80t";
+
+std::size_t occurrences(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(TerminalSession, ATerminalThatTakesTheScreenSizeWhenAskedShowsNoNotice) {
+  // The wait is long enough that only a failure would reach its end.
+  PtyChild child([] { return markedScreenProgramWaiting(std::chrono::milliseconds(30'000)); }, 80,
+                 24);
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.readUntil(kScreenSizeRequest));
+  child.resize(80, 25);
+  ASSERT_TRUE(child.readUntil("MARK"));
+  child.type("q");
+  EXPECT_EQ(child.waitForExit(), 0);
+  EXPECT_EQ(child.output().find("Увеличьте"), std::string::npos);
+  EXPECT_EQ(occurrences(child.output(), kScreenSizeRequest), 1u);
+}
+
 TEST(TerminalSession, TooSmallTerminalWaitsWithoutKeys) {
+  // This terminal ignores the request to take the screen's size: the notice follows it.
   PtyChild child(markedScreenProgram, 60, 20);
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(child.readUntil("60x20"));
   EXPECT_EQ(child.output().find("MARK"), std::string::npos);
+  EXPECT_LT(child.output().find(kScreenSizeRequest), child.output().find("60x20"));
   child.type("x");
   child.resize(80, 24);
   ASSERT_TRUE(child.readUntil("80x24"));
@@ -308,6 +336,7 @@ TEST(TerminalSession, TooSmallTerminalWaitsWithoutKeys) {
   EXPECT_EQ(child.waitForExit(), 0);
   EXPECT_NE(child.output().find("K7915"), std::string::npos);
   EXPECT_EQ(child.output().find("K782D"), std::string::npos);  // typed while too small
+  EXPECT_EQ(occurrences(child.output(), kScreenSizeRequest), 1u);  // asked once, at start
 }
 
 TEST(TerminalSession, AltXOrCtrlCEndsFromATooSmallTerminal) {
