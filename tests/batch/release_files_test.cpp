@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "shell/batch_command_fixture.h"
+#include "batch/batch_command_fixture.h"
 
 namespace tivelka {
 namespace {

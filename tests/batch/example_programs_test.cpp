@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "files/dos_names.h"
-#include "files/source_format.h"
-#include "shell/batch_command_fixture.h"
+#include "files/dos/dos_names.h"
+#include "files/formats/source_format.h"
+#include "batch/batch_command_fixture.h"
 
 namespace tivelka {
 namespace {
