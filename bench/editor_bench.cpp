@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "editor/text_editor.h"
+#include "screens/editor/text_editor.h"
 #include "platform/headless_backend.h"
-#include "platform/terminal_renderer.h"
+#include "platform/sequences/terminal_renderer.h"
 #include "shell/application.h"
 
 namespace tivelka {

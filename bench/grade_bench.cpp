@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "shell/grade_report.h"
-#include "shell/grade_runner.h"
-#include "shell/grade_task.h"
+#include "batch/grade_report.h"
+#include "batch/grade_runner.h"
+#include "batch/grade_task.h"
 
 namespace tivelka {
 namespace {

@@ -8,9 +8,9 @@
 #include <initializer_list>
 
 #include "bench_editor.h"
-#include "machine/display_board.h"
+#include "screens/machine/display_board.h"
 #include "machine/instruction_set.h"
-#include "machine/run_control.h"
+#include "screens/machine/run_control.h"
 #include "platform/console_backend.h"
 #include "shell/application.h"
 #include "translate/number_notation.h"

@@ -10,7 +10,7 @@
 #include "platform/headless_backend.h"
 #include "translate/assembler.h"
 #include "translate/disassembler.h"
-#include "translate/translation_commands.h"
+#include "screens/translate/translation_commands.h"
 
 namespace tivelka {
 namespace {

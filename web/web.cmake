@@ -13,16 +13,12 @@ endif()
 # emcc's optimiser at -O1 and above needs Debian's node modules, whatever the shell has.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-# The terminal session, its signals and the terminal entry stay out of the browser.
-list(REMOVE_ITEM TIVELKA_SOURCES
-  ${PROJECT_SOURCE_DIR}/src/platform/terminal_backend.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/terminal_session.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/terminal_signals.cpp
-  ${PROJECT_SOURCE_DIR}/src/shell/program.cpp)
-# The page has no command line: the grader (and its TOML parser) stays out.
-list(FILTER TIVELKA_SOURCES EXCLUDE REGEX "/shell/grade_[^/]*\\.cpp$")
-file(GLOB_RECURSE TIVELKA_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/web_*.cpp)
-list(REMOVE_ITEM TIVELKA_WEB_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
+# The terminal back end and the terminal program's entry (the folders named
+# terminal/) and the command line (batch/) stay out of the browser; the folders named
+# web/ come in instead.
+list(FILTER TIVELKA_SOURCES EXCLUDE REGEX "/src/(batch|[a-z]+/terminal)/")
+file(GLOB_RECURSE TIVELKA_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/web/*.cpp)
+list(REMOVE_ITEM TIVELKA_WEB_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/web/web_main.cpp)
 
 function(tivelka_core_library name)
   add_library(${name} STATIC ${TIVELKA_SOURCES} ${ARGN})
@@ -35,7 +31,7 @@ endfunction()
 # The program: no exception catching (nothing in it catches), the waits for keys and
 # the sleeps unwound to the browser.
 tivelka_core_library(tivelka_core ${TIVELKA_WEB_SOURCES})
-add_executable(tivelka ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
+add_executable(tivelka ${PROJECT_SOURCE_DIR}/src/shell/web/web_main.cpp)
 target_link_libraries(tivelka PRIVATE tivelka_core)
 target_link_options(tivelka PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
@@ -109,13 +105,12 @@ if(TIVELKA_TESTS)
     tivelka_core_library(tivelka_core_tested)
     target_compile_options(tivelka_core_tested PUBLIC -fexceptions)
     file(GLOB_RECURSE TIVELKA_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
-    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/fuzz/")
+    # Left out by folder: the fuzz targets, the terminal session (a pseudo-terminal)
+    # and the command line (run as a process).
+    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/(fuzz|platform/terminal|batch)/")
     list(REMOVE_ITEM TIVELKA_TEST_SOURCES
-      ${PROJECT_SOURCE_DIR}/tests/platform/terminal_session_test.cpp
-      ${PROJECT_SOURCE_DIR}/tests/editor/emergency_save_pty_test.cpp)
-    # The tests that run the batch program as a process.
-    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX
-      "/tests/shell/(batch_[a-z_]*|grade_[a-z_]*|readme_grading_script)_test\\.cpp$")
+      ${PROJECT_SOURCE_DIR}/tests/screens/editor/emergency_save_pty_test.cpp
+      ${PROJECT_SOURCE_DIR}/tests/shell/file_size_limit_test.cpp)
     add_executable(tivelka_tests ${TIVELKA_TEST_SOURCES})
     target_link_libraries(tivelka_tests PRIVATE tivelka_core_tested gtest gtest_main)
     target_include_directories(tivelka_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

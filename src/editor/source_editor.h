@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "editor/editor_port.h"
-#include "platform/screen_cells.h"
+#include "base/screen_cells.h"
 
 namespace tivelka {
 

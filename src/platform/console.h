@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/console_backend.h"
-#include "platform/key.h"
-#include "platform/screen_cells.h"
+#include "base/key.h"
+#include "base/screen_cells.h"
 
 namespace tivelka {
 

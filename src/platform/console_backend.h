@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/key.h"
-#include "platform/screen_cells.h"
+#include "base/key.h"
+#include "base/screen_cells.h"
 
 namespace tivelka {
 

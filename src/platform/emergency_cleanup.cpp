@@ -129,4 +129,11 @@ void installEmergencyCleanupHandlers() {
   }
 }
 
+void ignoreFileSizeLimitSignal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 }  // namespace tivelka

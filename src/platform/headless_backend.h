@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/console_backend.h"
-#include "platform/key.h"
-#include "platform/named_keys.h"
+#include "base/key.h"
+#include "base/named_keys.h"
 
 namespace tivelka {
 

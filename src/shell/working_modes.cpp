@@ -1,10 +1,10 @@
 #include "shell/working_modes.h"
 
-#include "machine/display_board.h"
-#include "machine/processor_window.h"
+#include "screens/machine/display_board.h"
+#include "screens/machine/processor_window.h"
 #include "shell/code_commands.h"
 #include "shell/common_commands.h"
-#include "translate/translation_commands.h"
+#include "screens/translate/translation_commands.h"
 #include "ui/menus.h"
 
 namespace tivelka {

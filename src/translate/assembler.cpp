@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "machine/instruction_table.h"
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "translate/number_notation.h"
 #include "translate/source_lexer.h"
 

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "machine/instruction_table.h"
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "translate/number_notation.h"
-#include "translate/source_text.h"
+#include "base/source_text.h"
 
 namespace tivelka {
 

@@ -1,6 +1,6 @@
 #include "ui/about_box.h"
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "ui/button.h"
 #include "ui/color_sets.h"
 

@@ -1,6 +1,6 @@
 #include "ui/button.h"
 
-#include "platform/key.h"
+#include "base/key.h"
 #include "ui/marked_text.h"
 
 namespace tivelka {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/screen_cells.h"
+#include "base/screen_cells.h"
 
 namespace tivelka {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/key.h"
+#include "base/key.h"
 #include "ui/screen_rect.h"
 
 namespace tivelka {

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "ui/windows.h"
 
 namespace tivelka {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/key.h"
+#include "base/key.h"
 #include "ui/marked_text.h"
 
 namespace tivelka {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/named_keys.h"
+#include "base/named_keys.h"
 
 namespace tivelka {
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/warning_box.h"
 
-#include "platform/cp866.h"
-#include "platform/named_keys.h"
+#include "base/cp866.h"
+#include "base/named_keys.h"
 
 namespace tivelka {
 
@@ -69,6 +69,7 @@ WarningAnswer answerOf(WarningButton button) {
 WarningAnswer askWarning(Windows& windows, WarningBox& box) {
   if (box.currentButton != WarningButton::no && box.currentButton != WarningButton::cancel)
     box.currentButton = WarningButton::yes;
+  if (box.alwaysStartsOn) box.currentButton = *box.alwaysStartsOn;
   Console& console = windows.console();
   const ColorSet& colours = box.colours;
   // Columns 16-63, rows 7-17 with the shadow inside; the interior is 17-60, 8-15.
@@ -117,9 +118,15 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
 
 namespace {
 
+enum class StartButton { remembered, alwaysTheSame };
+
 WarningBox question(WarningButton start, std::size_t blanks1, std::string_view line1,
-                    std::size_t blanks2, std::string_view line2) {
+                    std::size_t blanks2, std::string_view line2,
+                    StartButton kept = StartButton::remembered) {
   return WarningBox{.currentButton = start,
+                    .alwaysStartsOn = kept == StartButton::alwaysTheSame
+                                          ? std::optional<WarningButton>(start)
+                                          : std::nullopt,
                     .lines = {warningLine(blanks1, line1), warningLine(blanks2, line2),
                               warningLine(0, "")}};
 }
@@ -128,12 +135,14 @@ WarningBox question(WarningButton start, std::size_t blanks1, std::string_view l
 
 WarningBoxes::WarningBoxes()
     : sourceUnsaved(question(WarningButton::yes, 10, "Текст не записан!!!"_cp866, 14,
-                             "Записываем?"_cp866)),
+                             "Записываем?"_cp866, StartButton::alwaysTheSame)),
       codeUnsaved(question(WarningButton::yes, 12, "Код не записан!!!"_cp866, 14,
-                           "Записываем?"_cp866)),
+                           "Записываем?"_cp866, StartButton::alwaysTheSame)),
       leaveProgram(question(WarningButton::no, 6, "Вы хотите закончить работу"_cp866, 10,
                             "в Ракс \"Тивельке\" ?"_cp866)),
       notTranslated(question(WarningButton::yes, 6, "Программа не откомпилирована"_cp866, 14,
-                             "компилируем?"_cp866)) {}
+                             "компилируем?"_cp866)),
+      fileChanged(question(WarningButton::no, 10, "Файл изменён другой"_cp866, 8,
+                           "программой. Записываем?"_cp866)) {}
 
 }  // namespace tivelka

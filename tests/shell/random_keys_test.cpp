@@ -11,7 +11,7 @@
 #include <set>
 
 #include "editor/source_editor.h"
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "platform/headless_backend.h"
 #include "shell/system.h"
 #include "support/fake_hardware_probe.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "platform/headless_backend.h"
 #include "platform/startup_report.h"
 #include "shell/system.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "translate/assembler.h"
 
 namespace tivelka {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 
 namespace tivelka {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "support/listing_round_trip.h"
 #include "translate/assembler.h"
 
