@@ -26,7 +26,6 @@ struct BatchRunHooks : MachineHooks {
   // The cells to stop before: the breakpoints, or every cell after a failed write.
   // One look-up a step, so that a run without either costs next to nothing.
   std::array<bool, kMemoryCells> stopBefore;
-  bool inputRanOut = false;
 
   BatchRunHooks(BufferedOutput& out, BatchInput& in, const std::array<bool, kMemoryCells>& stops)
       : output(out), input(in), stopBefore(stops) {}
@@ -36,23 +35,12 @@ struct BatchRunHooks : MachineHooks {
     if (output.failed()) stopBefore.fill(true);
   }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
-    switch (operation) {
-      case boardInteger: output.line(formatInteger(accumulator)); break;
-      case boardReal: output.line(formatReal(accumulator)); break;
-      case boardHex: output.line(formatHexWord(accumulator)); break;
-      case boardBinary: output.line(formatBinary(accumulator)); break;
-      case boardClear: return;
-    }
+    std::optional<std::string> line = batchBoardLine(operation, accumulator);
+    if (!line) return;
+    output.line(*line);
     stopIfOutputFailed();
   }
-  std::optional<Key> readKey() {
-    std::optional<uint8_t> character = input.next();
-    if (!character) {
-      inputRanOut = true;
-      return std::nullopt;
-    }
-    return Key{*character, 0};
-  }
+  std::optional<Key> readKey() { return input.nextKey(); }
 };
 
 struct TracingRunHooks : BatchRunHooks {
@@ -130,7 +118,7 @@ template <class Hooks>
 RunEnd runWithHooks(MachineState& machine, Hooks& hooks, const RunRequest& request) {
   startRun(machine);
   runSteps(machine, hooks, request.stepLimit);
-  if (hooks.inputRanOut) return RunEnd::noInput;
+  if (hooks.input.ranOut()) return RunEnd::noInput;
   // A breakpoint counts also where the step limit ran out right before it.
   if (machine.status == statusRunning && request.breakpoints[machine.instructionRegister])
     return RunEnd::breakpoint;
@@ -153,6 +141,21 @@ RunEnd runProgram(MachineState& machine, BufferedOutput& output, const RunReques
 
 }  // namespace
 
+std::optional<std::string> batchBoardLine(BoardOperation operation, uint16_t accumulator) {
+  switch (operation) {
+    case boardInteger: return formatInteger(accumulator);
+    case boardReal: return formatReal(accumulator);
+    case boardHex: return formatHexWord(accumulator);
+    case boardBinary: return formatBinary(accumulator);
+    case boardClear: break;
+  }
+  return std::nullopt;
+}
+
+std::string stepLimitMessage(std::string_view limit) {
+  return "Достигнут предел числа команд (" + std::string(limit) + ").";
+}
+
 int runRunCommand(std::span<char* const> words) {
   std::optional<RunRequest> request = understoodRunRequest(words);
   if (!request) return runExitFileError;
@@ -170,15 +173,14 @@ int runRunCommand(std::span<char* const> words) {
   // A failed output has stopped the run, which then has nothing more to say.
   if (!finishOutput(output)) return runExitFileError;
   switch (end) {
-    case RunEnd::noInput: printStatusLine("Нет ввода для IN."_cp866); return runExitNoInput;
+    case RunEnd::noInput: printUtf8StatusLine(std::string(kNoInputMessage)); return runExitNoInput;
     case RunEnd::breakpoint:
       printUtf8StatusLine("Остановка в ячейке " + formatHexByte(machine.instructionRegister) + ".");
       return runExitBreakpoint;
     case RunEnd::machineStatus: break;
   }
   if (machine.status == statusInterrupted)
-    printUtf8StatusLine("Достигнут предел числа команд (--max-steps=" +
-                        std::to_string(request->stepLimit) + ").");
+    printUtf8StatusLine(stepLimitMessage("--max-steps=" + std::to_string(request->stepLimit)));
   printStatusLine(runShortMessage(machine.status));
   return exitStatusOf(machine.status);
 }

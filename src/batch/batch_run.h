@@ -2,7 +2,13 @@
 // "tivelka run": a whole run of a memory image or a source file on a fresh machine,
 // with the board's lines (and the trace, when asked for) on standard output.
 
+#include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+
+#include "machine/machine_hooks.h"
 
 namespace tivelka {
 
@@ -16,6 +22,15 @@ enum RunExitStatus : int {
   runExitNoInput = 5,
   runExitBreakpoint = 6,  // stopped before a cell named by --break
 };
+
+// The board line of an output instruction; nothing for CLT, which a batch run's
+// board, a sequence of lines, ignores.
+std::optional<std::string> batchBoardLine(BoardOperation operation, uint16_t accumulator);
+
+// The end messages of a run that the machine's status does not give (UTF-8): input
+// that ran out, and a step limit reached, named as the command gives it.
+inline constexpr std::string_view kNoInputMessage = "Нет ввода для IN.";
+std::string stepLimitMessage(std::string_view limit);
 
 // `words` are the words after "run".
 int runRunCommand(std::span<char* const> words);
