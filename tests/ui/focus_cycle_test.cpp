@@ -48,7 +48,8 @@ TEST_F(FocusCycleTest, TheEntryCheckDecidesWhereTheFocusGoes) {
   for (const Case& c : cases) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       buffers[i] = {static_cast<char>('a' + i)};
-      fields[i] = InputField{.x = 2, .y = 1 + 2 * static_cast<int>(i), .x2 = 12, .buffer = buffers[i]};
+      const int row = 1 + 2 * static_cast<int>(i);
+      fields[i] = InputField{.x = 2, .y = row, .x2 = 12, .buffer = buffers[i]};
     }
     std::size_t checked = 0;
     const DialogControl controls[] = {

@@ -226,7 +226,8 @@ class FileDialog {
         {.control = &list, .takesFocus = [this] { return !listing_.empty(); }},
         {.control = &openButton_,
          .onFocus = cursorOff,
-         .check = [this] { return checkTypedName(EntryCheck::firstControl, EntryCheck::firstControl); }},
+         .check =
+             [this] { return checkTypedName(EntryCheck::firstControl, EntryCheck::firstControl); }},
         {.control = &cancelButton_, .cancels = true}};
     if (runFocusCycle(windows_, controls) == DialogResult::kAccept) return chosen_;
     return std::nullopt;
