@@ -159,7 +159,7 @@ class FieldView {
 
 DialogResult editField(Windows& windows, InputField& field) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.showCursor();
   field.length = textLength(field);
   FieldView view(windows, field);
@@ -197,7 +197,6 @@ DialogResult editField(Windows& windows, InputField& field) {
   field.selectedAll = false;
   view.drawLabel();
   view.drawField();
-  windows.popWindowState();
   return result;
 }
 

@@ -159,17 +159,16 @@ int runPullDown(Windows& windows, MenuState& state, PullDownMenu& menu) {
   stepSelection(menu, 1);
   stepSelection(menu, -1);
 
-  windows.beginScreenUpdate();
-  windows.openWindow(pullDownRect(menu));
-  windows.drawShadow(kShadowAttr);
-  if (menu.framed) windows.drawFrame(menu.frameStyle, menu.colours[menuOutside]);
-  drawLines(console, menu);
-  windows.endScreenUpdate();
-
-  const int answer = pullDownKeyLoop(windows, state, menu);
-  windows.beginScreenUpdate();
-  windows.closeWindow();
-  windows.endScreenUpdate();
+  int answer = 0;
+  {
+    windows.beginScreenUpdate();
+    const ScopedWindow window(windows, pullDownRect(menu));
+    windows.drawShadow(kShadowAttr);
+    if (menu.framed) windows.drawFrame(menu.frameStyle, menu.colours[menuOutside]);
+    drawLines(console, menu);
+    windows.endScreenUpdate();
+    answer = pullDownKeyLoop(windows, state, menu);
+  }
   state.activePullDown = menu.savedPrevious;
   console.cursorOn();
   return answer;

@@ -194,4 +194,20 @@ void Windows::frameTitleAndClear(const FramedWindow& look) {
   clearWindow();
 }
 
+void ScopedWindow::close() {
+  if (closed_) return;
+  closed_ = true;
+  windows_.beginScreenUpdate();
+  windows_.closeWindow();
+  windows_.endScreenUpdate();
+}
+
+ScopedDrawTarget::~ScopedDrawTarget() {
+  if (callerTarget_ == DrawTarget::screen) {
+    console_.drawToScreen();
+  } else {
+    console_.drawToBackBuffer();
+  }
+}
+
 }  // namespace tivelka

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "base/cp866.h"
@@ -261,6 +262,82 @@ TEST(ColorSets, OutOfRangeRolesReadAsPlain) {
   EXPECT_EQ(DialogColors.from(kDialogButtonColors)[3], 0x1B);
   EXPECT_EQ(WarningColors[6], kPlainAttr);
   EXPECT_EQ(RunStatusColors.from(5)[0], kPlainAttr);
+}
+
+// A scoped window refused for lack of room still matches its refusal: after it the
+// stack takes pushes again and the state of the refusal is current.
+TEST_F(WindowsTest, AScopedWindowRefusedForLackOfRoomIsStillClosed) {
+  const ScreenCells original = screen();
+  const WindowState originalState = console.window();
+  const ScreenRect whole = makeRect(0, 0, 79, 24);
+  for (bool framed : {false, true}) {
+    {
+      const ScopedWindow first(windows, whole);
+      const ScopedWindow second(windows, whole);
+      ASSERT_TRUE(first.opened() && second.opened());
+      const WindowState stateInside = console.window();
+      {
+        const ScopedWindow refused = framed ? ScopedWindow(windows, FramedWindow{.rect = whole})
+                                            : ScopedWindow(windows, whole);
+        EXPECT_FALSE(refused.opened());
+        EXPECT_TRUE(stack.refusalOutstanding());
+      }
+      EXPECT_FALSE(stack.refusalOutstanding());
+      EXPECT_EQ(console.window(), stateInside);
+      EXPECT_TRUE(windows.pushWindowState());
+      EXPECT_TRUE(windows.popWindowState());
+    }
+    EXPECT_EQ(screen(), original);
+    EXPECT_EQ(console.window(), originalState);
+    EXPECT_TRUE(stack.empty());
+  }
+}
+
+TEST_F(WindowsTest, AScopedWindowClosedEarlyIsClosedOnce) {
+  const ScreenCells original = screen();
+  ASSERT_TRUE(windows.openWindow(makeRect(5, 5, 20, 10)));
+  const WindowState outerState = console.window();
+  const int outerBytes = stack.usedBytes();
+  {
+    ScopedWindow inner(windows, makeRect(8, 6, 12, 8));
+    console.setTextAttr(0x11);
+    windows.clearWindow();
+    inner.close();
+    EXPECT_EQ(console.window(), outerState);
+    EXPECT_EQ(stack.usedBytes(), outerBytes);
+  }
+  EXPECT_EQ(console.window(), outerState);  // the outer window is still open
+  EXPECT_EQ(stack.usedBytes(), outerBytes);
+  windows.closeWindow();
+  EXPECT_EQ(screen(), original);
+}
+
+// The caller's draw target comes back whichever target was set inside and however
+// the scope was left.
+TEST_F(WindowsTest, AScopedDrawTargetIsRestoredOnEveryWayOut) {
+  enum class WayOut { end, earlyReturn, exception };
+  auto leave = [&](DrawTarget inside, WayOut way) {
+    const ScopedDrawTarget saved(console);
+    if (inside == DrawTarget::screen) {
+      console.drawToScreen();
+    } else {
+      console.drawToBackBuffer();
+    }
+    if (way == WayOut::earlyReturn) return;
+    if (way == WayOut::exception) throw std::runtime_error("left by an exception");
+    console.putCell('x', 0x07, 0, 0);
+  };
+  for (DrawTarget caller : {DrawTarget::screen, DrawTarget::backBuffer})
+    for (DrawTarget inside : {DrawTarget::screen, DrawTarget::backBuffer})
+      for (WayOut way : {WayOut::end, WayOut::earlyReturn, WayOut::exception}) {
+        console.state().drawTarget = caller;
+        try {
+          leave(inside, way);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(console.state().drawTarget, caller)
+            << int(caller) << " " << int(inside) << " " << int(way);
+      }
 }
 
 }  // namespace

@@ -11,24 +11,9 @@
 
 namespace tivelka {
 
-namespace {
-
-// Puts the caller's window state back however the activation ends.
-class SavedWindowState {
- public:
-  explicit SavedWindowState(Windows& windows) : windows_(windows) { windows_.pushWindowState(); }
-  ~SavedWindowState() { windows_.popWindowState(); }
-  SavedWindowState(const SavedWindowState&) = delete;
-  SavedWindowState& operator=(const SavedWindowState&) = delete;
-
- private:
-  Windows& windows_;
-};
-
-}  // namespace
-
+// The caller's window state comes back however the activation ends.
 EditorExitCode TextEditor::edit() {
-  SavedWindowState saved(windows_);
+  const ScopedWindowState saved(windows_);
   console().setWindow(ed_.WIN_X, ed_.WIN_Y, ed_.WIN_X + ed_.WIN_W - 1, ed_.WIN_Y + ed_.WIN_H - 1);
   setCursorShape();
   return editKeyLoop();

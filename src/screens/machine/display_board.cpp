@@ -34,7 +34,7 @@ BoardLine boardLine(BoardOperation operation, uint16_t accumulator) {
 
 void drawDisplayBoard(Windows& windows) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kDisplayBoardFrame.left, kDisplayBoardFrame.top, kDisplayBoardFrame.right,
                     kDisplayBoardFrame.bottom);
   windows.frameTitleAndClear({.frameAttr = DisplayBoardColors[boardFrame],
@@ -42,12 +42,11 @@ void drawDisplayBoard(Windows& windows) {
                               .bodyAttr = DisplayBoardColors[boardText],
                               .title = " Табло "_cp866,
                               .titleColumn = kTitleColumn});
-  windows.popWindowState();
 }
 
 void boardOutput(Windows& windows, BoardOperation operation, uint16_t accumulator) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kDisplayBoardInterior.left, kDisplayBoardInterior.top,
                     kDisplayBoardInterior.right, kDisplayBoardInterior.bottom);
   const TextAttr attr = DisplayBoardColors[boardText];
@@ -65,7 +64,6 @@ void boardOutput(Windows& windows, BoardOperation operation, uint16_t accumulato
       console.putCell(static_cast<uint8_t>(byte), attr, column++, kDisplayBoardInterior.bottom);
     }
   }
-  windows.popWindowState();
 }
 
 }  // namespace tivelka

@@ -18,7 +18,7 @@ constexpr ScreenRect kValueArea = makeRect(1, 20, 42, 22);
 
 void drawProcessorWindow(Windows& windows) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kProcessorWindowFrame.left, kProcessorWindowFrame.top,
                     kProcessorWindowFrame.right, kProcessorWindowFrame.bottom);
   windows.frameTitleAndClear({.frameAttr = ProcessorWindowColors[processorFrame],
@@ -31,12 +31,11 @@ void drawProcessorWindow(Windows& windows) {
   console.putText(" Цел: 0;         │  Регистр адреса:  000  │"_cp866);
   console.newLine();
   console.putText(" Вещ: 0e0        │  Регистр команд:  00   │"_cp866);
-  windows.popWindowState();
 }
 
 void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kValueArea.left, kValueArea.top, kValueArea.right, kValueArea.bottom);
   console.setTextAttr(ProcessorWindowColors[processorValues]);
   console.putTextAt(30, 0, formatHexDigit(registers.opcode) + formatHexByte(registers.operand));
@@ -47,7 +46,6 @@ void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers) 
   console.putTextAt(6, 1, formatInteger(registers.accumulator) + ' ');
   console.putTextAt(6, 2, "         ");
   console.putTextAt(6, 2, formatReal(registers.accumulator) + ' ');
-  windows.popWindowState();
 }
 
 ProcessorWindowUpdates::ProcessorWindowUpdates(Windows windows, ProcessorWindow& window,

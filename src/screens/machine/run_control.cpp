@@ -92,20 +92,11 @@ struct ScreenRunHooks : MachineHooks {
   }
 };
 
-// Makes the memory editor's page the current window for the time it lives.
-class PageWindow {
- public:
-  explicit PageWindow(Windows windows) : windows_(windows) {
-    windows_.pushWindowState();
-    setWindowTo(windows_.console(), kMemoryEditorInterior);
-  }
-  ~PageWindow() { windows_.popWindowState(); }
-  PageWindow(const PageWindow&) = delete;
-  PageWindow& operator=(const PageWindow&) = delete;
-
- private:
-  Windows windows_;
-};
+// Makes the memory editor's page the current window until `page` goes.
+void enterPageWindow(std::optional<ScopedWindowState>& page, Windows windows) {
+  page.emplace(windows);
+  setWindowTo(windows.console(), kMemoryEditorInterior);
+}
 
 // Fetches and executes until the status is no longer running, looking at the
 // keyboard after every instruction. The loop runs on a private copy of the machine,
@@ -150,26 +141,26 @@ void startRun(Console& console, MachineState& machine) {
 
 void clearRunMessage(Windows& windows) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   setWindowTo(console, kRunMessageArea);
   console.setTextAttr(ProcessorWindowColors[processorValues]);
   windows.clearWindow();
-  windows.popWindowState();
 }
 
 bool showRunResult(Windows& windows, const MachineState& machine) {
   if (machine.status == statusRunning) return false;
   Console& console = windows.console();
-  windows.pushWindowState();
-  setWindowTo(console, kRunMessageArea);
-  console.winGotoXY(0, 0);
-  console.setTextAttr(ProcessorWindowColors[processorMessage]);
-  console.newLine();
-  console.putText(runShortMessage(machine.status));
-  windows.popWindowState();
+  {
+    const ScopedWindowState saved(windows);
+    setWindowTo(console, kRunMessageArea);
+    console.winGotoXY(0, 0);
+    console.setTextAttr(ProcessorWindowColors[processorMessage]);
+    console.newLine();
+    console.putText(runShortMessage(machine.status));
+  }
 
   const InformationBox& box = runResultBox();
-  openInformationBox(windows, box);
+  const ScopedWindow window(windows, informationBoxLook(box));
   const ResultBody body = resultLinesOf(machine.status);
   writeResultLine(console, 1, body.heading);
   writeResultLine(console, 3, body.detail);
@@ -195,8 +186,8 @@ void runProgram(RunContext& context, RunView view) {
   Windows& windows = context.windows;
   clearRunMessage(windows);
   context.machine.showMemoryWrites = view == codeView;
-  std::optional<PageWindow> page;
-  if (view == codeView) page.emplace(windows);
+  std::optional<ScopedWindowState> page;
+  if (view == codeView) enterPageWindow(page, windows);
   startRun(windows.console(), context.machine);
   {
     ProcessorWindowUpdates updates(windows, context.processorWindow);
@@ -212,10 +203,10 @@ void stepProgram(RunContext& context, RunView view) {
   MachineState& machine = context.machine;
   clearRunMessage(windows);
   machine.showMemoryWrites = view == codeView;
-  std::optional<PageWindow> page;
+  std::optional<ScopedWindowState> page;
   if (view == codeView) {
     console.cursorOff();
-    page.emplace(windows);
+    enterPageWindow(page, windows);
   }
   startRun(console, machine);
   // One instruction a key: the window is written at every fetch.

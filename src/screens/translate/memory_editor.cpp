@@ -272,7 +272,7 @@ void placeMemoryCursor(MemoryEditor& editor) {
 
 void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells& memory) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   const ScreenRect frame = growRect(kMemoryEditorInterior);
   console.setWindow(frame.left, frame.top, frame.right, frame.bottom);
   windows.beginScreenUpdate();
@@ -281,7 +281,6 @@ void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells&
   windows.clearWindow();
   drawMemoryContents(windows, editor, memory);
   windows.endScreenUpdate();
-  windows.popWindowState();
 }
 
 void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const MemoryCells& memory) {
@@ -321,7 +320,7 @@ EditorExitCode runMemoryEditor(MemoryEditorContext& context) {
   Windows& windows = context.windows;
   Console& console = windows.console();
   placeMemoryCursor(context.editor);
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kMemoryEditorInterior.left, kMemoryEditorInterior.top,
                     kMemoryEditorInterior.right, kMemoryEditorInterior.bottom);
   MemoryEditorKeys keys(context);
@@ -332,7 +331,6 @@ EditorExitCode runMemoryEditor(MemoryEditorContext& context) {
     if (key.character != 0) {
       handleCharacter(keys, key.character);
     } else if (std::optional<EditorExitCode> exit = handleScanCode(keys, key.scanCode)) {
-      windows.popWindowState();
       return *exit;
     }
   }
@@ -341,22 +339,23 @@ EditorExitCode runMemoryEditor(MemoryEditorContext& context) {
 void showMemoryPopup(Windows& windows, MemoryEditor& editor, const MemoryCells& memory) {
   Console& console = windows.console();
   console.hideCursor();
-  windows.openWindow(kPopupWindow);
-  console.copyScreenToBackBuffer();
-  console.drawToBackBuffer();
-  windows.drawShadow(kShadowAttr);
-  windows.frameTitleAndClear({.frameAttr = MemoryEditorColors[memoryFrame],
-                              .titleAttr = MemoryEditorColors[memoryTitle],
-                              .bodyAttr = MemoryEditorColors[memoryBody],
-                              .title = " Память ЭВМ "_cp866,
-                              .titleColumn = kPopupTitleColumn});
-  editor.layout = layoutGrid;
-  drawGridCells(console, memory);
-  editor.layout = layoutPages;
-  console.cursorOff();
-  console.dissolveToScreen();
-  console.waitKey();
-  windows.closeWindow();
+  {
+    const ScopedWindow window(windows, kPopupWindow);
+    console.copyScreenToBackBuffer();
+    console.drawToBackBuffer();
+    windows.drawShadow(kShadowAttr);
+    windows.frameTitleAndClear({.frameAttr = MemoryEditorColors[memoryFrame],
+                                .titleAttr = MemoryEditorColors[memoryTitle],
+                                .bodyAttr = MemoryEditorColors[memoryBody],
+                                .title = " Память ЭВМ "_cp866,
+                                .titleColumn = kPopupTitleColumn});
+    editor.layout = layoutGrid;
+    drawGridCells(console, memory);
+    editor.layout = layoutPages;
+    console.cursorOff();
+    console.dissolveToScreen();
+    console.waitKey();
+  }
   console.dissolveToScreen();
   console.drawToScreen();
   console.showCursor();

@@ -24,13 +24,14 @@ void writeAt(Console& console, int column, int row, TextAttr attr, std::string_v
   console.putTextAt(column, row, text);
 }
 
-void openInfoBox(Windows& windows) {
-  windows.openFramedWindow({.rect = kInfoBoxRect,
-                            .frameAttr = CompileInfoColors[infoFrame],
-                            .titleAttr = CompileInfoColors[infoFrame],
-                            .bodyAttr = CompileInfoColors[infoBody],
-                            .title = " Информация "_cp866,
-                            .titleColumn = kTitleColumn});
+constexpr FramedWindow kInfoBox{.rect = kInfoBoxRect,
+                                .frameAttr = CompileInfoColors[infoFrame],
+                                .titleAttr = CompileInfoColors[infoFrame],
+                                .bodyAttr = CompileInfoColors[infoBody],
+                                .title = " Информация "_cp866,
+                                .titleColumn = kTitleColumn};
+
+void writeWorking(Windows& windows) {
   writeAt(windows.console(), kWorkingColumn, kWorkingRow, CompileInfoColors[infoBody],
           "Идет компиляция"_cp866);
 }
@@ -69,7 +70,8 @@ bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
                    bool& codeUnsaved) {
   std::string_view text = editor.reqTextAddress();
   codeUnsaved = false;
-  openInfoBox(windows);
+  const ScopedWindow window(windows, kInfoBox);
+  writeWorking(windows);
   const int totalLines = 2 * editor.reqCountLines();
   CompileGauge gauge(windows, totalLines);
   AssemblyResult result = assembleSource(text, &gauge);
@@ -78,12 +80,10 @@ bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
   if (!result.succeeded()) {
     editor.reqGoToOffset(result.errorPosition);
     editor.reqSetMessage(assemblerErrorMessage(result.error));
-    windows.closeWindow();
     return false;
   }
   editor.reqSetChanged(editor.reqGetChanged() & kChangedSinceSaved);
   showSuccess(windows, totalLines);
-  windows.closeWindow();
   return true;
 }
 
