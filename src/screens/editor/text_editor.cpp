@@ -13,6 +13,9 @@ namespace tivelka {
 
 namespace {
 
+// A text position beyond any text, which every size_t can hold.
+constexpr int64_t kLongestPosition = std::numeric_limits<int32_t>::max();
+
 // Puts the caller's window state back however the activation ends.
 class SavedWindowState {
  public:
@@ -57,7 +60,7 @@ void TextEditor::reqClear() {
 }
 
 void TextEditor::reqGoToOffset(std::size_t offset) {
-  goToOffset(ed_, int64_t(std::min<std::size_t>(offset, std::numeric_limits<int32_t>::max())));
+  goToOffset(ed_, int64_t(std::min<std::size_t>(offset, kLongestPosition)));
 }
 
 void TextEditor::reqSetMessage(std::string_view message) {
@@ -123,7 +126,9 @@ int editorRequest(TextEditor& editor, int code, int64_t argument, std::string_vi
     case reqCopy: editor.reqCopy(); break;
     case reqDeleteBlock: editor.reqDeleteBlock(); break;
     case reqPaste: editor.reqPaste(); break;
-    case reqGoToOffset: editor.reqGoToOffset(std::size_t(std::max<int64_t>(argument, 0))); break;
+    case reqGoToOffset:
+      editor.reqGoToOffset(std::size_t(std::clamp<int64_t>(argument, 0, kLongestPosition)));
+      break;
     case reqOfferSave: return editor.offerSave();
     case reqCapacity: return editor.reqCapacity();
     case reqSize: return editor.reqSize();
