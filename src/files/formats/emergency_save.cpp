@@ -88,7 +88,8 @@ unsigned upperCharAt(const char* name, std::size_t& at) {
   return ++at, first;
 }
 
-bool sameNameInAnyCase(const char* a, const char* b) {
+// Only where the directory's entries can be read straight from the kernel (below).
+[[maybe_unused]] bool sameNameInAnyCase(const char* a, const char* b) {
   std::size_t i = 0, j = 0;
   while (a[i] != '\0' && b[j] != '\0')
     if (upperCharAt(a, i) != upperCharAt(b, j)) return false;
