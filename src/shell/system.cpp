@@ -34,7 +34,7 @@ int runSystem(Application& app, HardwareProbe& probe, const std::string& dataDir
     return kExitStartupRefused;
   }
   Shell shell(app);
-  shell.textEditor.editorRequest(reqClear);
+  editorRequest(shell.textEditor, reqClear);
   if (startFile) takeStartFile(shell, *startFile);
   revealMainScreen(shell);
   showAboutBox(shell.windows);

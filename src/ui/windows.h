@@ -98,9 +98,9 @@ class Windows {
   // and the shadow of `look` are not read).
   void frameTitleAndClear(const FramedWindow& look);
 
-  // Hooks around every drawing sequence; nothing to do on this system.
-  void beginScreenUpdate() {}
-  void endScreenUpdate() {}
+  // Hooks around every drawing sequence, kept as part of the toolkit's interface.
+  void beginScreenUpdate() {}  // nothing to hold back: what is drawn shows only when presented
+  void endScreenUpdate() {}    // nothing to release: the console presents as it waits for a key
 
  private:
   void drawScrollBar(ColorSet colors, int position, int total, int across, int first, int last,

@@ -89,6 +89,7 @@ unsigned upperCharAt(const char* name, std::size_t& at) {
   return ++at, first;
 }
 
+// Only where the directory's entries can be read straight from the kernel (below).
 bool sameNameInAnyCase(const char* a, const char* b) {
   std::size_t i = 0, j = 0;
   while (a[i] != '\0' && b[j] != '\0')

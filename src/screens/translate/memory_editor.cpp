@@ -361,16 +361,18 @@ void showMemoryPopup(Windows& windows, MemoryEditor& editor, const MemoryCells& 
   console.showCursor();
 }
 
+void clearMemoryCells(MemoryCells& memory, MemoryEditor& editor) {
+  memory.fill(0);
+  editor.cursorCell = 0;
+  placeMemoryCursor(editor);
+}
+
 EditorExitCode memoryEditorRequest(MemoryEditorContext& context, MemoryEditorRequest request,
                                    uint8_t address) {
   MemoryCells& memory = context.machine.memory;
   switch (request) {
     case memEdit: return runMemoryEditor(context);
-    case memClear:
-      memory.fill(0);
-      context.editor.cursorCell = 0;
-      placeMemoryCursor(context.editor);
-      break;
+    case memClear: clearMemoryCells(memory, context.editor); break;
     case memDraw: drawMemoryEditor(context.windows, context.editor, memory); break;
     case memRedrawCell:
       drawMemoryCell(context.windows.console(), context.editor, address, memory[address]);

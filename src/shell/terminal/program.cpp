@@ -59,7 +59,7 @@ int runOnTerminal(ScreenProgram program, const StartFile* startFile = nullptr) {
     try {
       switch (program) {
         case ScreenProgram::system: {
-          TerminalHardwareProbe probe;
+          FixedHardwareProbe probe;
           status = runSystem(app, probe, programDataDirectory(), startFile);
           // The farewell stays above the shell's prompt.
           if (status == kExitNormal) cursorRow = kFarewellCursorRow;

@@ -34,7 +34,7 @@ int main() {
   SyncingFileSystem drive(app.posixFiles, keepBrowserDriveChanges);
   app.fileSystem = &drive;
   shareUnsavedTextFlags(&app.sourceEditor.CHANGED, kChangedSinceSaved);
-  TerminalHardwareProbe probe;
+  FixedHardwareProbe probe;
   int status = runSystem(app, probe, kBrowserDataDirectory);
   app.console.present();
   backend.endSession("Чтобы начать снова, обновите страницу."_cp866);
