@@ -18,8 +18,6 @@ constexpr int kButtonRow = 6;
 constexpr int kButtonShadowColumn = 4;
 constexpr int kButtonShadowRow = 7;
 
-enum WarningColour { kFrame = 0, kTitle = 1, kShadow = 2, kBody = 3, kButtonText = 4, kCurrent = 5 };
-
 constexpr uint8_t kShadowRight = 0xDC;  // ▄
 
 struct ButtonFace {
@@ -46,11 +44,11 @@ WarningButton previousButton(WarningButton button) {
 void drawButtonRow(Console& console, const WarningBox& box) {
   console.winGotoXY(kButtonRowColumn, kButtonRow);
   for (const ButtonFace& face : kButtonFaces) {
-    console.setTextAttr(box.colours[kBody]);
+    console.setTextAttr(box.colours[warningBody]);
     console.putText(kButtonGap);
-    console.setTextAttr(box.colours[face.button == box.currentButton ? kCurrent : kButtonText]);
+    console.setTextAttr(box.colours[face.button == box.currentButton ? warningCurrentButton : warningButton]);
     console.putText(face.text);
-    console.setTextAttr(box.colours[kBody]);
+    console.setTextAttr(box.colours[warningBody]);
     console.putChar(kShadowRight);
   }
 }
@@ -74,12 +72,12 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
   const ColorSet& colours = box.colours;
   // Columns 16-63, rows 7-17 with the shadow inside; the interior is 17-60, 8-15.
   if (!windows.openFramedWindow({.rect = centredRect(kBoxWidth, kBoxHeight),
-                                 .frameAttr = colours[kFrame],
-                                 .titleAttr = colours[kTitle],
-                                 .bodyAttr = colours[kBody],
+                                 .frameAttr = colours[warningFrame],
+                                 .titleAttr = colours[warningTitle],
+                                 .bodyAttr = colours[warningBody],
                                  .title = " Предупреждение "_cp866,
                                  .titleColumn = kTitleColumn,
-                                 .shadowAttr = colours[kShadow]})) {
+                                 .shadowAttr = colours[warningShadow]})) {
     windows.closeWindow();  // no room to save the screen: nothing is asked
     return WarningAnswer::kCancelAnswer;
   }
@@ -88,7 +86,7 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
                       std::string_view(box.lines[line].data(), box.lines[line].size()));
   }
   drawButtonRow(console, box);
-  console.setTextAttr(colours[kBody]);
+  console.setTextAttr(colours[warningBody]);
   console.putTextAt(kButtonShadowColumn, kButtonShadowRow, kButtonShadows);
   windows.endScreenUpdate();
 
