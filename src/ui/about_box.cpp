@@ -7,8 +7,6 @@
 namespace tivelka {
 namespace {
 
-enum AboutRole : size_t { aboutFrame = 0, aboutBody = 2 };
-
 constexpr ScreenRect kAboutBoxRect = growRect(rectFromSize(15, 4, 37, 12));
 constexpr int kTitleColumn = 11;
 
@@ -17,9 +15,9 @@ constexpr int kTitleColumn = 11;
 void showAboutBox(Windows& windows) {
   Console& console = windows.console();
   const ScopedWindow window(windows, {.rect = kAboutBoxRect,
-                                      .frameAttr = DialogColors[aboutFrame],
-                                      .titleAttr = DialogColors[aboutFrame],
-                                      .bodyAttr = DialogColors[aboutBody],
+                                      .frameAttr = DialogColors[dialogFrame],
+                                      .titleAttr = DialogColors[dialogFrame],
+                                      .bodyAttr = DialogColors[dialogBody],
                                       .title = " О программе "_cp866,
                                       .titleColumn = kTitleColumn,
                                       .hideCursor = false});

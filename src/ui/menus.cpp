@@ -7,17 +7,6 @@
 namespace tivelka {
 namespace {
 
-enum MenuBarRole : size_t { barText = 0, barHighlight = 1, barHot = 2, barHotHighlight = 3 };
-enum MenuRole : size_t {
-  menuOutside = 0,
-  menuItem = 1,
-  menuHot = 2,
-  menuDisabled = 3,
-  menuDisabledHot = 4,
-  menuSelected = 5,
-  menuSelectedHot = 6,
-};
-
 TextAttr barColour(ColorSet colours, bool highlight, bool hot) {
   return colours[highlight ? (hot ? barHotHighlight : barHighlight) : (hot ? barHot : barText)];
 }

@@ -19,8 +19,6 @@ constexpr int kButtonRow = 6;
 constexpr int kButtonShadowColumn = 4;
 constexpr int kButtonShadowRow = 7;
 
-enum WarningColour { kFrame = 0, kTitle = 1, kShadow = 2, kBody = 3, kButtonText = 4, kCurrent = 5 };
-
 constexpr uint8_t kShadowRight = 0xDC;  // ▄
 
 struct ButtonFace {
@@ -38,11 +36,11 @@ constexpr std::string_view kButtonShadows = "   ▀▀▀▀▀▀    ▀▀▀�
 void drawButtonRow(Console& console, const WarningBox& box) {
   console.winGotoXY(kButtonRowColumn, kButtonRow);
   for (const ButtonFace& face : kButtonFaces) {
-    console.setTextAttr(box.colours[kBody]);
+    console.setTextAttr(box.colours[warningBody]);
     console.putText(kButtonGap);
-    console.setTextAttr(box.colours[face.button == box.currentButton ? kCurrent : kButtonText]);
+    console.setTextAttr(box.colours[face.button == box.currentButton ? warningCurrentButton : warningButton]);
     console.putText(face.text);
-    console.setTextAttr(box.colours[kBody]);
+    console.setTextAttr(box.colours[warningBody]);
     console.putChar(kShadowRight);
   }
 }
@@ -99,19 +97,19 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
   const ColorSet& colours = box.colours;
   // Columns 16-63, rows 7-17 with the shadow inside; the interior is 17-60, 8-15.
   const ScopedWindow window(windows, {.rect = centredRect(kBoxWidth, kBoxHeight),
-                                      .frameAttr = colours[kFrame],
-                                      .titleAttr = colours[kTitle],
-                                      .bodyAttr = colours[kBody],
+                                      .frameAttr = colours[warningFrame],
+                                      .titleAttr = colours[warningTitle],
+                                      .bodyAttr = colours[warningBody],
                                       .title = " Предупреждение "_cp866,
                                       .titleColumn = kTitleColumn,
-                                      .shadowAttr = colours[kShadow]});
+                                      .shadowAttr = colours[warningShadow]});
   if (!window.opened()) return WarningAnswer::kCancelAnswer;  // no room: nothing is asked
   for (std::size_t line = 0; line < box.lines.size(); ++line) {
     console.putTextAt(kLineColumn, kFirstLineRow + static_cast<int>(line),
                       std::string_view(box.lines[line].data(), box.lines[line].size()));
   }
   drawButtonRow(console, box);
-  console.setTextAttr(colours[kBody]);
+  console.setTextAttr(colours[warningBody]);
   console.putTextAt(kButtonShadowColumn, kButtonShadowRow, kButtonShadows);
   windows.endScreenUpdate();
   return runButtonRow(windows, box);

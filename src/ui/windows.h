@@ -79,13 +79,13 @@ class Windows {
   void clearWindow();
 
   // Scroll bars: arrows at both ends and a track between them with the thumb at
-  // position / total along it. colors[0] arrows and thumb, colors[1] track.
+  // position / total along it, in the colours of `ScrollBarRole`.
   void drawVScrollBar(ColorSet colors, int position, int total, int column, int topRow,
                       int bottomRow);
   void drawHScrollBar(ColorSet colors, int position, int total, int leftColumn, int row,
                       int rightColumn);
-  // A gauge filled to position / total, at least one cell: colors[1] filled, colors[0]
-  // the rest.
+  // A gauge filled to position / total, at least one cell, in the colours of
+  // `GaugeRole`.
   void drawGauge(ColorSet colors, int position, int total, int leftColumn, int row,
                  int rightColumn);
 

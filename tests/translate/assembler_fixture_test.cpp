@@ -22,7 +22,7 @@ struct FixtureCase {
   std::string name;
   std::string where;  // file:line of the case header
   std::string text;   // code page 866, ended by 0x1A
-  std::array<uint16_t, 256> memory{};
+  MemoryCells memory{};
   int error = 0;
   std::size_t errorPosition = 0;
   bool marked = false;
@@ -90,8 +90,8 @@ std::vector<FixtureCase> loadCases(const std::filesystem::path& file) {
   return cases;
 }
 
-std::string cellDifferences(const std::array<uint16_t, 256>& expected,
-                            const std::array<uint16_t, 256>& actual) {
+std::string cellDifferences(const MemoryCells& expected,
+                            const MemoryCells& actual) {
   std::string out;
   for (int cell = 0; cell < 256; ++cell)
     if (expected[cell] != actual[cell])

@@ -24,9 +24,9 @@ struct WindowsTest : ::testing::Test, test::ScreenFixture {
   // The standard sequence: open, shadow, frame, title, clear, contents.
   void drawFramedWindow(ScreenRect rect) {
     ASSERT_TRUE(windows.openFramedWindow({.rect = rect,
-                                          .frameAttr = DialogColors[0],
-                                          .titleAttr = DialogColors[0],
-                                          .bodyAttr = DialogColors[2],
+                                          .frameAttr = DialogColors[dialogFrame],
+                                          .titleAttr = DialogColors[dialogFrame],
+                                          .bodyAttr = DialogColors[dialogBody],
                                           .title = " Заголовок "_cp866,
                                           .titleColumn = 2}));
     console.putText("text");
@@ -219,7 +219,7 @@ struct BarCase {
 TEST_F(WindowsTest, ScrollBarsPlaceTheThumbAlongTheTrack) {
   const BarCase cases[] = {{0, 0, 0},  {5, 0, 0},   {0, 10, 0},  {10, 10, 4}, {5, 10, 2},
                            {9, 10, 3}, {12, 10, 4}, {13, 10, -1}, {-3, 10, -1}};
-  const ColorSet colors = DialogColors.from(9);
+  const ColorSet colors = DialogColors.from(dialogScrollBar);
   for (const BarCase& c : cases) {
     // Track of 5 cells between the arrows.
     windows.drawVScrollBar(colors, c.position, c.total, 40, 3, 9);
@@ -240,7 +240,7 @@ TEST_F(WindowsTest, ScrollBarsPlaceTheThumbAlongTheTrack) {
 TEST_F(WindowsTest, GaugeFillsAtLeastOneCellAndAllAtTheTotal) {
   const BarCase cases[] = {{0, 100, 1}, {0, 0, 1}, {50, 100, 3}, {100, 100, 5}, {99, 100, 4}};
   for (const BarCase& c : cases) {
-    windows.drawGauge(CompileInfoColors.from(3), c.position, c.total, 30, 15, 34);
+    windows.drawGauge(CompileInfoColors.from(infoGauge), c.position, c.total, 30, 15, 34);
     EXPECT_EQ(rowText(screen(), 15, 30, 5), std::string(c.thumb, ' ') + [&] {
       std::string rest;
       for (int i = c.thumb; i < 5; ++i) rest += "░";
@@ -251,15 +251,15 @@ TEST_F(WindowsTest, GaugeFillsAtLeastOneCellAndAllAtTheTotal) {
 }
 
 TEST_F(WindowsTest, BarsAndGaugesOffTheScreenAreSafe) {
-  windows.drawVScrollBar(DialogColors.from(9), 7, 10, 79, -1000000, 1000000);
-  windows.drawHScrollBar(DialogColors.from(9), 7, 10, -2000000000, 3, 2000000000);
+  windows.drawVScrollBar(DialogColors.from(dialogScrollBar), 7, 10, 79, -1000000, 1000000);
+  windows.drawHScrollBar(DialogColors.from(dialogScrollBar), 7, 10, -2000000000, 3, 2000000000);
   windows.drawGauge(DialogColors.from(40), 1, 1, -5, 30, 200);
   EXPECT_EQ(rowText(screen(), 0, 79, 1), "▒");
 }
 
 TEST(ColorSets, OutOfRangeRolesReadAsPlain) {
   EXPECT_EQ(DialogColors.size(), 21u);
-  EXPECT_EQ(DialogColors.from(kDialogButtonColors)[3], 0x1B);
+  EXPECT_EQ(DialogColors.from(dialogButtons)[buttonFocusedHot], 0x1B);
   EXPECT_EQ(WarningColors[6], kPlainAttr);
   EXPECT_EQ(RunStatusColors.from(5)[0], kPlainAttr);
 }

@@ -23,9 +23,9 @@ constexpr int kButtonRow = 7;
 void runDirectoriesWindow(Windows& windows, DirectorySettings& settings) {
   // The frame and the shadow inside it: columns 15-63, rows 6-17.
   const ScopedWindow window(windows, {.rect = growRect(centredRect(kFrameWidth, kFrameHeight)),
-                                      .frameAttr = DialogColors[0],
-                                      .titleAttr = DialogColors[0],
-                                      .bodyAttr = DialogColors[2],
+                                      .frameAttr = DialogColors[dialogFrame],
+                                      .titleAttr = DialogColors[dialogFrame],
+                                      .bodyAttr = DialogColors[dialogBody],
                                       .title = " Директории "_cp866,
                                       .titleColumn = kTitleColumn});
   if (!window.opened()) return;  // no room to save the screen: the settings stay as they are

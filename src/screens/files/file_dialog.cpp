@@ -55,19 +55,6 @@ constexpr int kDirectoryTextWidth = 47;
 
 constexpr std::uint8_t kSeparator = 0xB3;  // │
 
-enum DialogColour {
-  kList = 6,
-  kSelectedWithFocus = 7,
-  kSelected = 8,
-  kScrollBar = 9,
-  kListSeparator = 11,
-  kInformation = 12,
-  kLabel = 17,
-  kLabelHot = 18,
-  kActiveLabel = 19,
-  kActiveLabelHot = 20,
-};
-
 constexpr std::string_view kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -174,9 +161,9 @@ class FileDialog {
   FramedWindow look() const {
     const bool save = spec_.mode == FileDialogMode::save;
     return {.rect = growRect(kInterior),
-            .frameAttr = spec_.colours[0],
-            .titleAttr = spec_.colours[1],
-            .bodyAttr = spec_.colours[2],
+            .frameAttr = spec_.colours[dialogFrame],
+            .titleAttr = spec_.colours[dialogTitle],
+            .bodyAttr = spec_.colours[dialogBody],
             .title = save ? " Записать в файл "_cp866 : " Открыть файл "_cp866,
             .titleColumn = save ? kSaveTitleColumn : kOpenTitleColumn,
             .shadowOutside = true};
@@ -192,11 +179,11 @@ class FileDialog {
                                                                     : "~И~мя"_cp866};
     openButton_ = Button{.x = kButtonColumn,
                          .y = kFieldRow,
-                         .colours = spec_.colours.from(kDialogButtonColors),
+                         .colours = spec_.colours.from(dialogButtons),
                          .text = "  ~О~ткрыть  "_cp866};
     cancelButton_ = Button{.x = kButtonColumn,
                            .y = kFieldRow + 3,
-                           .colours = spec_.colours.from(kDialogButtonColors),
+                           .colours = spec_.colours.from(dialogButtons),
                            .text = "  ~О~тмена   "_cp866};
     fillNameFromSelection();
     drawList();
@@ -427,27 +414,27 @@ class FileDialog {
       const int column = left() + (cell < kListRows ? kLeftColumn : kRightColumn);
       const int row = top() + kListTopRow + cell % kListRows;
       std::string text;
-      TextAttr attr = colours[kList];
+      TextAttr attr = colours[dialogList];
       if (index < listing_.count()) {
         const DirEntry& entry = listing_.entries[static_cast<std::size_t>(index)];
         text = " " + entry.name + (entry.isDirectory() ? "\\" : "");
-        if (index == selected_) attr = colours[listFocus_ ? kSelectedWithFocus : kSelected];
+        if (index == selected_) attr = colours[listFocus_ ? dialogSelectedWithFocus : dialogSelected];
       }
       text.resize(kCellWidth, ' ');
       putText(column, row, text, attr);
     }
     for (int row = 0; row < kListRows; ++row)
-      console_.putCell(kSeparator, colours[kListSeparator], left() + kSeparatorColumn,
+      console_.putCell(kSeparator, colours[dialogListSeparator], left() + kSeparatorColumn,
                        top() + kListTopRow + row);
     drawMarkedText(console_, left() + kLeftColumn, top() + kListLabelRow, "~Ф~айлы"_cp866,
-                   colours[listFocus_ ? kActiveLabel : kLabel],
-                   colours[listFocus_ ? kActiveLabelHot : kLabelHot]);
-    windows_.drawHScrollBar(colours.from(kScrollBar), selected_, listing_.count() - 1,
+                   colours[listFocus_ ? dialogActiveLabel : dialogLabel],
+                   colours[listFocus_ ? dialogActiveLabelHot : dialogLabelHot]);
+    windows_.drawHScrollBar(colours.from(dialogScrollBar), selected_, listing_.count() - 1,
                             left() + kLeftColumn, top() + kScrollBarRow, left() + kScrollBarRight);
   }
 
   void drawInformation() {
-    const TextAttr attr = spec_.colours[kInformation];
+    const TextAttr attr = spec_.colours[dialogInformation];
     std::string directory = " " + dosPathText(current());
     directory.resize(1 + kDirectoryTextWidth, ' ');
     putText(left(), top() + kDirectoryRow, directory, attr);

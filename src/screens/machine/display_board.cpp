@@ -8,8 +8,6 @@
 namespace tivelka {
 namespace {
 
-enum BoardRole : size_t { boardFrame = 0, boardTitle = 1, boardText = 2 };
-
 constexpr int kTitleColumn = 2;
 constexpr int kValueColumn = 2;  // integers, reals and hexadecimal words
 

@@ -9,8 +9,6 @@
 namespace tivelka {
 namespace {
 
-enum ProcessorRole : size_t { processorFrame = 0, processorValues = 1 };
-
 // The value fields lie left of the interior's second vertical line.
 constexpr ScreenRect kValueArea = makeRect(1, 20, 42, 22);
 

@@ -14,15 +14,6 @@ namespace {
 
 constexpr uint8_t kEscCharacter = 27;
 
-enum ProcessorRole : size_t { processorValues = 1, processorMessage = 2 };
-enum ResultRole : size_t {
-  resultFrame = 0,
-  resultBody = 1,
-  resultErrorHeading = 2,
-  resultErrorDetail = 3,
-  resultSuccess = 4,
-};
-
 // The information box: (15,5)-(53,12) with the shadow inside, interior (16,6)-(50,10).
 const InformationBox& runResultBox() {
   static const InformationBox box{.rect = makeRect(15, 5, 53, 12),
@@ -228,7 +219,8 @@ void stepProgram(RunContext& context, RunView view) {
     } else {
       showPageOf(context, cell);
       drawMemoryEntry(console, cell, machine.memory[cell],
-                      {RunStatusColors[0], RunStatusColors[0], RunStatusColors[1]});
+                      {RunStatusColors[runStatusAddress], RunStatusColors[runStatusAddress],
+                       RunStatusColors[runStatusValue]});
       escape = console.readKeyPress().character == kEscCharacter;
       drawMemoryEntry(console, cell, machine.memory[cell], memoryEntryColours());
     }

@@ -13,14 +13,6 @@
 namespace tivelka {
 namespace {
 
-enum MemoryRole : size_t {
-  memoryFrame = 0,
-  memoryTitle = 1,
-  memoryBody = 2,
-  memoryAddress = 3,
-  memoryValue = 4,
-};
-
 constexpr int kTitleColumn = 20;
 constexpr std::string_view kPageTitle = " Память ЭВМ. Страница "_cp866;  // then the page and a blank
 constexpr int kColumns = kPageCells / kPageRows;  // 8 columns of cells on a page

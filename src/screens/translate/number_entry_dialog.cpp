@@ -47,8 +47,8 @@ std::string_view fieldText(const InputField& field) {
 
 void showNumberMessage(Windows& windows, NumberEntryMessage message) {
   const ScopedWindow window(windows, {.rect = kMessageRect,
-                                      .frameAttr = NumberErrorColors[0],
-                                      .bodyAttr = NumberErrorColors[1]});
+                                      .frameAttr = NumberErrorColors[numberErrorFrame],
+                                      .bodyAttr = NumberErrorColors[numberErrorText]});
   Console& console = windows.console();
   console.putTextAt(kMessageColumn, kMessageRow, numberEntryMessageText(message));
   console.waitKey();  // any key the standard service reports, consumed
@@ -56,9 +56,9 @@ void showNumberMessage(Windows& windows, NumberEntryMessage message) {
 
 bool enterCellNumber(Windows& windows, MemoryCells& memory, uint8_t address, bool& codeUnsaved) {
   const ScopedWindow window(windows, {.rect = kDialogRect,
-                                      .frameAttr = DialogColors[0],
-                                      .titleAttr = DialogColors[0],
-                                      .bodyAttr = DialogColors[2],
+                                      .frameAttr = DialogColors[dialogFrame],
+                                      .titleAttr = DialogColors[dialogFrame],
+                                      .bodyAttr = DialogColors[dialogBody],
                                       .title = " Ввод числа "_cp866,
                                       .titleColumn = kDialogTitleColumn});
   if (!window.opened()) return false;  // no room to save the screen: the cell stays as it is

@@ -14,10 +14,7 @@ constexpr int kTitleColumn = 12;  // window columns, in the frame's interior
 constexpr int kWorkingColumn = 10, kWorkingRow = 1;
 constexpr int kSuccessColumn = 4, kSuccessRow = 5;
 constexpr int kPromptColumn = 7, kPromptRow = 8;  // on the bottom frame row
-constexpr size_t kGaugeColors = 3;
 constexpr int kGaugeLeft = 18, kGaugeRight = 47, kGaugeRow = 8;  // screen cells
-
-enum InfoBoxRole : size_t { infoFrame = 0, infoBody = 1, infoSuccess = 2 };
 
 void writeAt(Console& console, int column, int row, TextAttr attr, std::string_view text) {
   console.setTextAttr(attr);
@@ -37,7 +34,7 @@ void writeWorking(Windows& windows) {
 }
 
 void drawCompileGauge(Windows& windows, int position, int total) {
-  windows.drawGauge(CompileInfoColors.from(kGaugeColors), position, total, kGaugeLeft, kGaugeRow,
+  windows.drawGauge(CompileInfoColors.from(infoGauge), position, total, kGaugeLeft, kGaugeRow,
                     kGaugeRight);
 }
 

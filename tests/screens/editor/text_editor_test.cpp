@@ -155,7 +155,7 @@ TEST_F(TextEditorTest, RequestsAnswerFromTheRecord) {
 TEST_F(TextEditorTest, ExtendedKeysMayComeWithE0hButTheLetterStaysALetter) {
   load("ab‸");
   backend.pushKeys({Key{0xE0, scan::kLeft}, Key{0xE0, 0}, Key{0xE0, scan::kEnter},
-                    Key{0xE0, scan::kHome}, Key{0xE0, scan::kF1 + 8}});
+                    Key{0xE0, scan::kHome}, Key{0xE0, scan::kF9}});
   EXPECT_EQ(editor.edit(), exitRun);
   EXPECT_EQ(test::markedText(ed), "‸aррb");
 }
