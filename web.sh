@@ -28,17 +28,19 @@ if [ ! -f "$needed" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.pack
 fi
 
 build="$root/build/web"
+# The machine may be shared: at most six jobs.
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 emcmake cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DTIVELKA_WERROR=ON -DTIVELKA_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)" >/dev/null
 if [ "$mode" = test ]; then
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" -j "$jobs"
   ctest --test-dir "$build" --output-on-failure
   node --test-reporter=spec "$web/smoke_test.mjs" "$build/site"
   exit 0
 fi
-cmake --build "$build" --target tivelka -j "$(nproc)"
+cmake --build "$build" --target tivelka service_worker -j "$jobs"
 echo "The web version is in $build/site (copy it to any static web server)."
 [ "$mode" = build ] && exit 0
 exec node "$web/serve.mjs" "$build/site" "$port"

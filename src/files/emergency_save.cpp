@@ -138,17 +138,22 @@ std::size_t saveInEmergency(const EmergencySaveRecord& record, char* note, std::
   size = size < 0 ? 0 : size > text.capacity ? text.capacity : size;
   FixedText line(note, capacity);
   char path[kEmergencyPathBytes];
-  const int count = record.stemCount.load();
-  for (int i = 0; i < count; ++i) {
-    if (saveInDirectory(record.stems[i].data(), text.bytes, std::size_t(size), path)) {
-      line.add(kSavedNote);
-      line.add({path, lengthOf(path, sizeof path)});
-      line.add("\n");
-      return line.length();
-    }
+  if (saveInFirstFreePlace(record, text.bytes, std::size_t(size), path)) {
+    line.add(kSavedNote);
+    line.add({path, lengthOf(path, sizeof path)});
+    line.add("\n");
+    return line.length();
   }
   line.add(kLostNote);
   return line.length();
+}
+
+bool saveInFirstFreePlace(const EmergencySaveRecord& record, const char* bytes, std::size_t size,
+                          char* path) {
+  const int count = record.stemCount.load();
+  for (int i = 0; i < count; ++i)
+    if (saveInDirectory(record.stems[i].data(), bytes, size, path)) return true;
+  return false;
 }
 
 }  // namespace tivelka

@@ -57,4 +57,10 @@ void disarmEmergencySave();
 // handler.
 std::size_t saveInEmergency(const EmergencySaveRecord& record, char* note, std::size_t capacity);
 
+// Writes `size` bytes to the first free name of the record's places (NAME.SAV, SA1 ...),
+// as the save of a text does, and leaves the path written in `path` (room for
+// kEmergencyPathBytes). False when no place took them. Safe in a signal handler.
+bool saveInFirstFreePlace(const EmergencySaveRecord& record, const char* bytes, std::size_t size,
+                          char* path);
+
 }  // namespace tivelka
