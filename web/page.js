@@ -106,6 +106,7 @@
 
   // The largest font whose 80x25 screen fits what the window leaves it.
   const smallestFont = 4;
+  const largestFont = 200;
   function fitScreen() {
     const main = $('main');
     const screen = $('screen');
@@ -119,19 +120,22 @@
     }
     const border = screen.offsetWidth - screen.clientWidth;
     const gap = parseFloat(style.rowGap) || 0;
-    const height = (document.fullscreenElement ? window.innerHeight : window.innerHeight) -
+    const height = window.innerHeight -
         others - gap * shown - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom) -
         border;
     const width = main.clientWidth - parseFloat(style.paddingLeft) -
         parseFloat(style.paddingRight) - border;
     const cells = cellArea();
+    // A page that is not drawn (a tab in the background) has no sizes to go by.
+    if (!cells || cells.offsetWidth === 0 || cells.offsetHeight === 0 || width <= 0 || height <= 0)
+      return;
     const fits = () => cells.offsetWidth <= width && cells.offsetHeight <= height;
     let size = term.options.fontSize;
     const scale = Math.min(width / cells.offsetWidth, height / cells.offsetHeight);
-    size = Math.max(smallestFont, Math.floor(size * scale));
+    size = Math.min(largestFont, Math.max(smallestFont, Math.floor(size * scale)));
     term.options.fontSize = size;
     while (size > smallestFont && !fits()) term.options.fontSize = --size;
-    while (true) {
+    while (size < largestFont) {
       term.options.fontSize = size + 1;
       if (!fits()) break;
       ++size;
@@ -168,6 +172,7 @@
   const encoder = new TextEncoder();
   let running = false;
   let stopped = false;
+  const stoppedPollMs = 250;
   // When the program first waited for a key (the main screen is up), in ms since
   // the page began to load.
   const timings = { firstKeyWait: null };
@@ -185,9 +190,13 @@
         timings.firstKeyWait = performance.now();
         listDrive();
       }
-      // A program that has handed the drive over waits for ever.
-      if (stopped && timeoutMs < 0) return new Promise(() => {});
-      if ((host.input.length > 0 && !stopped) || timeoutMs === 0) return Promise.resolve();
+      // A program that has handed the drive over waits for ever, and its short waits
+      // are slow ones, so that it never keeps the page busy.
+      if (stopped) {
+        if (timeoutMs < 0) return new Promise(() => {});
+        return new Promise(resolve => setTimeout(resolve, Math.max(timeoutMs, stoppedPollMs)));
+      }
+      if (host.input.length > 0 || timeoutMs === 0) return Promise.resolve();
       return new Promise(resolve => {
         let timer = null;
         const done = () => {
@@ -196,7 +205,7 @@
           resolve();
         };
         if (timeoutMs > 0) timer = setTimeout(done, timeoutMs);
-        if (!stopped) host.waiter = done;
+        host.waiter = done;
       });
     },
     bell() {

@@ -11,16 +11,21 @@ export const deadlineMs = 30000;
 
 const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 
+// Headless Chromium (CHROMIUM names it) with its profile in `profile`.
+export function launchBrowser(profile) {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+  });
+}
+
 // The page's server and a browser with its profile in `profileFolder`; `close()`
 // ends both.
 export async function openSite(site, profileFolder) {
   const server = await serve(site);
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: path.join(profileFolder, 'profile'),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
+  const browser = await launchBrowser(path.join(profileFolder, 'profile'));
   const page = await browser.newPage();
   page.on('pageerror', error => console.error('page error:', error.message));
   return {

@@ -4,6 +4,7 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 export const serviceWorkerName = 'service-worker.js';
 // Precompressed twins of the site's files are the server's business.
@@ -16,8 +17,8 @@ export function siteFiles(site) {
     .sort();
 }
 
-const [template, site] = process.argv.slice(2);
-if (template && site) {
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [template, site] = process.argv.slice(2);
   const files = siteFiles(site);
   const hash = crypto.createHash('sha256');
   for (const name of files) hash.update(name + '\0').update(fs.readFileSync(path.join(site, name)));

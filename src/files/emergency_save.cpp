@@ -71,7 +71,8 @@ bool writeAll(int descriptor, const char* bytes, std::size_t size) {
 // Writes the bytes to the first free name after `stem`; the path written to is left
 // in `path`. False when the directory takes no new file or the write failed (then no
 // part of the file is left).
-bool saveInDirectory(const char* stem, const char* bytes, std::size_t size, char* path) {
+bool saveInDirectory(const char* stem, const char* bytes, std::size_t size, char* path,
+                     EmergencyFlush flush) {
   const std::size_t stemLength = lengthOf(stem, kEmergencyPathBytes);
   if (stemLength + 4 > kEmergencyPathBytes) return false;
   for (std::size_t i = 0; i < stemLength; ++i) path[i] = stem[i];
@@ -84,7 +85,8 @@ bool saveInDirectory(const char* stem, const char* bytes, std::size_t size, char
       if (errno == EEXIST || errno == EINTR) continue;
       return false;
     }
-    const bool written = writeAll(descriptor, bytes, size) && ::fsync(descriptor) == 0;
+    const bool written = writeAll(descriptor, bytes, size) &&
+                         (flush == EmergencyFlush::none || ::fsync(descriptor) == 0);
     if (::close(descriptor) == 0 && written) return true;
     ::unlink(path);
     return false;
@@ -138,7 +140,7 @@ std::size_t saveInEmergency(const EmergencySaveRecord& record, char* note, std::
   size = size < 0 ? 0 : size > text.capacity ? text.capacity : size;
   FixedText line(note, capacity);
   char path[kEmergencyPathBytes];
-  if (saveInFirstFreePlace(record, text.bytes, std::size_t(size), path)) {
+  if (saveInFirstFreePlace(record, text.bytes, std::size_t(size), path, EmergencyFlush::toDisk)) {
     line.add(kSavedNote);
     line.add({path, lengthOf(path, sizeof path)});
     line.add("\n");
@@ -149,10 +151,10 @@ std::size_t saveInEmergency(const EmergencySaveRecord& record, char* note, std::
 }
 
 bool saveInFirstFreePlace(const EmergencySaveRecord& record, const char* bytes, std::size_t size,
-                          char* path) {
+                          char* path, EmergencyFlush flush) {
   const int count = record.stemCount.load();
   for (int i = 0; i < count; ++i)
-    if (saveInDirectory(record.stems[i].data(), bytes, size, path)) return true;
+    if (saveInDirectory(record.stems[i].data(), bytes, size, path, flush)) return true;
   return false;
 }
 

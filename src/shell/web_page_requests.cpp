@@ -76,7 +76,8 @@ std::string shownPath(const std::string& startupHostPath, std::string hostPath) 
 std::string saveAside(const EmergencySaveRecord& record, const std::string& bytes,
                       const std::string& startupHostPath, std::string_view what) {
   char path[kEmergencyPathBytes];
-  if (!saveInFirstFreePlace(record, bytes.data(), bytes.size(), path))
+  // The page syncs the drive once everything is saved.
+  if (!saveInFirstFreePlace(record, bytes.data(), bytes.size(), path, EmergencyFlush::none))
     return std::string(what) + " сохранить не удалось.";
   return std::string(what) + " сохранён в файле " + shownPath(startupHostPath, path) + ".";
 }
