@@ -70,20 +70,22 @@
   const cursorMark = document.createElement('div');
   cursorMark.id = 'cursor';
   $('screen').appendChild(cursorMark);
-  term.write('\x1b[?25l');
   const cursorMode = visible => params => {
     if (params.length !== 1 || params[0] !== 25) return false;
     cursorState.visible = visible;
     placeCursor();
     return true;
   };
-  term.parser.registerCsiHandler({ prefix: '?', final: 'h' }, cursorMode(true));
-  term.parser.registerCsiHandler({ prefix: '?', final: 'l' }, cursorMode(false));
-  term.parser.registerCsiHandler({ intermediates: ' ', final: 'q' }, params => {
-    const shape = params[0] || 0;
-    cursorState.block = shape <= 2;
-    placeCursor();
-    return true;
+  // Once the terminal has hidden its own cursor, the program's cursor modes are ours.
+  term.write('\x1b[?25l', () => {
+    term.parser.registerCsiHandler({ prefix: '?', final: 'h' }, cursorMode(true));
+    term.parser.registerCsiHandler({ prefix: '?', final: 'l' }, cursorMode(false));
+    term.parser.registerCsiHandler({ intermediates: ' ', final: 'q' }, params => {
+      const shape = params[0] || 0;
+      cursorState.block = shape <= 2;
+      placeCursor();
+      return true;
+    });
   });
 
   function cellArea() { return $('screen').querySelector('.xterm-screen'); }
