@@ -7,6 +7,7 @@
 // the clock.
 //   node classroom_test.mjs SITE_FOLDER
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -15,7 +16,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { makeDist } from './make_dist.mjs';
 import {
-  deadlineMs, launchBrowser, screenHas, screenLacks, typeText, waitForMainScreen,
+  deadlineMs, launchBrowser, reloadAndStay, screenHas, screenLacks, typeText, waitForMainScreen,
   waitForPage, waitForScreen,
 } from './page_driver.mjs';
 import { serve } from './serve.mjs';
@@ -39,12 +40,10 @@ after(async () => {
 // A page of its own browser context (its own storage), `prepare` run before each load.
 async function freshPage(prepare) {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.on('pageerror', error => console.error('page error:', error.message));
-  if (prepare) await page.evaluateOnNewDocument(prepare);
-  return { context, page };
+  return { context, page: await newTab(context, prepare) };
 }
 
+// A new tab of the context, `prepare` run before each load.
 async function newTab(context, prepare) {
   const page = await context.newPage();
   page.on('pageerror', error => console.error('page error:', error.message));
@@ -73,6 +72,14 @@ async function saveAs(page, name) {
   await waitForScreen(page, 'the save form', screenHas('Записать в файл'));
   await typeText(page, name + '\n');
   await waitForScreen(page, `the text as ${name}`, rows => rows[1].includes(` ${name} `));
+}
+
+async function waitForFile(file) {
+  const started = Date.now();
+  while (!fs.existsSync(file) || fs.statSync(file).size === 0) {
+    assert.ok(Date.now() - started < deadlineMs, `no ${file} within ${deadlineMs} ms`);
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
 }
 
 function rawRequest(port, line) {
@@ -149,6 +156,9 @@ test('the on-screen F9 and a sticky Alt with a typed X reach the program as the 
     await page.setViewport({ width: 1280, height: 900 });
     await page.goto(url);
     await waitForMainScreen(page);
+    // A download with no file on C: says so.
+    await page.click('#download');
+    assert.match(await page.$eval('#drive-note', note => note.textContent), /нет файлов|Выберите/);
     await page.click('#keys-toggle');
     await waitForPage(page, 'the key row', () => !document.getElementById('keys').hidden);
     await page.click('#screen');
@@ -183,16 +193,7 @@ test('a reload with an unsaved memory image is asked about first', async () => {
   await waitForScreen(page, 'code-editor mode', screenHas('F5 Текст'));
   await page.keyboard.press('Digit7');
   await waitForPage(page, 'the cell changed', () => Module.tivelkaUnsaved());
-  const asked = new Promise(resolve => page.once('dialog', async dialog => {
-    const kind = dialog.type();
-    await dialog.dismiss();
-    resolve(kind);
-  }));
-  await page.evaluate(() => { setTimeout(() => location.reload(), 0); });
-  let timer;
-  const timeout = new Promise(resolve => { timer = setTimeout(resolve, deadlineMs, 'no question'); });
-  assert.equal(await Promise.race([asked, timeout]), 'beforeunload');
-  clearTimeout(timer);
+  assert.equal(await reloadAndStay(page), 'beforeunload');
   await context.close();
 });
 
@@ -209,6 +210,8 @@ for (const [kind, prepare] of [['locks', null], ['lease', withoutLocks]]) {
     await closeAboutBox(tabA);
     await typeText(tabA, 'ENT\nHLT');
     await saveAs(tabA, 'TABA.ZKS');
+    await waitForPage(tabA, 'the saved file in the download list', () =>
+      [...document.getElementById('drive-files').options].some(option => option.value === 'TABA.ZKS'));
     await typeText(tabA, '\nNOP');  // left unsaved
 
     const tabB = await newTab(context, prepare);
@@ -264,6 +267,20 @@ test('a shared link opens the same program in a new page and overwrites nothing'
   const link = await page.$eval('#link', input => input.value);
   assert.ok(link.startsWith(url + '#p='), link);
   const saved = await driveFile(page, 'SUM.ZKS');
+
+  // "Скачать всё": every file of C: in one zip.
+  const downloads = path.join(scratch, 'downloads');
+  fs.mkdirSync(downloads, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+  await page.click('#download-all');
+  const zip = path.join(downloads, 'TIVELKA.zip');
+  await waitForFile(zip);
+  const listed = execFileSync('python3', ['-c', 'import sys, zipfile\n' +
+    'z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n' +
+    'print(z.read("SUM.ZKS").decode("latin-1"), end="")', zip], { encoding: 'latin1' });
+  assert.equal(listed, saved);
   await page.close({ runBeforeUnload: false });
 
   const opened = await newTab(context);

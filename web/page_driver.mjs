@@ -113,3 +113,19 @@ export async function translateForRun(page) {
   await waitForScreen(page, 'the translation', screenHas('Компиляция завершена успешно.'));
   await waitForKeyWait(page);
 }
+
+// Reloads the page as a user would and stays if the browser asks first: the kind of
+// the question ('beforeunload'), or 'no question' when none came in time.
+export async function reloadAndStay(page) {
+  const asked = new Promise(resolve => page.once('dialog', async dialog => {
+    const kind = dialog.type();
+    await dialog.dismiss();
+    resolve(kind);
+  }));
+  await page.evaluate(() => { setTimeout(() => location.reload(), 0); });
+  let timer;
+  const timeout = new Promise(resolve => { timer = setTimeout(resolve, deadlineMs, 'no question'); });
+  const answer = await Promise.race([asked, timeout]);
+  clearTimeout(timer);
+  return answer;
+}
