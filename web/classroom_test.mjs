@@ -16,8 +16,8 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { makeDist } from './make_dist.mjs';
 import {
-  deadlineMs, launchBrowser, reloadAndStay, screenHas, screenLacks, typeText, waitForMainScreen,
-  waitForPage, waitForScreen,
+  deadlineMs, launchBrowser, reloadAndStay, screenHas, screenLacks, screenRows, typeText,
+  waitForMainScreen, waitForPage, waitForScreen,
 } from './page_driver.mjs';
 import { serve } from './serve.mjs';
 
@@ -300,6 +300,26 @@ test('a shared link opens the same program in a new page and overwrites nothing'
   assert.equal(await driveFile(opened, 'SUM1.ZKS'), saved);
   assert.match(await opened.$eval('#notice', element => element.textContent), /SUM1\.ZKS/);
   assert.equal(await opened.evaluate(() => location.hash), '');
+
+  // In code-editor mode the link carries the memory image, and opens in that mode.
+  await opened.keyboard.press('F5');
+  await waitForScreen(opened, 'code-editor mode', screenHas('F5 Текст'));
+  await typeText(opened, '7');
+  await waitForPage(opened, 'the cell changed', () => Module.tivelkaUnsaved());
+  const cells = (await screenRows(opened)).slice(2, 8).join('\n');
+  await opened.click('#share');
+  await waitForPage(opened, 'the image link', () => document.getElementById('link').value.includes('#p='));
+  const imageLink = await opened.$eval('#link', input => input.value);
+  opened.once('dialog', dialog => dialog.accept());  // the changed image is given up
+  await opened.goto('about:blank');
+  await opened.goto(imageLink);
+  await waitForMainScreen(opened);
+  await closeAboutBox(opened);
+  // (Once the dissolve has revealed the whole page.)
+  await waitForScreen(opened, 'the same cells in code-editor mode',
+    rows => screenHas('F5 Текст')(rows) && rows.slice(2, 8).join('\n') === cells);
+  assert.match(await opened.$eval('#notice', element => element.textContent), /NONAME\.ZKB/);
+  assert.equal((await driveFile(opened, 'NONAME.ZKB')).length, 512);
 
   // A damaged link says so in one line and the system starts as usual.
   await opened.goto('about:blank');
