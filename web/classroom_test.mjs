@@ -147,6 +147,20 @@ test('the screen takes the largest size that fits, at two window sizes and after
     await waitForMainScreen(page);
     checkFit(await fit(), '1024x600');
     assert.deepEqual(missing, [], 'every file the page asked for was there');
+
+    // A lost WebGL context leaves the DOM renderer drawing the same screen.
+    if (await page.evaluate(() => window.tivelkaPage.renderer()) === 'webgl') {
+      const before = await page.evaluate(() => window.tivelkaPage.screenText());
+      await page.evaluate(() => {
+        const gl = [...document.querySelectorAll('#screen canvas')]
+          .map(canvas => canvas.getContext('webgl2')).find(context => context);
+        gl.getExtension('WEBGL_lose_context').loseContext();
+      });
+      await waitForPage(page, 'the DOM renderer', () => window.tivelkaPage.renderer() === 'dom');
+      assert.ok(await page.$('#screen .xterm-rows span'), 'the DOM renderer draws the rows');
+      assert.deepEqual(await page.evaluate(() => window.tivelkaPage.screenText()), before);
+      checkFit(await fit(), '1024x600 with the DOM renderer');
+    }
     await context.close();
   });
 
