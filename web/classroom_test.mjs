@@ -227,6 +227,7 @@ for (const [kind, prepare] of [['locks', null], ['lease', withoutLocks]]) {
     await waitForPage(tabA, 'the saved file in the download list', () =>
       [...document.getElementById('drive-files').options].some(option => option.value === 'TABA.ZKS'));
     await typeText(tabA, '\nNOP');  // left unsaved
+    await waitForScreen(tabA, 'the unsaved line', rows => rows[4].startsWith('║NOP '));
 
     const tabB = await newTab(context, prepare);
     await tabB.goto(url);
@@ -319,8 +320,8 @@ test('a shared link opens the same program in a new page and overwrites nothing'
   await opened.keyboard.press('F5');
   await waitForScreen(opened, 'code-editor mode', screenHas('F5 Текст'));
   await typeText(opened, '7');
-  await waitForPage(opened, 'the cell changed', () => Module.tivelkaUnsaved());
-  const cells = (await screenRows(opened)).slice(2, 8).join('\n');
+  const changedCell = rows => rows[2].startsWith('║ 00 700  10 000 ');
+  const cells = (await waitForScreen(opened, 'the changed cell', changedCell)).slice(2, 8).join('\n');
   await opened.click('#share');
   await waitForPage(opened, 'the image link', () => document.getElementById('link').value.includes('#p='));
   const imageLink = await opened.$eval('#link', input => input.value);
