@@ -6,7 +6,8 @@
 set(TIVELKA_WEB_DIR ${PROJECT_SOURCE_DIR}/web)
 set(TIVELKA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(TIVELKA_XTERM_DIR ${TIVELKA_WEB_DIR}/node_modules/@xterm/xterm)
-if(NOT EXISTS ${TIVELKA_XTERM_DIR}/lib/xterm.js)
+set(TIVELKA_WEBGL_DIR ${TIVELKA_WEB_DIR}/node_modules/@xterm/addon-webgl)
+if(NOT EXISTS ${TIVELKA_XTERM_DIR}/lib/xterm.js OR NOT EXISTS ${TIVELKA_WEBGL_DIR}/lib/addon-webgl.js)
   message(FATAL_ERROR "xterm.js is missing: run `npm ci` in ${TIVELKA_WEB_DIR} (web.sh does)")
 endif()
 
@@ -37,6 +38,7 @@ target_link_options(tivelka PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
 set_target_properties(tivelka PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIVELKA_SITE_DIR})
 
@@ -54,8 +56,9 @@ add_custom_command(OUTPUT ${TIVELKA_DISSOLVE_TABLE}
 
 # The page and xterm.js beside the program.
 set(TIVELKA_PAGE_FILES
-  ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js
-  ${TIVELKA_XTERM_DIR}/lib/xterm.js ${TIVELKA_XTERM_DIR}/css/xterm.css)
+  ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js ${TIVELKA_WEB_DIR}/favicon.svg
+  ${TIVELKA_XTERM_DIR}/lib/xterm.js ${TIVELKA_XTERM_DIR}/css/xterm.css
+  ${TIVELKA_WEBGL_DIR}/lib/addon-webgl.js)
 set(TIVELKA_SITE_PAGE_FILES)
 foreach(file ${TIVELKA_PAGE_FILES})
   get_filename_component(name ${file} NAME)
@@ -66,6 +69,17 @@ foreach(file ${TIVELKA_PAGE_FILES})
 endforeach()
 add_custom_target(site ALL DEPENDS ${TIVELKA_DISSOLVE_TABLE} ${TIVELKA_SITE_PAGE_FILES})
 add_dependencies(tivelka site)
+
+# The service worker, its cache named by the hash of everything above.
+find_program(TIVELKA_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(TIVELKA_SERVICE_WORKER ${TIVELKA_SITE_DIR}/service-worker.js)
+add_custom_command(OUTPUT ${TIVELKA_SERVICE_WORKER}
+  COMMAND ${TIVELKA_NODE} ${TIVELKA_WEB_DIR}/stamp_service_worker.mjs
+          ${TIVELKA_WEB_DIR}/service-worker.js ${TIVELKA_SITE_DIR}
+  DEPENDS tivelka ${TIVELKA_WEB_DIR}/service-worker.js ${TIVELKA_WEB_DIR}/stamp_service_worker.mjs
+          ${TIVELKA_DISSOLVE_TABLE} ${TIVELKA_SITE_PAGE_FILES}
+  COMMENT "Stamping the service worker")
+add_custom_target(service_worker ALL DEPENDS ${TIVELKA_SERVICE_WORKER})
 
 enable_testing()
 
@@ -105,7 +119,6 @@ if(TIVELKA_TESTS)
       TIVELKA_BINARY="")
     target_link_options(tivelka_tests PRIVATE
       -fexceptions -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
-    find_program(TIVELKA_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
     add_test(NAME web_unit_tests
       COMMAND ${TIVELKA_NODE} --no-experimental-fetch $<TARGET_FILE:tivelka_tests>)
     set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)

@@ -40,8 +40,10 @@ int runSystem(Application& app, HardwareProbe& probe, const std::string& dataDir
   showAboutBox(shell.windows);
   bool codeModeFirst = startFile && startFile->kind == StartFileKind::memoryImage;
   for (;;) {
+    app.codeModeActive = false;
     if (!codeModeFirst && runTextMode(shell) == ModeStep::endProgram) break;
     codeModeFirst = false;
+    app.codeModeActive = true;
     if (runCodeMode(shell) == ModeStep::endProgram) break;
   }
   app.console.present();
