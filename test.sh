@@ -2,11 +2,17 @@
 # Builds everything with warnings as errors and runs every test: once in a normal
 # build, once under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
 # targets for a while (TIVELKA_FUZZ_SECONDS, default 60; 0 skips them), then the web
-# version's unit tests and smoke test (TIVELKA_WEB=0 skips them).
+# version's unit tests and smoke test (TIVELKA_WEB=0 skips them), then the Debian
+# package: built, checked with lintian, installed, used and removed
+# (TIVELKA_PACKAGE=0 skips it).
 #   ./test.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/tools/ensure_packages.sh" test
+# Everything the whole run needs is installed (or listed) before it starts.
+needs=(test)
+if [ "${TIVELKA_WEB:-1}" != 0 ]; then needs+=(web-test); fi
+if [ "${TIVELKA_PACKAGE:-1}" != 0 ]; then needs+=(package); fi
+"$root/tools/ensure_packages.sh" "${needs[@]}"
 jobs=$(nproc)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -61,5 +67,12 @@ if [ "${TIVELKA_WEB:-1}" != 0 ]; then
   web_started=$SECONDS
   "$root/web.sh" --test
   echo "the web stage took $((SECONDS - web_started))s"
+fi
+if [ "${TIVELKA_PACKAGE:-1}" != 0 ]; then
+  echo "== the Debian package: lintian, install, use, removal"
+  package_started=$SECONDS
+  deb=$("$root/package.sh" | tail -n 1)
+  "$root/tests/package/check_package.sh" "$deb"
+  echo "the package stage took $((SECONDS - package_started))s"
 fi
 echo "all test runs passed"

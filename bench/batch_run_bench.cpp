@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "files/memory_image.h"
+#include "files/formats/memory_image.h"
 
 namespace tivelka {
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "files/dir_listing.h"
+#include "files/dos/dir_listing.h"
 
 namespace tivelka {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "editor/text_editor.h"
+#include "screens/editor/text_editor.h"
 #include "platform/headless_backend.h"
-#include "platform/terminal_renderer.h"
+#include "platform/sequences/terminal_renderer.h"
 #include "shell/application.h"
 
 namespace tivelka {
@@ -80,7 +80,7 @@ BENCHMARK(BM_PasteOfAFullTextAsTypedKeys)->Unit(benchmark::kMillisecond);
 // The bytes a terminal is sent for one typed character with the whole window shown.
 void BM_TerminalBytesForATypedCharacter(benchmark::State& state) {
   BenchEditor bench(kTextCapacity - 1);
-  bench.editor.editorRequest(reqDraw);
+  editorRequest(bench.editor, reqDraw);
   TerminalRenderer renderer(TerminalKind::xterm);
   std::string out;
   bench.keys({});

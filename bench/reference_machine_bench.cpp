@@ -12,7 +12,7 @@
 #include <string>
 
 #include "machine/instruction_set.h"
-#include "shell/batch_run.h"
+#include "batch/batch_run.h"
 #include "speed_programs.h"
 #include "translate/number_notation.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "bench_editor.h"
-#include "files/memory_image.h"
-#include "machine/display_board.h"
+#include "files/formats/memory_image.h"
+#include "screens/machine/display_board.h"
 #include "machine/instruction_set.h"
-#include "machine/run_control.h"
+#include "screens/machine/run_control.h"
 #include "platform/console_backend.h"
 #include "shell/application.h"
 #include "speed_programs.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "platform/key_decoder.h"
-#include "platform/terminal_renderer.h"
+#include "platform/sequences/key_decoder.h"
+#include "platform/sequences/terminal_renderer.h"
 
 namespace tivelka {
 namespace {

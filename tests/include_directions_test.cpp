@@ -1,119 +1,128 @@
-// The subsystems depend on each other in one direction only: the pure cores (the
-// machine, the translator's core, the file layer) know nothing of screens, terminals
-// or the shell, the toolkit knows only the console, and only the shell sees
-// everything. Every #include "..." below src/ is checked against this table.
+// The folders below src/ are layers. Each folder may include its own headers and
+// those of the folders listed for it here, nothing else: the plain shared data at the
+// bottom, the platform above it, then the pure cores, the screen toolkit, each
+// subsystem's screens, the command line and the shell on top. The table itself must
+// hold no cycle, so no include can ever run back up a layer.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace tivelka {
 namespace {
 
-// Platform headers that are plain data and conversions, usable by every subsystem.
-const std::vector<std::string> kPurePlatform = {
-    "platform/cp866.h", "platform/cp866_table.h", "platform/key.h", "platform/named_keys.h",
-    "platform/screen_cells.h", "platform/dissolve_table_load.h"};
+using Folders = std::set<std::string>;
 
-// What the console layer offers the screens (no terminal, no back end of its own).
-const std::vector<std::string> kConsole = {"platform/console.h", "platform/console_backend.h"};
+const Folders kFiles = {"files/host", "files/dos", "files/formats"};
+const Folders kCores = {"base", "platform", "machine", "translate", "editor", "files/host",
+                        "files/dos", "files/formats"};
+const Folders kScreens = {"ui", "screens/files", "screens/editor", "screens/translate",
+                          "screens/machine", "screens/help"};
 
-struct Direction {
-  std::string source;                 // a folder ("machine/") or a file stem ("translate/x")
-  std::vector<std::string> allowed;  // folders ("ui/") or single headers
-};
-
-std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+Folders joined(std::initializer_list<Folders> parts) {
+  Folders all;
+  for (const Folders& part : parts) all.insert(part.begin(), part.end());
   return all;
 }
 
-// The longest matching source wins.
-const std::vector<Direction>& directions() {
-  static const std::vector<Direction> table = {
-      {"machine/", joined({{"machine/"}, kPurePlatform})},
-      {"translate/", joined({{"translate/", "machine/"}, kPurePlatform})},
-      // A temporary file is named to the signal handlers, which remove it.
-      {"files/", joined({{"files/", "machine/", "platform/emergency_cleanup.h",
-                          "translate/source_text.h"},
-                         kPurePlatform})},
-      {"platform/", {"platform/"}},
-      // The help pages are generated from the instruction table and the notation.
-      {"ui/", joined({{"ui/", "files/directory_settings.h", "machine/instruction_table.h",
-                       "translate/number_notation.h"},
-                      kPurePlatform, kConsole})},
-      // The screens of a subsystem stand beside its core, in files of their own.
-      {"translate/translation_commands",
-       joined({{"translate/", "machine/", "ui/", "editor/editor_port.h"}, kPurePlatform, kConsole})},
-      {"files/dos_error_box", joined({{"files/", "ui/"}, kPurePlatform, kConsole})},
-      {"files/settings_commands", joined({{"files/", "ui/"}, kPurePlatform, kConsole})},
-      {"files/code_file_transfers", joined({{"files/", "ui/", "machine/"}, kPurePlatform, kConsole})},
-      {"files/file_dialog", joined({{"files/", "ui/"}, kPurePlatform, kConsole})},
-      {"machine/display_board",
-       joined({{"machine/", "translate/number_notation.h", "ui/"}, kPurePlatform, kConsole})},
-      {"translate/memory_editor",
-       joined({{"translate/", "machine/", "ui/", "editor/editor_exit_code.h"}, kPurePlatform,
-               kConsole})},
-      {"translate/number_entry_dialog",
-       joined({{"translate/", "machine/", "ui/"}, kPurePlatform, kConsole})},
-      {"machine/processor_window",
-       joined({{"machine/", "translate/number_notation.h", "ui/"}, kPurePlatform, kConsole})},
-      {"machine/run_control",
-       joined({{"machine/", "translate/number_notation.h", "translate/memory_editor.h",
-                "translate/translation_commands.h", "ui/", "editor/editor_port.h",
-                "editor/editor_exit_code.h"},
-               kPurePlatform, kConsole})},
-      {"editor/",
-       joined({{"editor/", "ui/", "files/", "machine/", "translate/"}, kPurePlatform, kConsole})},
-      {"shell/", {"shell/", "machine/", "translate/", "files/", "platform/", "ui/", "editor/"}},
+// Every folder below src/ and the folders it may include besides itself.
+const std::map<std::string, Folders>& layers() {
+  static const std::map<std::string, Folders> table = {
+      // Code page 866, keys, screen cells, the source text's form: plain data for all.
+      {"base", {}},
+      // The console layer, the headless back end, the probe, the emergency clean-up.
+      {"platform", {"base"}},
+      // Escape sequences in both directions, shared by the terminal and the browser.
+      {"platform/sequences", {"base", "platform"}},
+      {"platform/terminal", {"base", "platform", "platform/sequences"}},
+      {"platform/web", {"base", "platform", "platform/sequences"}},
+      // The pure cores.
+      {"machine", {"base"}},
+      {"translate", {"base", "machine"}},
+      // Host I/O names the temporary file it writes to the emergency clean-up.
+      {"files/host", {"base", "platform"}},
+      {"files/dos", {"base", "files/host"}},
+      {"files/formats", {"base", "platform", "machine", "files/host", "files/dos"}},
+      {"files/web", {"base", "files/host"}},
+      {"editor", {"base", "files/host"}},
+      // The screen toolkit sees the console only.
+      {"ui", {"base", "platform"}},
+      // The screens, each above the cores it shows.
+      {"screens/files", joined({{"base", "platform", "machine", "ui"}, kFiles})},
+      {"screens/editor", joined({{"base", "platform", "editor", "ui", "screens/files"}, kFiles})},
+      {"screens/translate", {"base", "platform", "machine", "translate", "editor", "ui"}},
+      {"screens/machine",
+       {"base", "platform", "machine", "translate", "editor", "ui", "screens/translate"}},
+      {"screens/help", {"base", "platform", "machine", "translate", "ui"}},
+      // The command line.
+      {"batch", joined({{"base", "platform", "machine", "translate", "editor"}, kFiles})},
+      // The shell, and the two programs built on it.
+      {"shell", joined({kCores, kScreens})},
+      {"shell/terminal",
+       joined({kCores, kScreens, {"shell", "batch", "platform/sequences", "platform/terminal"}})},
+      {"shell/web",
+       joined({kCores, kScreens, {"shell", "platform/sequences", "platform/web", "files/web"}})},
   };
   return table;
 }
 
-const Direction* directionFor(const std::string& source) {
-  const Direction* best = nullptr;
-  for (const Direction& direction : directions())
-    if (source.rfind(direction.source, 0) == 0 &&
-        (best == nullptr || direction.source.size() > best->source.size()))
-      best = &direction;
-  return best;
+const std::filesystem::path& sourceRoot() {
+  static const std::filesystem::path root = std::filesystem::path(TIVELKA_SOURCE_DIR) / "src";
+  return root;
 }
 
-bool allows(const Direction& direction, const std::string& header) {
-  return std::any_of(direction.allowed.begin(), direction.allowed.end(),
-                     [&](const std::string& allowed) {
-                       return allowed.back() == '/' ? header.rfind(allowed, 0) == 0
-                                                    : header == allowed;
-                     });
+std::string folderOf(const std::string& path) {
+  return std::filesystem::path(path).parent_path().generic_string();
 }
 
-TEST(IncludeDirections, EverySourceIncludesOnlyWhatItsSubsystemMay) {
-  const std::filesystem::path root = std::filesystem::path(TIVELKA_SOURCE_DIR) / "src";
+TEST(IncludeDirections, EverySourceIncludesOnlyTheFoldersBelowItsOwn) {
   const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   int checked = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceRoot())) {
     if (!entry.is_regular_file()) continue;
-    const std::string source = std::filesystem::relative(entry.path(), root).generic_string();
-    if (source == "shell/main.cpp") continue;
-    const Direction* direction = directionFor(source);
-    ASSERT_NE(direction, nullptr) << source << " belongs to no subsystem of the table";
+    const std::string source =
+        std::filesystem::relative(entry.path(), sourceRoot()).generic_string();
+    const auto layer = layers().find(folderOf(source));
+    ASSERT_NE(layer, layers().end()) << source << " lies in a folder that has no layer";
     std::ifstream file(entry.path());
     std::string line;
     while (std::getline(file, line)) {
       std::smatch match;
       if (!std::regex_search(line, match, include)) continue;
       ++checked;
-      EXPECT_TRUE(allows(*direction, match[1].str()))
+      const std::string folder = folderOf(match[1].str());
+      EXPECT_TRUE(folder == layer->first || layer->second.count(folder) == 1)
           << source << " may not include " << match[1].str();
     }
   }
   EXPECT_GT(checked, 100);
+}
+
+TEST(IncludeDirections, TheLayersFormNoCycle) {
+  std::map<std::string, int> state;  // 1 while being visited, 2 when done
+  std::function<void(const std::string&, std::string)> visit = [&](const std::string& folder,
+                                                                    std::string path) {
+    path += folder;
+    ASSERT_NE(state[folder], 1) << "cycle: " << path;
+    if (state[folder] == 2) return;
+    state[folder] = 1;
+    const auto layer = layers().find(folder);
+    ASSERT_NE(layer, layers().end()) << folder << " is allowed but is no layer";
+    for (const std::string& below : layer->second) visit(below, path + " -> ");
+    state[folder] = 2;
+  };
+  for (const auto& layer : layers()) visit(layer.first, "");
+}
+
+TEST(IncludeDirections, EveryLayerIsAFolder) {
+  for (const auto& layer : layers())
+    EXPECT_TRUE(std::filesystem::is_directory(sourceRoot() / layer.first)) << layer.first;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "files/dos_error.h"
+#include "files/host/dos_error.h"
 
 namespace tivelka {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "translate/source_text.h"
+#include "base/source_text.h"
 
 namespace tivelka {
 

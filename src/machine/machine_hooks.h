@@ -12,7 +12,7 @@
 
 #include "machine/instruction_table.h"
 #include "machine/machine_state.h"
-#include "platform/key.h"
+#include "base/key.h"
 
 namespace tivelka {
 

@@ -1,6 +1,6 @@
 #include "machine/run_messages.h"
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 
 namespace tivelka {
 

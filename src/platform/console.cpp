@@ -344,9 +344,9 @@ namespace {
 // Many terminals keep F10 (and some F1) for their own menus, so Alt-1 ... Alt-9 and
 // Alt-0 stand for F1 ... F10 wherever a key is read.
 Key withFunctionKeyAlias(Key key) {
-  constexpr uint8_t kAlt1 = 0x78, kAlt0 = 0x81;
-  if (key.character == 0 && key.scanCode >= kAlt1 && key.scanCode <= kAlt0 && !key.pasted)
-    key.scanCode = static_cast<uint8_t>(scan::kF1 + (key.scanCode - kAlt1));
+  if (key.character == 0 && key.scanCode >= scan::kAlt1 && key.scanCode <= scan::kAlt0 &&
+      !key.pasted)
+    key.scanCode = static_cast<uint8_t>(scan::kF1 + (key.scanCode - scan::kAlt1));
   return key;
 }
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/console_backend.h"
-#include "platform/key.h"
-#include "platform/screen_cells.h"
+#include "base/key.h"
+#include "base/screen_cells.h"
 
 namespace tivelka {
 
@@ -112,7 +112,8 @@ class Console {
   // Screen and mode.
   void setVideoMode(int mode);  // clears both buffers, cursor to (0,0)
   int getVideoMode() const { return state_.videoMode; }
-  void enableBrightBackgrounds() {}  // bit 7 is always a bright background here
+  // Does nothing: every back end already shows attribute bit 7 as a bright background.
+  void enableBrightBackgrounds() {}
 
   // Draw target and presentation.
   void drawToScreen() { state_.drawTarget = DrawTarget::screen; }

@@ -1,12 +1,12 @@
 #pragma once
 // What the console layer needs of the machine it runs on: a place to show the
-// visible screen, a source of keys, a steady clock and a bell. There are two back
-// ends: the real terminal and a headless one for tests.
+// visible screen, a source of keys, a steady clock and a bell. There are three back
+// ends: the real terminal, the browser's page and a headless one for tests.
 
 #include <cstdint>
 
-#include "platform/key.h"
-#include "platform/screen_cells.h"
+#include "base/key.h"
+#include "base/screen_cells.h"
 
 namespace tivelka {
 

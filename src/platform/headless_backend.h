@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/console_backend.h"
-#include "platform/key.h"
-#include "platform/named_keys.h"
+#include "base/key.h"
+#include "base/named_keys.h"
 
 namespace tivelka {
 
@@ -60,8 +60,6 @@ class HeadlessBackend : public ConsoleBackend {
   void advanceClock(uint64_t microseconds) { now_ += microseconds; }
   void setClockStep(uint64_t microsecondsPerQuery) { clockStep_ = microsecondsPerQuery; }
   int sleeps() const { return sleeps_; }
-  uint64_t sleptMicroseconds() const { return slept_; }
-  int clockQueries() const { return clockQueries_; }
 
   // What was shown.
   const ScreenCells& screen() const { return screen_; }
@@ -79,8 +77,6 @@ class HeadlessBackend : public ConsoleBackend {
   uint64_t now_ = 0;
   uint64_t clockStep_ = kDefaultClockStep;
   int sleeps_ = 0;
-  uint64_t slept_ = 0;
-  int clockQueries_ = 0;
   ScreenCells screen_{};
   CursorView cursor_;
   int presents_ = 0;

@@ -4,7 +4,7 @@
 // dissolve table.
 
 #include "platform/console.h"
-#include "platform/dissolve_table_load.h"
+#include "base/dissolve_table_load.h"
 #include "platform/hardware.h"
 
 namespace tivelka {

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "editor/source_editor.h"
-#include "editor/source_files.h"
-#include "files/code_file_transfers.h"
-#include "files/directory_settings.h"
-#include "files/file_services.h"
-#include "files/file_system.h"
+#include "screens/editor/source_files.h"
+#include "screens/files/code_file_transfers.h"
+#include "files/dos/directory_settings.h"
+#include "files/dos/file_services.h"
+#include "files/host/file_system.h"
 #include "machine/machine_state.h"
-#include "machine/processor_window.h"
+#include "screens/machine/processor_window.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
-#include "translate/memory_editor.h"
-#include "ui/help_pages.h"
+#include "screens/translate/memory_editor.h"
+#include "screens/help/help_pages.h"
 #include "ui/menu_tables.h"
 #include "ui/warning_box.h"
 #include "ui/window_stack.h"
@@ -54,6 +54,8 @@ struct Application {
   MachineState machine;
   // The memory image file that F2 writes.
   CodeFileName codeFile;
+  // Which working mode runs: the code editor's (true) or the text editor's.
+  bool codeModeActive = false;
   // The code editor's page and cursor, and whether memory holds unsaved edits.
   MemoryEditor memoryEditor;
   // The processor-state window's last fetch.

@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "files/dos_error_box.h"
-#include "files/file_dialog.h"
+#include "screens/files/dos_error_box.h"
+#include "screens/files/file_dialog.h"
+#include "files/host/file_identity.h"
 
 namespace tivelka {
 namespace {
@@ -27,13 +28,30 @@ std::optional<ChosenCodeFile> chooseCodeFile(Shell& shell, FileDialogMode mode) 
   return chosen;
 }
 
-bool writeMemoryTo(Shell& shell, const std::string& hostPath) {
+bool isCurrentCodeFile(Shell& shell, const std::string& hostPath) {
   Application& app = shell.app;
+  const CodeFileLookup current = findCodeFile(*app.fileSystem, app.fileServices, app.codeFile);
+  return !current.hostPath.empty() && current.hostPath == hostPath;
+}
+
+// Over the current code file written by someone else since it was loaded or last
+// written, the memory goes only when the user says so; a refusal is a failed save.
+bool writeMemoryTo(Shell& shell, const std::string& hostPath, bool overCurrentFile) {
+  Application& app = shell.app;
+  if (overCurrentFile && changedSince(*app.fileSystem, hostPath, app.codeFile.record) &&
+      askWarning(shell.windows, app.warningBoxes.fileChanged) != WarningAnswer::kYes)
+    return false;
   if (!writeCodeFile(*app.fileSystem, app.fileServices, hostPath, app.machine.memory,
                      shell.windows))
     return false;
   app.memoryEditor.codeUnsaved = false;
   return true;
+}
+
+void rememberCodeFile(Shell& shell, const CodeFileName& name, const std::string& hostPath) {
+  Application& app = shell.app;
+  app.codeFile = name;
+  app.codeFile.record = recordFile(*app.fileSystem, hostPath);
 }
 
 void clearMemory(Shell& shell) {
@@ -73,17 +91,22 @@ void openCodeFile(Shell& shell) {
   if (!chosen) return;
   Application& app = shell.app;
   shell.memoryRequest(memClear);
-  if (loadCodeFile(*app.fileSystem, app.fileServices, chosen->hostPath, app.machine.memory,
-                   shell.windows))
-    app.codeFile = chosen->name;
-  // A rejected file leaves the memory all zero, which is in no file but is no edit.
+  FileRecord record;
+  const bool loaded = loadCodeFile(*app.fileSystem, app.fileServices, chosen->hostPath,
+                                   app.machine.memory, shell.windows, &record);
+  // A rejected file leaves the memory all zero, which is in no file but is no edit,
+  // and no file that F2 would write it over.
+  app.codeFile = loaded ? chosen->name : CodeFileName{};
+  if (loaded) app.codeFile.record = record;
   app.memoryEditor.codeUnsaved = false;
 }
 
 bool saveCodeAs(Shell& shell) {
   std::optional<ChosenCodeFile> chosen = chooseCodeFile(shell, FileDialogMode::save);
-  if (!chosen || !writeMemoryTo(shell, chosen->hostPath)) return false;
-  shell.app.codeFile = chosen->name;
+  if (!chosen ||
+      !writeMemoryTo(shell, chosen->hostPath, isCurrentCodeFile(shell, chosen->hostPath)))
+    return false;
+  rememberCodeFile(shell, chosen->name, chosen->hostPath);
   return true;
 }
 
@@ -95,7 +118,9 @@ bool saveCode(Shell& shell) {
     showDosError(shell.windows, found.fileError);
     return false;
   }
-  return writeMemoryTo(shell, found.hostPath);
+  if (!writeMemoryTo(shell, found.hostPath, true)) return false;
+  app.codeFile.record = recordFile(*app.fileSystem, found.hostPath);
+  return true;
 }
 
 }  // namespace tivelka

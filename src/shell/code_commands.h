@@ -3,8 +3,10 @@
 // one, and saving it under its own name or another.
 //
 // The current code file takes a name only from an image loaded or written whole, so
-// a rejected file never becomes the file that F2 writes over. A successful write
-// leaves no unsaved cell edits behind.
+// a rejected file never becomes the file that F2 writes over; after one it is
+// NONAME.ZKB again, as before any. A successful write leaves no unsaved cell edits
+// behind. A write over the current file that someone else wrote since it was loaded
+// or last written asks first.
 
 #include "shell/shell.h"
 

@@ -1,10 +1,10 @@
 #include "shell/common_commands.h"
 
-#include "files/settings_commands.h"
+#include "screens/files/settings_commands.h"
 #include "shell/diagnostics_box.h"
 #include "shell/exit_program.h"
 #include "ui/about_box.h"
-#include "ui/directories_window.h"
+#include "screens/files/directories_window.h"
 
 namespace tivelka {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "editor/editor_exit_code.h"
+#include "ui/editor_exit_code.h"
 #include "shell/shell.h"
 #include "ui/command_codes.h"
 

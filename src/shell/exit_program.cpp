@@ -1,8 +1,8 @@
 #include "shell/exit_program.h"
 
-#include "editor/clip_file.h"
-#include "files/file_services.h"
-#include "platform/cp866.h"
+#include "screens/editor/clip_file.h"
+#include "files/dos/file_services.h"
+#include "base/cp866.h"
 #include "shell/code_commands.h"
 
 namespace tivelka {
@@ -11,9 +11,9 @@ bool exitProgram(Shell& shell) {
   Application& app = shell.app;
   if (askWarning(shell.windows, app.warningBoxes.leaveProgram) != WarningAnswer::kYes)
     return false;
-  if (shell.textEditor.editorRequest(reqOfferSave) == offerCancelled) return false;
+  if (editorRequest(shell.textEditor, reqOfferSave) == offerCancelled) return false;
   if (!offerToSaveCode(shell)) return false;
-  removeClipFileAtExit(*app.fileSystem, app.sourceFiles.clipFilePath);
+  removeClipFileAtExit(*app.fileSystem, app.sourceFiles.clipFile);
   shutdownFileServices(app.fileServices);
   showFarewellScreen(app.console);
   return true;

@@ -5,11 +5,11 @@
 // The shell keeps no state of its own beyond what the application owns; the current
 // mode is which mode loop runs.
 
-#include "editor/source_files.h"
-#include "editor/text_editor.h"
-#include "machine/run_control.h"
+#include "screens/editor/source_files.h"
+#include "screens/editor/text_editor.h"
+#include "screens/machine/run_control.h"
 #include "shell/application.h"
-#include "translate/memory_editor.h"
+#include "screens/translate/memory_editor.h"
 
 namespace tivelka {
 
@@ -21,7 +21,8 @@ struct Shell {
                       application.directories),
         sourceFiles({application.sourceEditor, application.sourceFiles, application.windows(),
                      *application.fileSystem, application.fileServices,
-                     application.warningBoxes.sourceUnsaved, sourceDialogs}) {
+                     application.warningBoxes.sourceUnsaved,
+                     application.warningBoxes.fileChanged, sourceDialogs}) {
     sourceFiles.attachTo(textEditor);
   }
   Shell(const Shell&) = delete;

@@ -1,8 +1,8 @@
 #include "shell/startup.h"
 
-#include "files/dissolve_table_file.h"
-#include "files/settings_commands.h"
-#include "platform/cp866.h"
+#include "files/formats/dissolve_table_file.h"
+#include "screens/files/settings_commands.h"
+#include "base/cp866.h"
 #include "platform/startup_report.h"
 
 namespace tivelka {

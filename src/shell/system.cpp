@@ -1,6 +1,6 @@
 #include "shell/system.h"
 
-#include "files/memory_image.h"
+#include "files/formats/memory_image.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "shell/working_modes.h"
@@ -15,11 +15,12 @@ void takeStartFile(Shell& shell, const StartFile& file) {
   if (file.kind == StartFileKind::memoryImage) {
     if (std::optional<MemoryCells> image = memoryFromImageBytes(file.bytes))
       app.machine.memory = *image;
-    app.codeFile = {file.dosName, makeDirectorySetting(dosPathText(file.directory))};
+    app.codeFile = {file.dosName, makeDirectorySetting(dosPathText(file.directory)), file.record};
     return;
   }
   if (file.exists) shell.textEditor.reqSetText(file.bytes + kEndOfText);
-  shell.sourceFiles.nameText(file.hostPath, file.dosName, dosPathText(file.directory));
+  shell.sourceFiles.nameText(file.hostPath, file.dosName, dosPathText(file.directory),
+                             file.record);
   // Saved as it stands, but never translated in this run.
   app.sourceEditor.CHANGED = kChangedSinceTranslated;
 }
@@ -33,14 +34,16 @@ int runSystem(Application& app, HardwareProbe& probe, const std::string& dataDir
     return kExitStartupRefused;
   }
   Shell shell(app);
-  shell.textEditor.editorRequest(reqClear);
+  editorRequest(shell.textEditor, reqClear);
   if (startFile) takeStartFile(shell, *startFile);
   revealMainScreen(shell);
   showAboutBox(shell.windows);
   bool codeModeFirst = startFile && startFile->kind == StartFileKind::memoryImage;
   for (;;) {
+    app.codeModeActive = false;
     if (!codeModeFirst && runTextMode(shell) == ModeStep::endProgram) break;
     codeModeFirst = false;
+    app.codeModeActive = true;
     if (runCodeMode(shell) == ModeStep::endProgram) break;
   }
   app.console.present();

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "files/start_file.h"
+#include "files/formats/start_file.h"
 #include "platform/hardware.h"
 #include "shell/application.h"
 

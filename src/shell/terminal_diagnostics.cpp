@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/cp866.h"
-#include "platform/key.h"
+#include "base/cp866.h"
+#include "base/key.h"
 
 namespace tivelka {
 namespace {

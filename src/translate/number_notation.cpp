@@ -5,7 +5,7 @@
 
 #include "machine/machine_state.h"
 #include "machine/word_format.h"
-#include "platform/cp866.h"
+#include "base/cp866.h"
 
 namespace tivelka {
 

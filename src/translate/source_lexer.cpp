@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 
 namespace tivelka {
 

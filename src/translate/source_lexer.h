@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "translate/number_notation.h"
-#include "translate/source_text.h"
+#include "base/source_text.h"
 
 namespace tivelka {
 

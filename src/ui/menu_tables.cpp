@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 
 namespace tivelka {
 namespace {

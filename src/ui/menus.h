@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key.h"
+#include "base/key.h"
 #include "ui/color_sets.h"
 #include "ui/command_codes.h"
 #include "ui/frame_styles.h"

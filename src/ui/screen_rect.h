@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/screen_cells.h"
+#include "base/screen_cells.h"
 
 namespace tivelka {
 

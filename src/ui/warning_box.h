@@ -1,10 +1,11 @@
 #pragma once
 // The warning box: a question of three 40-character lines with the buttons ДА, НЕТ
-// and ОТМЕНА. Each box remembers the button the user last stood on, so that its next
-// showing starts there.
+// and ОТМЕНА. A box remembers the button the user last stood on, so that its next
+// showing starts there, unless it always starts on one button.
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "ui/color_sets.h"
@@ -35,8 +36,11 @@ constexpr WarningLine warningLine(std::size_t leadingBlanks, std::string_view te
 }
 
 struct WarningBox {
-  ColorSet colours = WarningColors;  // 0 frame, 1 title, 2 shadow, 3 body, 4 button, 5 current
+  ColorSet colours = WarningColors;
   WarningButton currentButton = WarningButton::yes;
+  // Where every showing starts, for a box on which an Enter out of habit on the
+  // button last chosen would throw work away; nothing: where the last one ended.
+  std::optional<WarningButton> alwaysStartsOn;
   std::array<WarningLine, 3> lines{};
 };
 
@@ -52,6 +56,7 @@ struct WarningBoxes {
   WarningBox codeUnsaved;      // before clearing an unsaved memory image
   WarningBox leaveProgram;     // before ending the program
   WarningBox notTranslated;    // before running a text changed since its translation
+  WarningBox fileChanged;      // before saving over a file someone else wrote meanwhile
 
   WarningBoxes();
 };

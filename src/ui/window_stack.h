@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "platform/console.h"
-#include "platform/screen_cells.h"
+#include "base/screen_cells.h"
 #include "ui/screen_rect.h"
 
 namespace tivelka {

@@ -3,6 +3,11 @@
 # capture-pane.
 set -u
 
+# The program's terminal is UTF-8 whatever locale the tests are started in; a test
+# that wants another locale sets it on the program's own command line.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 E2E_BIN=$(readlink -f "$1")
 # Each start gets a tmux server of its own: a server being killed may still hold its
 # socket while the next one starts.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every way out gives the terminal back: signals from outside end the program with
 # the terminal settings as they were, and a changed text (only a changed one) saved
-# as NONAME.SAV; a host division fault says so first; a small terminal gets a
-# notice, and Alt-X or Ctrl-C there ends the program as SIGTERM does.
+# as NONAME.SAV (SIGFPE from kill too: it is no host division fault); a small
+# terminal gets a notice, and Alt-X or Ctrl-C there ends the program as SIGTERM does.
 source "$(dirname "$0")/lib.sh"
 
 program_running() { [ -s "$E2E_WORK/pid" ] && kill -0 "$(e2e_pid)" 2>/dev/null; }
@@ -25,13 +25,9 @@ for signal in ${E2E_SIGNALS:-INT TERM HUP QUIT FPE USR1 ALRM PIPE}; do
   kill -s "$signal" "$(e2e_pid)"
   e2e_wait_exit || exit 1
   check_restored "SIG$signal"
-  if [ "$signal" = FPE ]; then
-    e2e_check "SIGFPE status" 1 "$(e2e_status)"
-    e2e_screen | grep -qx "DIVIDE OVERFLOW" || { echo "FAIL: no DIVIDE OVERFLOW"; e2e_screen; E2E_FAILED=1; }
-  else
-    e2e_screen | grep -q "DIVIDE" && { echo "FAIL: SIG$signal printed a message"; E2E_FAILED=1; }
-    e2e_check "SIG$signal status" $((128 + $(kill -l "$signal"))) "$(e2e_status)"
-  fi
+  # SIGFPE too: sent by kill, it is no host division fault.
+  e2e_screen | grep -q "DIVIDE" && { echo "FAIL: SIG$signal printed a message"; E2E_FAILED=1; }
+  e2e_check "SIG$signal status" $((128 + $(kill -l "$signal"))) "$(e2e_status)"
   tmux -L "$E2E_SOCKET" kill-server
 done
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "platform/headless_backend.h"
-#include "platform/named_keys.h"
+#include "base/named_keys.h"
 #include "shell/application.h"
-#include "ui/directories_window.h"
+#include "screens/files/directories_window.h"
 #include "ui/warning_box.h"
 
 namespace {

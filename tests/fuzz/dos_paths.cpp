@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/dos_names.h"
-#include "files/dos_paths.h"
+#include "files/dos/dos_names.h"
+#include "files/dos/dos_paths.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/text_editor.h"
+#include "screens/editor/text_editor.h"
 #include "platform/headless_backend.h"
 #include "shell/application.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp866.h"
-#include "shell/source_decoding.h"
+#include "base/cp866.h"
+#include "batch/source_decoding.h"
 
 namespace {
 

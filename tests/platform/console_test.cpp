@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "platform/headless_backend.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 
-#include "files/file_services.h"
-#include "files/memory_image.h"
+#include "files/host/file_io.h"
+#include "files/dos/file_services.h"
+#include "files/formats/memory_image.h"
 #include "shell/exit_program.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
@@ -60,7 +61,7 @@ TEST_F(CodeCommandsTest, SaveReplacesTheWholeCurrentFileAndNeverCreatesOne) {
   EXPECT_FALSE(editor.codeUnsaved);
 }
 
-TEST_F(CodeCommandsTest, ARejectedImageLeavesZeroMemoryAndTheOldName) {
+TEST_F(CodeCommandsTest, ARejectedImageLeavesZeroMemoryAndNoCurrentFile) {
   struct Case {
     const char* name;
     std::size_t bytes;
@@ -77,6 +78,69 @@ TEST_F(CodeCommandsTest, ARejectedImageLeavesZeroMemoryAndTheOldName) {
     EXPECT_EQ(app.codeFile.name, "NONAME.ZKB");
     EXPECT_FALSE(editor.codeUnsaved);
     EXPECT_EQ(backend.keysLeft(), 0u);
+  }
+  // After a good image a rejected one: F2 no longer writes over the good one, but
+  // behaves as before any image (NONAME.ZKB is not there).
+  writeFile("GOOD.ZKB", imageWith(0x456));
+  backend.typeScript("GOOD{Enter}SHORT{Enter}{Esc}");
+  openCodeFile(shell);
+  ASSERT_EQ(app.codeFile.name, "GOOD.ZKB");
+  openCodeFile(shell);
+  EXPECT_EQ(app.codeFile.name, "NONAME.ZKB");
+  EXPECT_EQ(app.codeFile.directory, CodeFileName{}.directory);
+  backend.typeScript("{Esc}");
+  EXPECT_FALSE(saveCode(shell));
+  EXPECT_TRUE(errorShown());
+  EXPECT_EQ(contentOf("GOOD.ZKB"), imageWith(0x456));
+  EXPECT_FALSE(std::filesystem::exists("NONAME.ZKB"));
+}
+
+// The current image file written by another copy of the program after it was loaded:
+// F2, and a save from the question before the memory is cleared, ask first; only ДА
+// writes, and НЕТ or ОТМЕНА keep the memory with its unsaved edits.
+TEST_F(CodeCommandsTest, ASaveOverAnImageWrittenMeanwhileAsksFirst) {
+  struct Case {
+    bool fromNewCode;
+    const char* answer;  // the box starts on НЕТ
+    bool written;
+  } const cases[] = {
+      {false, "{Left}{Enter}", true}, {false, "{Enter}", false},    {false, "{Esc}", false},
+      {true, "{Left}{Enter}", true},  {true, "{Right}{Enter}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fromNewCode ? "new " : "F2 ") + c.answer);
+    writeFile("PROG.ZKB", imageWith(0x456));
+    editor.codeUnsaved = false;
+    backend.typeScript("PROG{Enter}");
+    openCodeFile(shell);
+    machine.memory[5] = 0x123;
+    editor.codeUnsaved = true;
+    PosixFileSystem files;
+    ASSERT_TRUE(writeWholeFile(files, "PROG.ZKB", imageWith(0x789), WriteTarget::regularFileOnly).ok);
+    app.warningBoxes.fileChanged.currentButton = WarningButton::no;
+    const std::size_t waits = keyWaits();
+    // From the question: ДА, and the same file chosen in the form.
+    backend.typeScript(std::string(c.fromNewCode ? "{Enter}PROG{Enter}" : "") + c.answer);
+    if (c.fromNewCode) newCode(shell);
+    else EXPECT_EQ(saveCode(shell), c.written);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    const ScreenCells& box = frameAtKey(waits + (c.fromNewCode ? 6 : 0)).screen;
+    EXPECT_EQ(test::rowText(box, 9, 19, 40), "          Файл изменён другой           ");
+    EXPECT_EQ(test::rowText(box, 10, 19, 40), "        программой. Записываем?         ");
+    EXPECT_EQ(test::rowAttrs(box, 14, 16, 48),
+              "7Fx1 70x6 20x6 70x4 1Ex7 70x4 20x10 70x7 7Fx1 07x2");
+    EXPECT_EQ(contentOf("PROG.ZKB"), imageWith(c.written ? 0x123 : 0x789));
+    EXPECT_EQ(editor.codeUnsaved, !c.written);
+    EXPECT_EQ(machine.memory[5], c.written && c.fromNewCode ? 0 : 0x123);
+  }
+  // Loaded or saved by this program itself, the file is saved over without a question.
+  editor.codeUnsaved = false;
+  backend.typeScript("PROG{Enter}");
+  openCodeFile(shell);
+  for (uint16_t cell : {0x321, 0x322}) {
+    machine.memory[5] = cell;
+    EXPECT_TRUE(saveCode(shell));
+    EXPECT_EQ(contentOf("PROG.ZKB"), imageWith(cell));
   }
 }
 

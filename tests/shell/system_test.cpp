@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "shell/exit_program.h"
-#include "files/emergency_save.h"
-#include "files/start_file.h"
-#include "ui/help_pages.h"
+#include "files/formats/emergency_save.h"
+#include "files/formats/start_file.h"
+#include "screens/help/help_pages.h"
 #include <memory>
 #include "support/screen_text.h"
 #include "support/system_run.h"
@@ -320,24 +320,24 @@ TEST(SystemKeys, HotKeysAndTheirAltDigitAliasesInBothModes) {
     std::vector<Key> keys;  // after the About box
     std::function<void(const test::SystemRun&)> check;
   } cases[] = {
-      {"F1 and Alt-1 show the instruction set", {keys::kF1, keys::kEsc, Key{0, 0x78}},
+      {"F1 and Alt-1 show the instruction set", {keys::kF1, keys::kEsc, keys::altDigit(1)},
        [](const test::SystemRun& system) {
          EXPECT_TRUE(shows(system.lastFrame(), "Система команд"));
        }},
-      {"F4 shows the diagnostics", {Key{0, 0x7B}},
+      {"F4 shows the diagnostics", {keys::altDigit(4)},
        [](const test::SystemRun& system) {
          EXPECT_TRUE(shows(system.lastFrame(), "VIDEO_MODE = 3 "));
          EXPECT_TRUE(shows(system.lastFrame(), " DEPTH = "));
        }},
-      {"F6 shows the memory in both modes", {keys::kF6, keys::kEsc, keys::kF5, Key{0, 0x7D}},
+      {"F6 shows the memory in both modes", {keys::kF6, keys::kEsc, keys::kF5, keys::altDigit(6)},
        [](const test::SystemRun& system) { EXPECT_TRUE(shows(system.lastFrame(), "Память ЭВМ")); }},
       {"F7 does nothing", {keys::kF7, keys::kF5, keys::kF7, keys::kF5},
        [](const test::SystemRun& system) { EXPECT_EQ(system.lastFrame(), system.frame(1)); }},
-      {"Alt-5 switches modes", {Key{0, 0x7C}},
+      {"Alt-5 switches modes", {keys::altDigit(5)},
        [](const test::SystemRun& system) {
          EXPECT_TRUE(rowText(system.lastFrame(), 0).find("Текст") != std::string::npos);
        }},
-      {"Alt-0 opens the menu bar", {Key{0, 0x81}},
+      {"Alt-0 opens the menu bar", {keys::altDigit(0)},
        [](const test::SystemRun& system) {
          EXPECT_EQ(rowAttrs(system.lastFrame(), 0, 1, 3), "20x1 24x1 20x1");  // Ё highlighted
        }},
@@ -452,6 +452,50 @@ TEST(SystemStartFile, ASourceTextOrAnImageNamedOnTheCommandLine) {
   }
 }
 
+// Two copies of the system started on one text file: the second save asks before it
+// writes over the first one's, and leaving, whose offer to save meets the same
+// question, stays while the text is unsaved.
+TEST(SystemStartFile, TwoCopiesOnOneFileAskBeforeTheSecondSaveOverwritesTheFirst) {
+  test::SystemDirectory directory;
+  test::writeFile("A.ZKS", "ORIGINAL\x1A");
+  PosixFileSystem files;
+  const std::string root = std::filesystem::current_path().string();
+  const StartFile forFirst = readStartFile(files, root, "A.ZKS", 20001);
+  const StartFile forSecond = readStartFile(files, root, "A.ZKS", 20001);
+  test::SystemRun first, second;
+  first.run(std::string(kPastAbout) + "ONE {F2}", &forFirst);
+  ASSERT_EQ(test::contentOf("A.ZKS"), "ONE ORIGINAL\x1A");
+
+  const std::string upToTheSave = std::string(kPastAbout) + "TWO {F2}";
+  // НЕТ to the question; then leaving: ДА to the offer, the same name in the form,
+  // and ОТМЕНА to the question again.
+  const std::string upToTheOffersSave =
+      upToTheSave + "{Enter}" + std::string(kLeave) + "{Enter}A{Enter}";
+  EXPECT_EQ(second.run(upToTheOffersSave + "{Right}{Enter}", &forSecond), std::nullopt);
+  const ScreenCells& box = second.frame(keyCount(upToTheSave));
+  EXPECT_EQ(rowText(box, 9, 19, 40), "          Файл изменён другой           ");
+  EXPECT_EQ(rowText(box, 10, 19, 40), "        программой. Записываем?         ");
+  EXPECT_EQ(rowAttrs(box, 8, 16, 48), "7Fx1 70x44 7Fx1 07x2");
+  EXPECT_EQ(rowAttrs(box, 14, 16, 48), "7Fx1 70x6 20x6 70x4 1Ex7 70x4 20x10 70x7 7Fx1 07x2");
+  EXPECT_TRUE(shows(second.frame(keyCount(upToTheOffersSave)), "Файл изменён другой"));
+  EXPECT_EQ(test::contentOf("A.ZKS"), "ONE ORIGINAL\x1A");
+  EXPECT_EQ(second.app.sourceEditor.text(), "TWO ORIGINAL\x1A");
+  EXPECT_NE(second.app.sourceEditor.CHANGED & kChangedSinceSaved, 0);
+  EXPECT_TRUE(second.app.fileServices.running);
+
+  // Both started on a new file: the one that saves second finds a file where there
+  // was none.
+  const StartFile newForFirst = readStartFile(files, root, "NEW.ZKS", 20001);
+  const StartFile newForSecond = readStartFile(files, root, "NEW.ZKS", 20001);
+  test::SystemRun third, fourth;
+  third.run(std::string(kPastAbout) + "ONE{F2}", &newForFirst);
+  ASSERT_EQ(test::contentOf("NEW.ZKS"), "ONE\x1A");
+  const std::string upToTheNewSave = std::string(kPastAbout) + "TWO{F2}";
+  fourth.run(upToTheNewSave + "{Esc}", &newForSecond);
+  EXPECT_TRUE(shows(fourth.frame(keyCount(upToTheNewSave)), "Файл изменён другой"));
+  EXPECT_EQ(test::contentOf("NEW.ZKS"), "ONE\x1A");
+}
+
 TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
   test::SystemDirectory directory;
   test::writeFile("SHORT.ZKB", std::string(511, '\0'));
@@ -470,6 +514,10 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
       {"BIG.ZKS", true},   {"FULL.ZKS", false},   {"PAIRS.ZKS", false},
       {"OVER.ZKS", true},  {"../OUT.ZKS", true},  {"/tmp/OUT.ZKS", true},
       {"long name.ZKS", true}, {"NOSUCH/A.ZKS", true}, {"", true},
+      // . and .. are taken away as text before the path is judged.
+      {"sub/../FULL.ZKS", false}, {"./sub/./../FULL.ZKS", false},
+      {root + "/sub/../FULL.ZKS", false}, {"sub/../../FULL.ZKS", true},
+      {root + "/../FULL.ZKS", true},
   };
   PosixFileSystem files;
   for (const Case& c : cases) {

@@ -18,6 +18,11 @@ int FaultyFileSystem::open(const std::string& path, OpenAccess access, int& desc
   return error ? *error : real_.open(path, access, descriptor);
 }
 
+int FaultyFileSystem::openOwnFile(const std::string& path, int& descriptor) {
+  std::optional<int> error = failsNow(FileOperation::open);
+  return error ? *error : real_.openOwnFile(path, descriptor);
+}
+
 int FaultyFileSystem::create(const std::string& path, unsigned permissions, int& descriptor) {
   std::optional<int> error = failsNow(FileOperation::create);
   return error ? *error : real_.create(path, permissions, descriptor);

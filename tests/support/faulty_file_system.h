@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "files/file_system.h"
+#include "files/host/file_system.h"
 
 namespace tivelka::test {
 
@@ -32,6 +32,7 @@ class FaultyFileSystem final : public FileSystem {
   bool injected(std::size_t fault) const { return faults_.at(fault).injected; }
 
   int open(const std::string& path, OpenAccess access, int& descriptor) override;
+  int openOwnFile(const std::string& path, int& descriptor) override;
   int create(const std::string& path, unsigned permissions, int& descriptor) override;
   int read(int descriptor, char* buffer, std::size_t size, std::size_t& done) override;
   int write(int descriptor, const char* bytes, std::size_t size, std::size_t& done) override;

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_modes.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace tivelka::test {
 

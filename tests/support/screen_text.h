@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_cells.h"
+#include "base/screen_cells.h"
 
 namespace tivelka::test {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/headless_backend.h"
-#include "files/start_file.h"
+#include "files/formats/start_file.h"
 #include "shell/application.h"
 #include "support/fake_hardware_probe.h"
 #include "support/temporary_directory.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 
 namespace tivelka {
 namespace {

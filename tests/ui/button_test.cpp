@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "ui/dialog_screen.h"
 
 namespace tivelka {

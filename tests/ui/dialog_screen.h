@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key.h"
-#include "platform/named_keys.h"
+#include "base/key.h"
+#include "base/named_keys.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
-#include "ui/help_pages.h"
+#include "screens/help/help_pages.h"
 
 namespace tivelka {
 namespace {

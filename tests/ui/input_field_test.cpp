@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "ui/dialog_screen.h"
 #include "ui/marked_text.h"
 

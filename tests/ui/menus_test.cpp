@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
 #include "ui/menu_tables.h"

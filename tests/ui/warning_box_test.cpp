@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp866.h"
+#include "base/cp866.h"
 #include "ui/dialog_screen.h"
 
 namespace tivelka {
@@ -84,7 +84,10 @@ TEST_F(WarningBoxTest, MovingLightsEachButtonInTurn) {
   expectRestoredAfterAllKeys(5);
 }
 
-TEST_F(WarningBoxTest, TheFourQuestionsAndTheButtonsTheyStartOn) {
+// Each question's texts and first button, and where it starts after the user once
+// moved one button to the right and answered there: the two questions on which an
+// Enter out of habit would throw work away start on ДА again.
+TEST_F(WarningBoxTest, TheQuestionsAndTheButtonsTheyStartOn) {
   struct Case {
     WarningBox WarningBoxes::*box;
     const char* line1;
@@ -92,24 +95,33 @@ TEST_F(WarningBoxTest, TheFourQuestionsAndTheButtonsTheyStartOn) {
     const char* line2;
     int blanks2;
     WarningButton start;
+    WarningButton startAfterAnAnswer;
   } const cases[] = {
-      {&WarningBoxes::sourceUnsaved, "Текст не записан!!!", 10, "Записываем?", 14, WarningButton::yes},
-      {&WarningBoxes::codeUnsaved, "Код не записан!!!", 12, "Записываем?", 14, WarningButton::yes},
-      {&WarningBoxes::leaveProgram, "Вы хотите закончить работу", 6, "в Ракс \"Тивельке\" ?", 10,
-       WarningButton::no},
-      {&WarningBoxes::notTranslated, "Программа не откомпилирована", 6, "компилируем?", 14,
+      {&WarningBoxes::sourceUnsaved, "Текст не записан!!!", 10, "Записываем?", 14,
+       WarningButton::yes, WarningButton::yes},
+      {&WarningBoxes::codeUnsaved, "Код не записан!!!", 12, "Записываем?", 14, WarningButton::yes,
        WarningButton::yes},
+      {&WarningBoxes::leaveProgram, "Вы хотите закончить работу", 6, "в Ракс \"Тивельке\" ?", 10,
+       WarningButton::no, WarningButton::cancel},
+      {&WarningBoxes::notTranslated, "Программа не откомпилирована", 6, "компилируем?", 14,
+       WarningButton::yes, WarningButton::no},
+      {&WarningBoxes::fileChanged, "Файл изменён другой", 10, "программой. Записываем?", 8,
+       WarningButton::no, WarningButton::cancel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line1);
-    backend.typeScript("{Esc}");
+    backend.typeScript("{Right}{Enter}{Esc}");
     const std::size_t wait = keyWaits();
+    const WarningAnswer first = askWarning(windows, boxes.*c.box);
+    EXPECT_EQ(first, c.start == WarningButton::yes ? WarningAnswer::kNo : WarningAnswer::kCancelAnswer);
     askWarning(windows, boxes.*c.box);
     const ScreenCells& shown = frameAtKey(wait).screen;
     EXPECT_EQ(rowText(shown, 9, 19, 40), padded(c.blanks1, c.line1, 40));
     EXPECT_EQ(rowText(shown, 10, 19, 40), padded(c.blanks2, c.line2, 40));
     EXPECT_EQ(rowText(shown, 11, 19, 40), std::string(40, ' '));
     EXPECT_EQ(rowAttrs(shown, 14, 16, 48), buttonRowAttrs(c.start));
+    EXPECT_EQ(rowAttrs(frameAtKey(wait + 2).screen, 14, 16, 48),
+              buttonRowAttrs(c.startAfterAnAnswer));
   }
 }
 
@@ -137,7 +149,7 @@ TEST_F(WarningBoxTest, AnswersAndTheButtonRemembered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.script));
-    WarningBox box = boxes.sourceUnsaved;
+    WarningBox box = boxes.notTranslated;
     box.currentButton = c.start;
     typePasted(c.pasted);
     backend.typeScript(c.script);

@@ -1,0 +1,143 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <optional>
+
+#include "platform/web/browser_keys.h"
+#include "base/cp866.h"
+
+namespace tivelka {
+namespace {
+
+// The page gives the program `Module.tivelkaHost`: `write(bytes)` shows terminal
+// output, `input` queues the keystrokes' bytes as Uint8Arrays, `waitForInput(ms)`
+// answers a promise that settles when input comes or after `ms` (never when
+// negative), `bell()` rings, `ended()` hears that the program has ended.
+
+EM_JS(void, hostWrite, (const char* bytes, int size), {
+  Module.tivelkaHost.write(HEAPU8.slice(bytes, bytes + size));
+});
+
+EM_JS(int, hostTakeInput, (char* buffer, int capacity), {
+  const queue = Module.tivelkaHost.input;
+  let taken = 0;
+  while (queue.length > 0 && taken < capacity) {
+    const chunk = queue[0];
+    const count = Math.min(chunk.length, capacity - taken);
+    HEAPU8.set(chunk.subarray(0, count), buffer + taken);
+    taken += count;
+    if (count == chunk.length)
+      queue.shift();
+    else
+      queue[0] = chunk.subarray(count);
+  }
+  return taken;
+});
+
+EM_ASYNC_JS(void, hostWaitForInput, (int timeoutMs), {
+  await Module.tivelkaHost.waitForInput(timeoutMs);
+});
+
+// A message to ourselves runs as soon as the browser has done what is waiting,
+// without the clamping of a timer.
+EM_ASYNC_JS(void, hostYield, (), {
+  if (!Module.tivelkaTurn) {
+    const channel = new MessageChannel();
+    Module.tivelkaTurn = { channel, resolve: null };
+    channel.port1.onmessage = () => Module.tivelkaTurn.resolve();
+  }
+  await new Promise(resolve => {
+    Module.tivelkaTurn.resolve = resolve;
+    Module.tivelkaTurn.channel.port2.postMessage(0);
+  });
+});
+
+EM_JS(void, hostBell, (), { Module.tivelkaHost.bell(); });
+
+EM_JS(void, hostEnded, (), { Module.tivelkaHost.ended(); });
+
+constexpr int kInputChunk = 4096;
+// Every cell of the screen in colours of its own, as text.
+constexpr std::size_t kFarewellCapacity = 64 * 1024;
+
+int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
+  if (!deadline) return -1;
+  if (*deadline <= now) return 0;
+  return static_cast<int>((*deadline - now + 999) / 1000);
+}
+
+}  // namespace
+
+WebBackend::WebBackend() : renderer_(TerminalKind::xterm, ColourDepth::direct) {
+  // As on a terminal: no wrap at the last column, and pasted text marked as such, so
+  // that a pasted line break never acts as Enter.
+  std::string_view modes = "\x1b[?7l\x1b[?2004h";
+  hostWrite(modes.data(), static_cast<int>(modes.size()));
+}
+
+void WebBackend::present(const ScreenCells& screen, const CursorView& cursor) {
+  lastFrame_ = screen;
+  output_.clear();
+  renderer_.render(screen, cursor, output_);
+  if (!output_.empty()) hostWrite(output_.data(), static_cast<int>(output_.size()));
+}
+
+bool WebBackend::keyWaiting() {
+  giveBrowserATurnIfDue();
+  readInput();
+  decoder_.expire(nowMicroseconds());
+  return decoder_.hasKey();
+}
+
+Key WebBackend::takeKey() {
+  for (;;) {
+    readInput();
+    uint64_t now = nowMicroseconds();
+    decoder_.expire(now);
+    if (decoder_.hasKey()) return browserKey(decoder_.takeKey());
+    hostWaitForInput(millisecondsUntil(decoder_.deadline(), now));
+    lastTurn_ = nowMicroseconds();
+  }
+}
+
+uint64_t WebBackend::nowMicroseconds() {
+  return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+}
+
+void WebBackend::sleepUntil(uint64_t deadline) {
+  uint64_t now = nowMicroseconds();
+  if (now >= deadline) return;
+  emscripten_sleep(static_cast<unsigned>((deadline - now + 999) / 1000));
+  lastTurn_ = nowMicroseconds();
+}
+
+void WebBackend::bell() { hostBell(); }
+
+void WebBackend::endSession(std::string_view closingLine) {
+  std::string text(kFarewellCapacity, '\0');
+  ByteSink sink(text.data(), text.size());
+  sink.append("\x1b[0m\x1b[2J\x1b[H\x1b[?25l");
+  formatScreenText(lastFrame_, screenTextRowCount(lastFrame_), TerminalKind::xterm, sink);
+  std::string line = cp866ToUtf8(closingLine);
+  sink.append(line);
+  sink.append("\r\n");
+  hostWrite(sink.view().data(), static_cast<int>(sink.view().size()));
+  hostEnded();
+}
+
+void WebBackend::readInput() {
+  char bytes[kInputChunk];
+  int count = hostTakeInput(bytes, sizeof bytes);
+  if (count > 0) decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)),
+                               nowMicroseconds());
+}
+
+void WebBackend::giveBrowserATurnIfDue() {
+  uint64_t now = nowMicroseconds();
+  if (now - lastTurn_ < kBrowserTurnIntervalMicroseconds) return;
+  hostYield();
+  lastTurn_ = nowMicroseconds();
+}
+
+}  // namespace tivelka

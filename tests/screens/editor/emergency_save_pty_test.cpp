@@ -1,0 +1,94 @@
+// The emergency save as a user meets it: the editor runs on a terminal, the text is
+// typed, and the program is ended from outside.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "screens/editor/editor_display.h"
+#include "screens/editor/source_files.h"
+#include "screens/editor/text_editor.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/terminal_session.h"
+#include "shell/application.h"
+#include "support/pty_child.h"
+#include "support/temporary_directory.h"
+
+namespace tivelka {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::contentOf;
+using test::PtyChild;
+
+constexpr std::string_view kNote = "tivelka: незаписанный текст сохранён в файле ";
+
+// The editor in its window over a terminal, with the source-file commands attached,
+// the start-up directory being `startup`; edits until the program is ended.
+int editorOnTerminal(const std::string& startup) {
+  TerminalSession session;
+  if (session.open()) return 90;
+  TerminalBackend backend(session);
+  Application app(backend);
+  app.fileServices.startupHostPath = startup;
+  SourceFilesState state;
+  ScreenSourceFileDialogs dialogs(app.windows(), *app.fileSystem, app.fileServices, app.directories);
+  SourceFiles commands({.editor = app.sourceEditor,
+                        .state = state,
+                        .windows = app.windows(),
+                        .files = *app.fileSystem,
+                        .services = app.fileServices,
+                        .unsavedQuestion = app.warningBoxes.sourceUnsaved,
+                        .changedFileQuestion = app.warningBoxes.fileChanged,
+                        .dialogs = dialogs});
+  TextEditor editor(app.sourceEditor, app.windows());
+  commands.attachTo(editor);
+  Windows windows = app.windows();
+  drawEditorWindow(windows, app.sourceEditor);
+  for (;;) editor.edit();
+}
+
+TEST(EmergencySaveOnATerminal, EndingTheProgramFromOutsideSavesTheChangedText) {
+  struct Case {
+    int signal;
+    const char* typed;
+    bool saved;
+  } const cases[] = {
+      {SIGHUP, "LDA X\rHLT", true},
+      {SIGTERM, "LDA X\rHLT", true},
+      {SIGABRT, "LDA X\rHLT", true},
+      {SIGHUP, "", false},  // nothing changed, nothing saved
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal) + std::string(c.saved ? " changed" : " unchanged"));
+    test::TemporaryDirectory dir;
+    const std::string startup = dir.root().string();
+    PtyChild child([&] { return editorOnTerminal(startup); });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("NONAME.ZKS"));
+    child.type(c.typed);
+    if (c.saved) {
+      ASSERT_TRUE(child.readUntil("HLT"));
+    }
+    child.signal(c.signal);
+    EXPECT_EQ(child.waitForExit(), 128 + c.signal);
+    const std::string saved = dir.path("NONAME.SAV");
+    const std::size_t note = child.output().find(kNote);
+    if (c.saved) {
+      EXPECT_EQ(contentOf(saved), "LDA X\r\nHLT\x1A");
+      // One line, after the terminal was given back.
+      ASSERT_NE(note, std::string::npos);
+      EXPECT_GT(note, child.output().rfind("\x1b[?1049l"));
+      EXPECT_EQ(child.output().substr(note + kNote.size()), saved + "\r\n");
+    } else {
+      EXPECT_FALSE(fs::exists(saved));
+      EXPECT_EQ(note, std::string::npos);
+    }
+    EXPECT_TRUE(child.settingsRestored());
+  }
+}
+
+}  // namespace
+}  // namespace tivelka
