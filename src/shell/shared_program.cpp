@@ -1,7 +1,6 @@
 #include "shell/shared_program.h"
 
 #include <algorithm>
-#include <array>
 
 #include "files/dos/dos_names.h"
 #include "files/formats/memory_image.h"
