@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 
 #include "bench_editor.h"
 #include "screens/machine/display_board.h"
@@ -64,7 +65,10 @@ uint64_t stepsOf(const MemoryCells& memory) {
   return runProgramToEnd(machine, hooks, ~uint64_t(0));
 }
 
-void interactiveRun(benchmark::State& bench, const MemoryCells& memory) {
+// With `breakpointCell` the run checks a breakpoint at every instruction; put it on a
+// cell the program never reaches to measure what the check costs.
+void interactiveRun(benchmark::State& bench, const MemoryCells& memory,
+                    std::optional<uint8_t> breakpointCell = std::nullopt) {
   QuietBackend backend;
   Application app(backend);
   Windows windows = app.windows();
@@ -73,6 +77,7 @@ void interactiveRun(benchmark::State& bench, const MemoryCells& memory) {
   MachineState machine;
   ProcessorWindow processorWindow;
   MemoryEditor memoryEditor;
+  if (breakpointCell) memoryEditor.breakpoints.set(*breakpointCell);
   BenchEditor editor("\x1A");
   RunContext context{windows, machine, processorWindow, memoryEditor, editor,
                      app.warningBoxes.notTranslated};
@@ -105,11 +110,15 @@ void batchCoreRun(benchmark::State& bench, const MemoryCells& memory) {
 }
 
 void interactiveRunCountingLoops(benchmark::State& bench) { interactiveRun(bench, countingLoops()); }
+void interactiveRunCountingLoopsWithBreakpoint(benchmark::State& bench) {
+  interactiveRun(bench, countingLoops(), 0xFF);
+}
 void batchCoreCountingLoops(benchmark::State& bench) { batchCoreRun(bench, countingLoops()); }
 void interactiveRunPrintingLoop(benchmark::State& bench) { interactiveRun(bench, printingLoop()); }
 void batchCorePrintingLoop(benchmark::State& bench) { batchCoreRun(bench, printingLoop()); }
 
 BENCHMARK(interactiveRunCountingLoops)->Unit(benchmark::kMillisecond);
+BENCHMARK(interactiveRunCountingLoopsWithBreakpoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(batchCoreCountingLoops)->Unit(benchmark::kMillisecond);
 BENCHMARK(interactiveRunPrintingLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(batchCorePrintingLoop)->Unit(benchmark::kMicrosecond);

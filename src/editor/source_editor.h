@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor_port.h"
 #include "base/screen_cells.h"
@@ -107,6 +108,8 @@ struct SourceEditor {
 
   BlockState block;
   Clipboard clip;
+  // The breakpoints' line anchors (line_breakpoints.h); not kept in files.
+  std::vector<int32_t> breakpointAnchors;
   PendingDraw draw;
 
   // The byte at a position, as an unsigned code.

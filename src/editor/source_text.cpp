@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "editor/source_editor.h"
+#include "editor/line_breakpoints.h"
 
 namespace tivelka {
 
@@ -56,6 +57,7 @@ bool fitsInBuffer(const SourceEditor& ed, int32_t extra) {
 
 bool insertGap(SourceEditor& ed, int32_t position, int32_t count, char fill) {
   if (count <= 0 || !fitsInBuffer(ed, count)) return count == 0;
+  moveAnchorsForInsertion(ed, position, count);
   char* at = ed.TEXT_BUF.data() + position;
   std::memmove(at + count, at, size_t(ed.TEXT_ADR + ed.SIZE - position));
   std::memset(at, fill, size_t(count));
@@ -65,6 +67,7 @@ bool insertGap(SourceEditor& ed, int32_t position, int32_t count, char fill) {
 
 void removeBytes(SourceEditor& ed, int32_t position, int32_t count, bool moveMarks) {
   if (count <= 0) return;
+  moveAnchorsForRemoval(ed, position, count);
   char* at = ed.TEXT_BUF.data() + position;
   std::memmove(at, at + count, size_t(ed.TEXT_ADR + ed.SIZE - position - count));
   ed.SIZE -= count;
@@ -190,6 +193,7 @@ void clearText(SourceEditor& ed) {
   ed.CURS_X = ed.CURS_Y = ed.HOR_OFF = 0;
   ed.INS_MODE = true;
   ed.FILE_NAME = std::string(kDefaultSourceName);
+  ed.breakpointAnchors.clear();
 }
 
 void keepBlockInText(SourceEditor& ed) {

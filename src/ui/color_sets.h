@@ -47,6 +47,7 @@ inline constexpr TextAttr kCompileInfo[] = {0x7F, 0x70, 0x7E, 0x70, 0x00};
 inline constexpr TextAttr kProcessorWindow[] = {0x2F, 0x20, 0x2F};
 inline constexpr TextAttr kRunResult[] = {0x7F, 0x70, 0x74, 0x7E, 0x7A};
 inline constexpr TextAttr kRunStatus[] = {0x70, 0x70};
+inline constexpr TextAttr kBreakpoint[] = {0x5F, 0x5F};
 }  // namespace colour_tables
 
 // File dialogs, directories window, About box, number-entry dialog. 0 frame and the
@@ -83,6 +84,9 @@ inline constexpr ColorSet ProcessorWindowColors{colour_tables::kProcessorWindow}
 // detail, 4 success line.
 inline constexpr ColorSet RunResultColors{colour_tables::kRunResult};
 inline constexpr ColorSet RunStatusColors{colour_tables::kRunStatus};
+// Breakpoints, in a colour no other role uses: 0 a marked line's row in the text
+// editor, 1 a marked cell's address in the code editor.
+inline constexpr ColorSet BreakpointColors{colour_tables::kBreakpoint};
 
 // The DOS error box uses no set.
 inline constexpr TextAttr kDosErrorFrameAttr = 0x40;

@@ -6,6 +6,7 @@
 
 #include "editor/block_commands.h"
 #include "editor/cursor_moves.h"
+#include "editor/line_breakpoints.h"
 #include "screens/editor/editor_display.h"
 #include "files/formats/source_format.h"
 
@@ -66,6 +67,8 @@ int TextEditor::editorRequest(int code, int64_t argument, std::string_view text)
   }
   return 0;
 }
+
+std::vector<int32_t> TextEditor::reqMarkedLines() { return markedLines(ed_); }
 
 void TextEditor::reqClear() {
   clearText(ed_);

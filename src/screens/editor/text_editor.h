@@ -89,6 +89,8 @@ class TextEditor : public EditorPort, private ErrorReport {
   void reqSetText(std::string text) override;
   void reqShowExecLine() override { editorRequest(tivelka::reqShowExecLine); }
   void reqRedrawText() override { editorRequest(tivelka::reqRedrawText); }
+  std::vector<int32_t> reqMarkedLines() override;
+  int32_t reqCursorLine() override { return ed_.CUR_STR; }
 
  private:
   Console& console() { return windows_.console(); }

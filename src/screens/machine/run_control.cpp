@@ -1,8 +1,11 @@
 #include "screens/machine/run_control.h"
 
+#include <bitset>
 #include <optional>
 
 #include "screens/machine/display_board.h"
+#include "screens/machine/step_history.h"
+#include "base/named_keys.h"
 #include "machine/instruction_set.h"
 #include "machine/run_messages.h"
 #include "base/cp866.h"
@@ -75,18 +78,40 @@ void setWindowTo(Console& console, ScreenRect rect) {
   console.setWindow(rect.left, rect.top, rect.right, rect.bottom);
 }
 
+using CellSet = std::bitset<kMemoryCells>;
+
 // The screen side of the machine during a run.
 struct ScreenRunHooks : MachineHooks {
   Windows windows;
   ProcessorWindowUpdates& processorWindow;
   const MemoryEditor& memoryEditor;
+  // The cells a full-speed run stops before; none when null. With `passFirst` the
+  // first instruction runs even when its cell is one of them (a run going on from
+  // where it stopped).
+  const CellSet* stops = nullptr;
+  bool passFirst = false;
+  // The step being recorded while stepping, for taking it back.
+  StepRecord* recording = nullptr;
 
+  bool stopBeforeFetch(const MachineState& state) {
+    if (stops == nullptr) return false;
+    if (passFirst) {
+      passFirst = false;
+      return false;
+    }
+    return stops->test(state.instructionRegister);
+  }
   void instructionFetched(const MachineState& state) { processorWindow.recordFetch(state); }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
+    if (recording) recording->board = boardBefore(windows.console(), operation);
     tivelka::boardOutput(windows, operation, accumulator);
   }
   void bell() { windows.console().consoleBell(); }
-  std::optional<Key> readKey() { return windows.console().readKeyPress(); }
+  std::optional<Key> readKey() {
+    const Key key = windows.console().readKeyPress();
+    if (recording) recording->keyTaken = key;
+    return key;
+  }
   void memoryWritten(const MachineState& state, uint8_t address) {
     drawMemoryCell(windows.console(), memoryEditor, address, state.memory[address]);
   }
@@ -115,6 +140,7 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
   MachineState running;
   copyMachineState(context.machine, running);
   for (;;) {
+    if (hooks.stopBeforeFetch(running)) break;  // a breakpoint: the status stays running
     fetchInstruction(running, hooks);
     executeInstruction(running, hooks);
     if (console.keyPressed()) {
@@ -182,7 +208,7 @@ CompileCheck ensureCompiled(RunContext& context) {
   switch (askWarning(context.windows, context.notTranslated)) {
     case WarningAnswer::kYes:
       return compileSource(context.windows, context.editor, context.machine,
-                           context.memoryEditor.codeUnsaved)
+                           context.memoryEditor)
                  ? compileReady
                  : compileFailed;
     case WarningAnswer::kNo: return compileSkipped;
@@ -191,60 +217,130 @@ CompileCheck ensureCompiled(RunContext& context) {
   return compileFailed;
 }
 
-void runProgram(RunContext& context, RunView view) {
-  Windows& windows = context.windows;
-  clearRunMessage(windows);
-  context.machine.showMemoryWrites = view == codeView;
-  std::optional<PageWindow> page;
-  if (view == codeView) page.emplace(windows);
-  startRun(windows.console(), context.machine);
-  {
-    ProcessorWindowUpdates updates(windows, context.processorWindow);
-    ScreenRunHooks hooks{{}, windows, updates, context.memoryEditor};
-    runUntilStopped(context, hooks);
+namespace {
+
+// One run from its start to its end: stretches at full speed and steps one key at a
+// time, in either order, on the same machine.
+class RunSession {
+ public:
+  RunSession(RunContext& context, RunView view)
+      : context_(context), windows_(context.windows), console_(windows_.console()),
+        machine_(context.machine), view_(view) {}
+
+  void run(bool stepping, std::optional<uint8_t> target) {
+    clearRunMessage(windows_);
+    machine_.showMemoryWrites = view_ == codeView;
+    std::optional<PageWindow> page;
+    if (view_ == codeView) {
+      if (stepping) console_.cursorOff();
+      page.emplace(windows_);
+    }
+    startRun(console_, machine_);
+    CellSet stops = context_.memoryEditor.breakpoints;
+    if (target) stops.set(*target);
+    bool passFirst = false;
+    for (;;) {
+      if (!stepping) {
+        if (runAtFullSpeed(stops, passFirst)) return;
+        stops = context_.memoryEditor.breakpoints;  // the cursor's cell is reached
+      }
+      if (step() == StepEnd::runEnded) return;
+      stepping = false;
+      passFirst = true;
+    }
   }
-  showRunResult(windows, context.machine);
+
+ private:
+  enum class StepEnd { runEnded, runOn };
+
+  // True when the run has ended; false when it stopped before a breakpoint.
+  bool runAtFullSpeed(const CellSet& stops, bool passFirst) {
+    {
+      ProcessorWindowUpdates updates(windows_, context_.processorWindow);
+      ScreenRunHooks hooks{{}, windows_, updates, context_.memoryEditor};
+      if (stops.any()) hooks.stops = &stops;
+      hooks.passFirst = passFirst;
+      runUntilStopped(context_, hooks);
+    }
+    return showRunResult(windows_, machine_);
+  }
+
+  // Steps from where the run stands until it ends, Esc ends it or Ctrl-F9 runs on.
+  // Stepping back goes no further than where this stepping began.
+  StepEnd step() {
+    StepHistory history;
+    ProcessorWindowUpdates updates(windows_, context_.processorWindow, /*everyFetch=*/true);
+    ScreenRunHooks hooks{{}, windows_, updates, context_.memoryEditor};
+    for (;;) {
+      fetchInstruction(machine_, hooks);
+      const Key key = showStepAndReadKey();
+      if (key.character == kEscCharacter) return StepEnd::runEnded;
+      if (key.is(keys::kCtrlF9)) return StepEnd::runOn;
+      if (key.is(keys::kShiftF8)) {
+        stepBack(history);
+        continue;
+      }
+      hooks.recording = &history.begin(machine_);
+      executeInstruction(machine_, hooks);
+      hooks.recording = nullptr;
+      if (showRunResult(windows_, machine_)) return StepEnd::runEnded;
+    }
+  }
+
+  // The instruction about to execute highlighted until a key comes.
+  Key showStepAndReadKey() {
+    const uint8_t cell = machine_.instructionRegister;
+    if (view_ == textView) {
+      if (const uint16_t offset = machine_.sourceOffset[cell]; offset != 0) {
+        context_.editor.reqGoToOffset(offset);
+        context_.editor.reqShowExecLine();
+      } else {
+        context_.editor.reqRedrawText();
+        machine_.status = statusFinished;
+      }
+      return console_.readKeyPress();
+    }
+    showPageOf(context_, cell);
+    drawMemoryEntry(console_, cell, machine_.memory[cell],
+                    {RunStatusColors[0], RunStatusColors[0], RunStatusColors[1]});
+    const Key key = console_.readKeyPress();
+    drawMemoryEntry(console_, cell, machine_.memory[cell],
+                    memoryEntryColours(context_.memoryEditor, cell));
+    return key;
+  }
+
+  void stepBack(StepHistory& history) {
+    machine_.status = statusRunning;  // a step onto a cell without source ended nothing yet
+    StepRecord step;
+    if (!history.takeBack(machine_, step)) {
+      console_.consoleBell();
+      return;
+    }
+    if (view_ == codeView)
+      drawMemoryCell(console_, context_.memoryEditor, step.operandCell,
+                     machine_.memory[step.operandCell]);
+    if (step.board.changed()) restoreBoard(console_, step.board);
+  }
+
+  RunContext& context_;
+  Windows& windows_;
+  Console& console_;
+  MachineState& machine_;
+  RunView view_;
+};
+
+}  // namespace
+
+void runProgram(RunContext& context, RunView view) {
+  RunSession(context, view).run(/*stepping=*/false, std::nullopt);
 }
 
 void stepProgram(RunContext& context, RunView view) {
-  Windows& windows = context.windows;
-  Console& console = windows.console();
-  MachineState& machine = context.machine;
-  clearRunMessage(windows);
-  machine.showMemoryWrites = view == codeView;
-  std::optional<PageWindow> page;
-  if (view == codeView) {
-    console.cursorOff();
-    page.emplace(windows);
-  }
-  startRun(console, machine);
-  // One instruction a key: the window is written at every fetch.
-  ProcessorWindowUpdates updates(windows, context.processorWindow, /*everyFetch=*/true);
-  ScreenRunHooks hooks{{}, windows, updates, context.memoryEditor};
-  for (;;) {
-    fetchInstruction(machine, hooks);
-    const uint8_t cell = machine.instructionRegister;
-    bool escape = false;
-    if (view == textView) {
-      if (const uint16_t offset = machine.sourceOffset[cell]; offset != 0) {
-        context.editor.reqGoToOffset(offset);
-        context.editor.reqShowExecLine();
-      } else {
-        context.editor.reqRedrawText();
-        machine.status = statusFinished;
-      }
-      escape = console.readKeyPress().character == kEscCharacter;
-    } else {
-      showPageOf(context, cell);
-      drawMemoryEntry(console, cell, machine.memory[cell],
-                      {RunStatusColors[0], RunStatusColors[0], RunStatusColors[1]});
-      escape = console.readKeyPress().character == kEscCharacter;
-      drawMemoryEntry(console, cell, machine.memory[cell], memoryEntryColours());
-    }
-    if (escape) break;
-    executeInstruction(machine, hooks);
-    if (showRunResult(windows, machine)) break;
-  }
+  RunSession(context, view).run(/*stepping=*/true, std::nullopt);
+}
+
+void runToCell(RunContext& context, RunView view, uint8_t cell) {
+  RunSession(context, view).run(/*stepping=*/false, cell);
 }
 
 }  // namespace tivelka

@@ -25,9 +25,10 @@ using test::FakeEditor;
 struct TranslationCommandsTest : ::testing::Test, test::ScreenFixture {
   FakeEditor editor;
   MachineState machine;
-  bool codeUnsaved = true;
+  MemoryEditor codeEditor;
 
   void SetUp() override {
+    codeEditor.codeUnsaved = true;
     for (int cell = 0; cell < kScreenCells; ++cell) console.state().screen[cell] = makeCell('x', 0x1E);
     console.gotoXY(3, 3);
     machine.memory.fill(0x777);
@@ -68,7 +69,7 @@ TEST_F(TranslationCommandsTest, SuccessShowsTheFullGaugeAndWaitsForAKey) {
   const ScreenCells before = console.state().screen;
   const WindowState stateBefore = console.window();
 
-  EXPECT_TRUE(compileSource(windows, editor, machine, codeUnsaved));
+  EXPECT_TRUE(compileSource(windows, editor, machine, codeEditor));
 
   const ScreenCells& shown = backend.screen();  // as it was while the key was awaited
   expectInfoBoxFrame(shown);
@@ -88,7 +89,7 @@ TEST_F(TranslationCommandsTest, SuccessShowsTheFullGaugeAndWaitsForAKey) {
   EXPECT_EQ(machine.memory, expected.memory);
   EXPECT_EQ(machine.memory[2], 0xA07);
   EXPECT_EQ(machine.sourceOffset, expected.sourceOffset);
-  EXPECT_FALSE(codeUnsaved);
+  EXPECT_FALSE(codeEditor.codeUnsaved);
   EXPECT_EQ(editor.changed, 0x00FF);  // unsaved still, but translated
   EXPECT_TRUE(editor.message.empty());
   EXPECT_TRUE(editor.cursorMoves.empty());
@@ -102,7 +103,7 @@ TEST_F(TranslationCommandsTest, ErrorPointsTheEditorAtItAndClosesAtOnce) {
   ScreenCells whileOpen{};
   editor.onGoToOffset = [&] { whileOpen = console.state().screen; };
 
-  EXPECT_FALSE(compileSource(windows, editor, machine, codeUnsaved));
+  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor));
 
   // Three lines: a full scale of six line ends, four passed when pass 2 reaches JMP.
   expectInfoBoxFrame(whileOpen);
@@ -116,7 +117,7 @@ TEST_F(TranslationCommandsTest, ErrorPointsTheEditorAtItAndClosesAtOnce) {
   EXPECT_EQ(backend.keysLeft(), 1u);
   EXPECT_EQ(console.state().screen, before);
   EXPECT_TRUE(stack.empty());
-  EXPECT_FALSE(codeUnsaved);
+  EXPECT_FALSE(codeEditor.codeUnsaved);
   // The image as far as it got: pass 2's HLTs, pass 1's JMP placeholder, zeros elsewhere.
   std::array<uint16_t, 256> expected{};
   expected[1] = expected[2] = 0xF00;

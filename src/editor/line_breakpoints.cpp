@@ -1,0 +1,67 @@
+#include "editor/line_breakpoints.h"
+
+#include <algorithm>
+
+#include "editor/source_editor.h"
+
+namespace tivelka {
+namespace {
+
+// The CR or terminator that ends the line holding `position`.
+int32_t endOfLineAt(const SourceEditor& ed, int32_t position) {
+  int32_t p = position;
+  while (p < kTextBufferBytes - 1 && ed.TEXT_BUF[p] != kCarriageReturn &&
+         ed.TEXT_BUF[p] != kEndOfText)
+    ++p;
+  return p;
+}
+
+}  // namespace
+
+std::vector<int32_t> markedLines(const SourceEditor& ed) {
+  std::vector<int32_t> lines;
+  lines.reserve(ed.breakpointAnchors.size());
+  for (int32_t anchor : ed.breakpointAnchors) lines.push_back(lineOfOffset(ed, anchor));
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
+}
+
+bool isLineMarked(const SourceEditor& ed, int32_t line) {
+  return std::any_of(ed.breakpointAnchors.begin(), ed.breakpointAnchors.end(),
+                     [&](int32_t anchor) { return lineOfOffset(ed, anchor) == line; });
+}
+
+void toggleLineBreakpoint(SourceEditor& ed, int32_t line) {
+  std::vector<int32_t>& anchors = ed.breakpointAnchors;
+  const auto onLine = [&](int32_t anchor) { return lineOfOffset(ed, anchor) == line; };
+  if (std::any_of(anchors.begin(), anchors.end(), onLine)) {
+    anchors.erase(std::remove_if(anchors.begin(), anchors.end(), onLine), anchors.end());
+  } else {
+    anchors.push_back(offsetOfLine(ed, line));
+  }
+}
+
+void moveAnchorsForInsertion(SourceEditor& ed, int32_t position, int32_t count) {
+  for (int32_t& anchor : ed.breakpointAnchors)
+    if (anchor >= position) anchor += count;
+}
+
+void moveAnchorsForRemoval(SourceEditor& ed, int32_t position, int32_t count) {
+  const int32_t end = position + count;
+  std::vector<int32_t>& anchors = ed.breakpointAnchors;
+  const auto lineGoes = [&](int32_t anchor) {
+    if (anchor < position || anchor >= end) return false;
+    const int32_t lineEnd = endOfLineAt(ed, anchor);
+    return lineEnd < end && ed.TEXT_BUF[lineEnd] == kCarriageReturn;
+  };
+  anchors.erase(std::remove_if(anchors.begin(), anchors.end(), lineGoes), anchors.end());
+  for (int32_t& anchor : anchors) {
+    if (anchor >= end)
+      anchor -= count;
+    else if (anchor > position)
+      anchor = position;
+  }
+}
+
+}  // namespace tivelka
