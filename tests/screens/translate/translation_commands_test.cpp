@@ -14,6 +14,7 @@
 #include "support/screen_text.h"
 #include "translate/assembler.h"
 #include "translate/disassembler.h"
+#include "translate/line_cells.h"
 
 namespace tivelka {
 namespace {
@@ -148,6 +149,22 @@ TEST_F(TranslationCommandsTest, DecompileCancelledChangesNothing) {
   EXPECT_EQ(editor.log, std::vector<std::string>{"offerSave"});
   EXPECT_EQ(editor.text, "old\x1A");
   EXPECT_EQ(editor.changed, 0x00FF);
+}
+
+// Cells 0-6 come from lines 0, 1, 3, 4, 5, 6, 7; line 2 is empty.
+TEST_F(TranslationCommandsTest, MarkedLinesMarkTheFirstCellTheyProduced) {
+  setSource("ENT\r\nSTART: LDA (A)\r\n\r\nIPRT\r\nHLT\r\nA: DW 5\r\nB: DW 1, 2\r\nC: DS 1");
+  codeEditor.breakpoints.set(0x80);  // set in the code editor: gone after the translation
+  editor.markedLines = {1, 2, 6};
+  backend.pushKey(keys::kEnter);
+  ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor));
+  EXPECT_EQ(codeEditor.breakpoints.count(), 2u) << "the empty line marks nothing";
+  EXPECT_TRUE(codeEditor.breakpoints.test(1));
+  EXPECT_TRUE(codeEditor.breakpoints.test(5)) << "the first of the two words";
+  const std::string text = editor.text;
+  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 4), std::optional<uint8_t>(3));
+  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 2), std::nullopt);
+  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 99), std::nullopt);
 }
 
 }  // namespace
