@@ -5,18 +5,6 @@
 #include "editor/source_editor.h"
 
 namespace tivelka {
-namespace {
-
-// The CR or terminator that ends the line holding `position`.
-int32_t endOfLineAt(const SourceEditor& ed, int32_t position) {
-  int32_t p = position;
-  while (p < kTextBufferBytes - 1 && ed.TEXT_BUF[p] != kCarriageReturn &&
-         ed.TEXT_BUF[p] != kEndOfText)
-    ++p;
-  return p;
-}
-
-}  // namespace
 
 std::vector<int32_t> markedLines(const SourceEditor& ed) {
   std::vector<int32_t> lines;
@@ -52,7 +40,7 @@ void moveAnchorsForRemoval(SourceEditor& ed, int32_t position, int32_t count) {
   std::vector<int32_t>& anchors = ed.breakpointAnchors;
   const auto lineGoes = [&](int32_t anchor) {
     if (anchor < position || anchor >= end) return false;
-    const int32_t lineEnd = endOfLineAt(ed, anchor);
+    const int32_t lineEnd = lineBreakFrom(ed, anchor);
     return lineEnd < end && ed.TEXT_BUF[lineEnd] == kCarriageReturn;
   };
   anchors.erase(std::remove_if(anchors.begin(), anchors.end(), lineGoes), anchors.end());

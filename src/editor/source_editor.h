@@ -143,6 +143,8 @@ void clearText(SourceEditor& ed);
 // Blanks that typing at the cursor would first put between the line's end and the
 // cursor column.
 int32_t padNeeded(const SourceEditor& ed);
+// The first CR or terminator at or after `from`: the end of the line holding it.
+int32_t lineBreakFrom(const SourceEditor& ed, int32_t from);
 // True when the text can take `extra` more bytes.
 bool fitsInBuffer(const SourceEditor& ed, int32_t extra);
 

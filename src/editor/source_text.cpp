@@ -17,15 +17,6 @@ int32_t terminatorFrom(const SourceEditor& ed, int32_t from) {
                : kTextBufferBytes - 1;
 }
 
-// The first CR or terminator at or after `from`.
-int32_t lineBreakFrom(const SourceEditor& ed, int32_t from) {
-  int32_t p = from;
-  while (p < kTextBufferBytes - 1 && ed.TEXT_BUF[p] != kCarriageReturn &&
-         ed.TEXT_BUF[p] != kEndOfText)
-    ++p;
-  return p;
-}
-
 int32_t countCarriageReturns(const SourceEditor& ed, int32_t from, int32_t to) {
   return int32_t(std::count(ed.TEXT_BUF.begin() + from, ed.TEXT_BUF.begin() + to, kCarriageReturn));
 }
@@ -50,6 +41,14 @@ int32_t countTrailingBlanks(const SourceEditor& ed) {
 }
 
 }  // namespace
+
+int32_t lineBreakFrom(const SourceEditor& ed, int32_t from) {
+  int32_t p = from;
+  while (p < kTextBufferBytes - 1 && ed.TEXT_BUF[p] != kCarriageReturn &&
+         ed.TEXT_BUF[p] != kEndOfText)
+    ++p;
+  return p;
+}
 
 bool fitsInBuffer(const SourceEditor& ed, int32_t extra) {
   return int64_t(ed.SIZE) + extra <= kTextBufferBytes;

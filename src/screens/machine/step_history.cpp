@@ -18,6 +18,17 @@ void writeRow(Console& console, int row, const CellWord* cells) {
     console.putCell(cellCharacter(cells[i]), cellAttr(cells[i]), kBoard.left + i, row);
 }
 
+// The registers between the machine and a record, either way.
+template <class From, class To>
+void copyRegisters(const From& from, To& to) {
+  to.accumulator = from.accumulator;
+  to.addressRegister = from.addressRegister;
+  to.instructionRegister = from.instructionRegister;
+  to.opcode = from.opcode;
+  to.operand = from.operand;
+  to.status = from.status;
+}
+
 }  // namespace
 
 BoardBefore boardBefore(const Console& console, BoardOperation operation) {
@@ -47,12 +58,7 @@ void restoreBoard(Console& console, const BoardBefore& before) {
 StepRecord& StepHistory::begin(const MachineState& machine) {
   if (steps_.size() >= limit_) steps_.pop_front();
   StepRecord& step = steps_.emplace_back();
-  step.accumulator = machine.accumulator;
-  step.addressRegister = machine.addressRegister;
-  step.instructionRegister = machine.instructionRegister;
-  step.opcode = machine.opcode;
-  step.operand = machine.operand;
-  step.status = machine.status;
+  copyRegisters(machine, step);
   step.operandCell = machine.operand;
   step.operandCellValue = machine.memory[machine.operand];
   return step;
@@ -62,12 +68,7 @@ bool StepHistory::takeBack(MachineState& machine, StepRecord& step) {
   if (steps_.empty()) return false;
   step = std::move(steps_.back());
   steps_.pop_back();
-  machine.accumulator = step.accumulator;
-  machine.addressRegister = step.addressRegister;
-  machine.instructionRegister = step.instructionRegister;
-  machine.opcode = step.opcode;
-  machine.operand = step.operand;
-  machine.status = step.status;
+  copyRegisters(step, machine);
   machine.memory[step.operandCell] = step.operandCellValue;
   return true;
 }
