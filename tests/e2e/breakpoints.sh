@@ -3,12 +3,7 @@
 # code editor stops a run, a step taken is taken back, and the run goes on to its end.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start "'$E2E_RUN'"
-e2e_wait_main_screen || exit 1
-e2e_keys Escape
-e2e_wait_gone "О программе" || exit 1
-e2e_keys F5
-e2e_wait_for "Память ЭВМ. Страница 0" || exit 1
+e2e_start_in_code_editor || exit 1
 
 # Entry point 01: LDA 06, IPRT, ADD 07, IPRT, HLT; cell 6 holds 5, cell 7 holds 1.
 e2e_keys -l "001006C00A07C00F00005001"
@@ -30,9 +25,5 @@ e2e_check "the board after running on" 1 "$(e2e_screen | grep -c '║  6        
 e2e_keys Enter
 e2e_wait_gone "Исполнение завершено успешно." || exit 1
 
-e2e_leave || exit 1
-e2e_wait_for "Код не записан!!!" || exit 1
-e2e_keys Right Enter  # НЕТ: the cells are not kept
-e2e_wait_exit || exit 1
-e2e_check "exit status" 0 "$(e2e_status)"
+e2e_leave_dropping_code || exit 1
 e2e_finish

@@ -26,10 +26,13 @@ std::string entryAttrs(const ScreenCells& shown, int a) {
 }
 
 // From 10h: LDA 40h; IPRT; ADD 41h; JMP 11h, with 5 and 1 in cells 40h and 41h: an
-// endless loop printing 5, 6, 7...
-void loadEndlessLoop(RunRig& rig) {
+// endless loop printing 5, 6, 7..., with a breakpoint on cell `breakpoint`; the code
+// editor shows it.
+void loadEndlessLoop(RunRig& rig, int breakpoint) {
   rig.load({0x040, kIprt, 0xA41, 0x411}, {{0x40, 5}, {0x41, 1}});
   for (int cell = 0x10; cell <= 0x13; ++cell) rig.machine.sourceOffset[cell] = uint16_t(1 + 10 * (cell - 0x10));
+  rig.memoryEditor.breakpoints.set(size_t(breakpoint));
+  drawMemoryEditor(rig.windows, rig.memoryEditor, rig.machine.memory);
 }
 
 // Where two screens first differ, for the failure message.
@@ -48,8 +51,7 @@ int goTosTo(const test::FakeEditor& editor, const std::string& offset) {
 
 TEST(Breakpoints, ARunInTextViewStopsStepsRunsOnToTheNextAndEndsWithEsc) {
   RunRig rig;
-  loadEndlessLoop(rig);
-  rig.memoryEditor.breakpoints.set(0x11);
+  loadEndlessLoop(rig, 0x11);
   rig.backend.keysApart({keys::kEnter, keys::kCtrlF9, keys::kEsc});
   runProgram(rig.context, textView);
 
@@ -72,9 +74,7 @@ TEST(Breakpoints, ARunInTextViewStopsStepsRunsOnToTheNextAndEndsWithEsc) {
 
 TEST(Breakpoints, InCodeViewTheMarkedAddressHasItsColourAndARunGoesOnFromTheBreakpoint) {
   RunRig rig;
-  loadEndlessLoop(rig);
-  rig.memoryEditor.breakpoints.set(0x11);
-  drawMemoryEditor(rig.windows, rig.memoryEditor, rig.machine.memory);
+  loadEndlessLoop(rig, 0x11);
   EXPECT_EQ(entryAttrs(rig.screen(), 0x11), "5Fx2 87x1 8Fx3");
   EXPECT_EQ(entryAttrs(rig.screen(), 0x12), "8Ex2 87x1 8Fx3");
   rig.backend.keysApart({keys::kCtrlF9, keys::kEsc});
@@ -93,8 +93,7 @@ TEST(Breakpoints, InCodeViewTheMarkedAddressHasItsColourAndARunGoesOnFromTheBrea
 
 TEST(Breakpoints, AMarkedEntryCellStopsBeforeTheFirstInstruction) {
   RunRig rig;
-  loadEndlessLoop(rig);
-  rig.memoryEditor.breakpoints.set(0x10);
+  loadEndlessLoop(rig, 0x10);
   rig.backend.keysApart({keys::kEsc});
   runProgram(rig.context, codeView);
   EXPECT_EQ(instructionShown(rig.frameAtRead(0).screen), "040");
@@ -175,9 +174,7 @@ TEST(StepBack, AStoreAPrintAClearingAndAnInputAreUndoneExactly) {
 
 TEST(StepBack, StopsWithTheBellWhereSteppingBegan) {
   RunRig rig;
-  loadEndlessLoop(rig);
-  rig.memoryEditor.breakpoints.set(0x11);
-  drawMemoryEditor(rig.windows, rig.memoryEditor, rig.machine.memory);
+  loadEndlessLoop(rig, 0x11);
   rig.backend.keysApart({keys::kShiftF8, keys::kEnter, keys::kShiftF8, keys::kShiftF8, keys::kEsc});
   runProgram(rig.context, codeView);
   EXPECT_EQ(rig.backend.bells(), 2) << "at the breakpoint the full-speed stretch ended";
