@@ -38,10 +38,16 @@ void moveAnchorsForInsertion(SourceEditor& ed, int32_t position, int32_t count) 
 void moveAnchorsForRemoval(SourceEditor& ed, int32_t position, int32_t count) {
   const int32_t end = position + count;
   std::vector<int32_t>& anchors = ed.breakpointAnchors;
+  // The line goes when the removal takes the whole of it from the anchor on together
+  // with a line break on either side of that part.
   const auto lineGoes = [&](int32_t anchor) {
     if (anchor < position || anchor >= end) return false;
     const int32_t lineEnd = lineBreakFrom(ed, anchor);
-    return lineEnd < end && ed.TEXT_BUF[lineEnd] == kCarriageReturn;
+    if (lineEnd > end) return false;
+    const bool breakAfter = lineEnd < end && ed.TEXT_BUF[lineEnd] == kCarriageReturn;
+    const char* text = ed.TEXT_BUF.data();
+    const bool breakBefore = std::find(text + position, text + anchor, kCarriageReturn) != text + anchor;
+    return breakAfter || breakBefore;
   };
   anchors.erase(std::remove_if(anchors.begin(), anchors.end(), lineGoes), anchors.end());
   for (int32_t& anchor : anchors) {

@@ -3,8 +3,8 @@
 // a byte of its line (at first the line's first byte). Bytes inserted at or before the
 // anchor push it on, so a line break typed at the start of a marked line takes the
 // mark down with the line's text; the mark goes when its line goes, that is when a
-// removal takes both the anchor and the line break that ends its line. A removal that
-// takes the anchor but leaves the line's end leaves the mark on what is left of it.
+// removal takes the line from the anchor to its end and a line break before or after
+// that part. A removal that leaves part of the line leaves the mark on what is left.
 
 #include <cstdint>
 #include <vector>

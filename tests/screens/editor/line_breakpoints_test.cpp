@@ -36,6 +36,9 @@ TEST_F(LineBreakpointsTest, TheMarkMovesWithItsLineAndGoesWithIt) {
       {"a block of whole lines around it deleted", "l0\n«l1\nl2\n»l3", "{CtrlDel}", {}},
       {"a block ending inside it deleted", "l0\nl«1\nl»2\nl3", "{CtrlDel}", {1}},
       {"a block above it deleted", "«l0\nl1\n»l2\nl3", "{CtrlDel}", {0}},
+      {"a block from the line above to its end deleted", "l0\nl«1\nl2»\nl3", "{CtrlDel}", {}},
+      {"a block from the line above to the text's end deleted", "l0\nl«1\nl2\nl3»", "{CtrlDel}", {}},
+      {"the text of the marked last line deleted, the line kept", "l0\nl1\n‸l2", "{CtrlY}", {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
