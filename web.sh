@@ -4,7 +4,9 @@
 #   ./web.sh [PORT]     build, then serve at http://127.0.0.1:PORT/ (default 8080)
 #   ./web.sh --build    build only
 #   ./web.sh --test     build with the tests, run the unit tests under node and the
-#                       smoke test in headless Chromium
+#                       smoke tests in headless Chromium
+#   ./web.sh --dist DIR build, then write into DIR exactly what a static web server
+#                       needs, with precompressed .gz and .br files beside the large ones
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 mode=serve
@@ -12,6 +14,10 @@ port=8080
 case "${1:-}" in
   --build) mode=build ;;
   --test) mode=test ;;
+  --dist)
+    mode=dist
+    dist=${2:?"--dist needs a folder"}
+    ;;
   "") ;;
   *) port=$1 ;;
 esac
@@ -28,17 +34,25 @@ if [ ! -f "$needed" ] || [ "$web/package-lock.json" -nt "$web/node_modules/.pack
 fi
 
 build="$root/build/web"
+# The machine may be shared: at most six jobs.
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 emcmake cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DTIVELKA_WERROR=ON -DTIVELKA_TESTS="$([ "$mode" = test ] && echo ON || echo OFF)" >/dev/null
 if [ "$mode" = test ]; then
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" -j "$jobs"
   ctest --test-dir "$build" --output-on-failure
   node --test-reporter=spec "$web/smoke_test.mjs" "$build/site"
+  node --test-reporter=spec "$web/classroom_test.mjs" "$build/site"
   exit 0
 fi
-cmake --build "$build" --target tivelka -j "$(nproc)"
+cmake --build "$build" --target tivelka service_worker -j "$jobs"
 echo "The web version is in $build/site (copy it to any static web server)."
 [ "$mode" = build ] && exit 0
+if [ "$mode" = dist ]; then
+  node "$web/make_dist.mjs" "$build/site" "$dist"
+  echo "Copy the folder $dist to the web server."
+  exit 0
+fi
 exec node "$web/serve.mjs" "$build/site" "$port"

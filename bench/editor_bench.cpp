@@ -80,7 +80,7 @@ BENCHMARK(BM_PasteOfAFullTextAsTypedKeys)->Unit(benchmark::kMillisecond);
 // The bytes a terminal is sent for one typed character with the whole window shown.
 void BM_TerminalBytesForATypedCharacter(benchmark::State& state) {
   BenchEditor bench(kTextCapacity - 1);
-  bench.editor.editorRequest(reqDraw);
+  editorRequest(bench.editor, reqDraw);
   TerminalRenderer renderer(TerminalKind::xterm);
   std::string out;
   bench.keys({});

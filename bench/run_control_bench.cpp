@@ -1,20 +1,28 @@
-// Interactive runs as the user starts them with F9: the processor-state window kept
-// up to date, the board written, the keyboard looked at after every instruction, on a
-// console with a real clock. Beside them, the same programs through the batch core.
+// Interactive runs as the user starts them with F9, in text view and in code view:
+// the processor-state window kept up to date, the board written, the keyboard looked
+// at after every instruction, on a console with a real clock. Beside them, in the same
+// run, "tivelka run" of the same programs (bench/speed_programs.h), the batch figure
+// that an interactive run is measured against.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <initializer_list>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 
 #include "bench_editor.h"
+#include "files/formats/memory_image.h"
 #include "screens/machine/display_board.h"
 #include "machine/instruction_set.h"
 #include "screens/machine/run_control.h"
 #include "platform/console_backend.h"
 #include "shell/application.h"
-#include "translate/number_notation.h"
+#include "speed_programs.h"
 
 namespace tivelka {
 namespace {
@@ -36,28 +44,6 @@ class QuietBackend : public ConsoleBackend {
   int presents = 0;
 };
 
-MemoryCells programAt10(std::initializer_list<uint16_t> program,
-                        std::initializer_list<std::pair<int, uint16_t>> data) {
-  MemoryCells memory{};
-  memory[0] = 0x010;
-  int at = 0x10;
-  for (uint16_t word : program) memory[at++] = word;
-  for (auto [cell, word] : data) memory[cell] = word;
-  return memory;
-}
-
-// Two nested counting loops, about 8.4 million instructions, nothing printed.
-MemoryCells countingLoops() {
-  return programAt10({0x040, 0xA41, 0xD11, 0x042, 0xA41, 0x142, 0xD10, 0xF00},
-                     {{0x40, 0xFFF}, {0x41, 0x001}, {0x42, 0xFFF}});
-}
-
-// 2049 rounds of six instructions, one of them IPRT.
-MemoryCells printingLoop() {
-  return programAt10({0x042, 0xA41, 0x142, 0xC00, 0xCFF, 0xD10, 0xF00},
-                     {{0x41, 0x001}, {0x42, 0xFFF}});
-}
-
 uint64_t stepsOf(const MemoryCells& memory) {
   MachineState machine;
   machine.memory = memory;
@@ -65,10 +51,11 @@ uint64_t stepsOf(const MemoryCells& memory) {
   return runProgramToEnd(machine, hooks, ~uint64_t(0));
 }
 
-// With `breakpointCell` the run checks a breakpoint at every instruction; put it on a
-// cell the program never reaches to measure what the check costs.
-void interactiveRun(benchmark::State& bench, const MemoryCells& memory,
+// With `breakpointCell` the run has a breakpoint; put it on a cell the program never
+// reaches to measure what having one costs.
+void interactiveRun(benchmark::State& bench, std::string_view source, RunView view,
                     std::optional<uint8_t> breakpointCell = std::nullopt) {
+  const MemoryCells memory = assembledProgram(source);
   QuietBackend backend;
   Application app(backend);
   Windows windows = app.windows();
@@ -83,45 +70,57 @@ void interactiveRun(benchmark::State& bench, const MemoryCells& memory,
                      app.warningBoxes.notTranslated};
   for (auto _ : bench) {
     machine.memory = memory;
-    runProgram(context, textView);
+    runProgram(context, view);
     if (machine.status != statusFinished) bench.SkipWithError("the program did not finish");
   }
   bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * stepsOf(memory)));
   bench.counters["presents"] = backend.presents;
 }
 
-// The batch core with hooks like the batch run's: lines formatted for the output.
-struct FormattingHooks : MachineHooks {
-  std::size_t bytes = 0;
-  void boardOutput(BoardOperation, uint16_t accumulator) {
-    bytes += formatInteger(accumulator).size() + 1;
-  }
-};
-
-void batchCoreRun(benchmark::State& bench, const MemoryCells& memory) {
-  MachineState machine;
-  FormattingHooks hooks;
+// The whole "tivelka run" process on the program's image, its lines to /dev/null.
+void batchRunProcess(benchmark::State& bench, std::string_view source) {
+  const MemoryCells memory = assembledProgram(source);
+  const std::filesystem::path image =
+      std::filesystem::temp_directory_path() /
+      ("tivelka_run_bench_" + std::to_string(::getpid()) + ".ZKB");
+  std::ofstream(image, std::ios::binary) << memoryImageBytes(memory);
+  const std::string command = std::string(TIVELKA_BINARY) + " run " + image.string() +
+                              " --max-steps 1000000000 >/dev/null 2>&1";
   for (auto _ : bench) {
-    machine.memory = memory;
-    runProgramToEnd(machine, hooks, ~uint64_t(0));
-    benchmark::DoNotOptimize(hooks.bytes);
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) bench.SkipWithError("unexpected exit");
   }
   bench.SetItemsProcessed(static_cast<int64_t>(bench.iterations() * stepsOf(memory)));
+  std::filesystem::remove(image);
 }
 
-void interactiveRunCountingLoops(benchmark::State& bench) { interactiveRun(bench, countingLoops()); }
+// F9 in text view with no breakpoint and with one the program never reaches, side by side.
+void interactiveRunCountingLoops(benchmark::State& bench) {
+  interactiveRun(bench, kCountingLoopsSource, textView);
+}
 void interactiveRunCountingLoopsWithBreakpoint(benchmark::State& bench) {
-  interactiveRun(bench, countingLoops(), 0xFF);
+  interactiveRun(bench, kCountingLoopsSource, textView, 0xF0);
 }
-void batchCoreCountingLoops(benchmark::State& bench) { batchCoreRun(bench, countingLoops()); }
-void interactiveRunPrintingLoop(benchmark::State& bench) { interactiveRun(bench, printingLoop()); }
-void batchCorePrintingLoop(benchmark::State& bench) { batchCoreRun(bench, printingLoop()); }
 
-BENCHMARK(interactiveRunCountingLoops)->Unit(benchmark::kMillisecond);
-BENCHMARK(interactiveRunCountingLoopsWithBreakpoint)->Unit(benchmark::kMillisecond);
-BENCHMARK(batchCoreCountingLoops)->Unit(benchmark::kMillisecond);
-BENCHMARK(interactiveRunPrintingLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(batchCorePrintingLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(interactiveRunCountingLoops)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(interactiveRunCountingLoopsWithBreakpoint)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(interactiveRun, countingLoopsTextView, kCountingLoopsSource, textView)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(interactiveRun, countingLoopsCodeView, kCountingLoopsSource, codeView)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(batchRunProcess, countingLoops, kCountingLoopsSource)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(interactiveRun, printingLoopTextView, kPrintingLoopSource, textView)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(interactiveRun, printingLoopCodeView, kPrintingLoopSource, codeView)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(batchRunProcess, printingLoop, kPrintingLoopSource)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(interactiveRun, sweepingStoresCodeView, kSweepingStoresSource, codeView)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(batchRunProcess, sweepingStores, kSweepingStoresSource)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 }  // namespace tivelka

@@ -49,16 +49,16 @@ void assembleLargestSource(benchmark::State& state) {
 }
 BENCHMARK(assembleLargestSource);
 
-std::array<uint16_t, 256> randomImage() {
+MemoryCells randomImage() {
   std::mt19937 random(7);
-  std::array<uint16_t, 256> memory{};
+  MemoryCells memory{};
   for (uint16_t& cell : memory) cell = static_cast<uint16_t>(random() & 0xFFF);
   memory[0] = 100;  // data before the entry, instructions after
   return memory;
 }
 
 void disassembleFullImage(benchmark::State& state) {
-  const std::array<uint16_t, 256> memory = randomImage();
+  const MemoryCells memory = randomImage();
   for (auto _ : state) benchmark::DoNotOptimize(disassembleMemory(memory));
 }
 BENCHMARK(disassembleFullImage);

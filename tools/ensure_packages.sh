@@ -6,7 +6,7 @@
 # package lock); otherwise it prints the exact install line and fails.
 #   tools/ensure_packages.sh [build|test|web|web-test|package]...
 set -u
-packages=(g++ cmake ninja-build pkg-config)
+packages=(g++ cmake ninja-build pkg-config libtomlplusplus-dev)
 commands=()  # COMMAND:PACKAGE, installed when the command is missing
 [ $# -eq 0 ] && set -- build
 for job in "$@"; do

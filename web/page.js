@@ -1,8 +1,15 @@
-// The page around the program: the terminal it draws on, the keys it needs from the
-// browser, and drive C: (upload into it, download from it). The program's side of
-// the talk is `Module.tivelkaHost`.
+// The page around the program: the terminal it draws on, sized to the window, the
+// keys it needs from the browser and the on-screen keys, drive C: (upload, download,
+// everything as one zip), links that carry a program, the one tab that owns the
+// drive, and the offline cache. The program's side of the talk is
+// `Module.tivelkaHost`; the program itself (tivelka.js) is loaded once this tab owns
+// the drive.
 (function () {
   'use strict';
+
+  const $ = id => document.getElementById(id);
+
+  // --- The terminal.
 
   // The PC's 16 colours, so that the terminal's own palette is the PC's too.
   const pcPalette = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa',
@@ -28,14 +35,146 @@
     scrollback: 0,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", "Courier New", monospace',
     fontSize: 18,
-    cursorStyle: 'underline',
+    lineHeight: 1,
+    letterSpacing: 0,
+    customGlyphs: true,
     theme: theme(),
   });
-  term.open(document.getElementById('screen'));
-  term.focus();
+  term.open($('screen'));
+
+  // The WebGL renderer draws box-drawing and block characters with glyphs of its own,
+  // joined across rows; without WebGL, or when its context is lost, the DOM renderer
+  // takes over.
+  let renderer = 'dom';
+  function useWebgl() {
+    if (typeof WebglAddon === 'undefined') return;
+    try {
+      const webgl = new WebglAddon.WebglAddon();
+      webgl.onContextLoss(() => {
+        webgl.dispose();
+        renderer = 'dom';
+        fitScreen();
+      });
+      term.loadAddon(webgl);
+      renderer = 'webgl';
+    } catch (error) {
+      renderer = 'dom';
+    }
+  }
+  useWebgl();
+
+  // The cursor is drawn by the page: a text-mode cursor that blinks, as thick as the
+  // screen is large, inverting what is under it so that it shows on every colour.
+  // The program's cursor modes come to us; the terminal's own cursor stays hidden.
+  const cursorState = { visible: true, block: false };
+  const cursorMark = document.createElement('div');
+  cursorMark.id = 'cursor';
+  $('screen').appendChild(cursorMark);
+  const cursorMode = visible => params => {
+    if (params.length !== 1 || params[0] !== 25) return false;
+    cursorState.visible = visible;
+    placeCursor();
+    return true;
+  };
+  // Once the terminal has hidden its own cursor, the program's cursor modes are ours.
+  term.write('\x1b[?25l', () => {
+    term.parser.registerCsiHandler({ prefix: '?', final: 'h' }, cursorMode(true));
+    term.parser.registerCsiHandler({ prefix: '?', final: 'l' }, cursorMode(false));
+    term.parser.registerCsiHandler({ intermediates: ' ', final: 'q' }, params => {
+      const shape = params[0] || 0;
+      cursorState.block = shape <= 2;
+      placeCursor();
+      return true;
+    });
+  });
+
+  function cellArea() { return $('screen').querySelector('.xterm-screen'); }
+
+  function placeCursor() {
+    const cells = cellArea();
+    if (!cells) return;
+    const width = cells.offsetWidth / term.cols;
+    const height = cells.offsetHeight / term.rows;
+    const buffer = term.buffer.active;
+    cursorMark.hidden = !cursorState.visible || !running;
+    const thickness = cursorState.block ? height : Math.max(2, Math.round(height / 7));
+    cursorMark.style.left = cells.offsetLeft + buffer.cursorX * width + 'px';
+    cursorMark.style.top = cells.offsetTop + (buffer.cursorY + 1) * height - thickness + 'px';
+    cursorMark.style.width = width + 'px';
+    cursorMark.style.height = thickness + 'px';
+  }
+  term.onCursorMove(placeCursor);
+  term.onRender(placeCursor);
+
+  // The largest font whose 80x25 screen fits what the window leaves it.
+  const smallestFont = 4;
+  const largestFont = 200;
+  function fitScreen() {
+    const main = $('main');
+    const screen = $('screen');
+    const style = getComputedStyle(main);
+    let others = 0;
+    let shown = 0;
+    for (const child of main.children) {
+      if (child === screen || child.hidden) continue;
+      others += child.offsetHeight;
+      ++shown;
+    }
+    const border = screen.offsetWidth - screen.clientWidth;
+    const gap = parseFloat(style.rowGap) || 0;
+    const height = window.innerHeight -
+        others - gap * shown - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom) -
+        border;
+    const width = main.clientWidth - parseFloat(style.paddingLeft) -
+        parseFloat(style.paddingRight) - border;
+    const cells = cellArea();
+    // A page that is not drawn (a tab in the background) has no sizes to go by.
+    if (!cells || cells.offsetWidth === 0 || cells.offsetHeight === 0 || width <= 0 || height <= 0)
+      return;
+    const fits = () => cells.offsetWidth <= width && cells.offsetHeight <= height;
+    let size = term.options.fontSize;
+    const scale = Math.min(width / cells.offsetWidth, height / cells.offsetHeight);
+    size = Math.min(largestFont, Math.max(smallestFont, Math.floor(size * scale)));
+    term.options.fontSize = size;
+    while (size > smallestFont && !fits()) term.options.fontSize = --size;
+    while (size < largestFont) {
+      term.options.fontSize = size + 1;
+      if (!fits()) break;
+      ++size;
+    }
+    term.options.fontSize = size;
+    placeCursor();
+  }
+  window.addEventListener('resize', fitScreen);
+  document.addEventListener('fullscreenchange', fitScreen);
+  if (typeof ResizeObserver === 'function') {
+    const observer = new ResizeObserver(() => fitScreen());
+    for (const id of ['notice', 'owner', 'keys', 'toolbar', 'link-box']) observer.observe($(id));
+  }
+
+  $('full-screen').addEventListener('click', () => {
+    const main = $('main');
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (main.requestFullscreen) main.requestFullscreen().catch(() => {});
+    term.focus();
+  });
+
+  // A tap or click on the screen gives it the keyboard (on a touch device, its
+  // on-screen keyboard).
+  $('screen').addEventListener('pointerup', () => term.focus());
+
+  function showNotice(text) {
+    const notice = $('notice');
+    notice.textContent = text;
+    notice.hidden = !text;
+  }
+
+  // --- The program's host.
 
   const encoder = new TextEncoder();
-  let running = true;
+  let running = false;
+  let stopped = false;
+  const stoppedPollMs = 250;
   // When the program first waited for a key (the main screen is up), in ms since
   // the page began to load.
   const timings = { firstKeyWait: null };
@@ -49,7 +188,16 @@
       if (host.waiter) host.waiter();
     },
     waitForInput(timeoutMs) {
-      if (timings.firstKeyWait === null) timings.firstKeyWait = performance.now();
+      if (timings.firstKeyWait === null) {
+        timings.firstKeyWait = performance.now();
+        listDrive();
+      }
+      // A program that has handed the drive over waits for ever, and its short waits
+      // are slow ones, so that it never keeps the page busy.
+      if (stopped) {
+        if (timeoutMs < 0) return new Promise(() => {});
+        return new Promise(resolve => setTimeout(resolve, Math.max(timeoutMs, stoppedPollMs)));
+      }
       if (host.input.length > 0 || timeoutMs === 0) return Promise.resolve();
       return new Promise(resolve => {
         let timer = null;
@@ -63,36 +211,47 @@
       });
     },
     bell() {
-      const screen = document.getElementById('screen');
+      const screen = $('screen');
       screen.classList.add('bell');
       setTimeout(() => screen.classList.remove('bell'), 120);
     },
     ended() {
       running = false;
       document.body.classList.add('ended');
+      placeCursor();
     },
   };
 
   term.onData(data => { if (running) host.type(data); });
 
-  // Closing or reloading the tab would lose a text with unsaved changes: the browser
-  // asks first.
+  // Closing or reloading the tab would lose an unsaved text or memory image: the
+  // browser asks first.
   window.addEventListener('beforeunload', event => {
-    if (!running || !Module.tivelkaTextUnsaved || !Module.tivelkaTextUnsaved()) return;
+    if (!running || !window.Module || !Module.tivelkaUnsaved || !Module.tivelkaUnsaved()) return;
     event.preventDefault();
     event.returnValue = '';
   });
 
-  // What the program is to get for keys that the browser or the terminal would keep
-  // for themselves: xterm spellings with the modifier parameter. Alt-letters and
-  // Alt-digits go by the key's place, so that they work with any keyboard layout.
+  // --- Keys.
+
+  // What the program is to get for a key: xterm spellings with the modifier
+  // parameter. Alt-letters and Alt-digits go by the key's place, so that they work
+  // with any keyboard layout. `programSequence` covers the keys that the browser or
+  // the terminal would keep for themselves; `sequenceOf` every key the on-screen row
+  // has, and keys typed while a sticky modifier is down.
   const ESC = '\x1b';
   const ss3Keys = { F1: 'P', F2: 'Q', F3: 'R', F4: 'S' };
   const tildeKeys = { F5: 15, F6: 17, F7: 18, F8: 19, F9: 20, F10: 21, F11: 23, F12: 24 };
+  const cursorKeys = { ArrowUp: 'A', ArrowDown: 'B', ArrowRight: 'C', ArrowLeft: 'D',
+    Home: 'H', End: 'F' };
+  const editingKeys = { Insert: 2, Delete: 3, PageUp: 5, PageDown: 6 };
+
+  function modifiersOf(event) {
+    return 1 + (event.shiftKey ? 1 : 0) + (event.altKey ? 2 : 0) + (event.ctrlKey ? 4 : 0);
+  }
 
   function programSequence(event) {
-    const modifiers = 1 + (event.shiftKey ? 1 : 0) + (event.altKey ? 2 : 0) +
-        (event.ctrlKey ? 4 : 0);
+    const modifiers = modifiersOf(event);
     const code = event.code;
     if (code in ss3Keys)
       return modifiers === 1 ? ESC + 'O' + ss3Keys[code] : ESC + '[1;' + modifiers + ss3Keys[code];
@@ -109,8 +268,71 @@
     return null;
   }
 
+  function sequenceOf(event) {
+    const special = programSequence(event);
+    if (special !== null) return special;
+    const modifiers = modifiersOf(event);
+    const code = event.code;
+    const meta = event.altKey ? ESC : '';
+    if (code in cursorKeys)
+      return ESC + '[' + (modifiers === 1 ? '' : '1;' + modifiers) + cursorKeys[code];
+    if (code in editingKeys)
+      return ESC + '[' + editingKeys[code] + (modifiers === 1 ? '' : ';' + modifiers) + '~';
+    if (code === 'Escape') return meta + ESC;
+    if (code === 'Tab') return event.shiftKey ? ESC + '[Z' : meta + '\t';
+    if (code === 'Enter' || code === 'NumpadEnter') return meta + '\r';
+    if (code === 'Backspace') return meta + (event.ctrlKey ? '\x08' : '\x7f');
+    if (event.ctrlKey && /^Key[A-Z]$/.test(code))
+      return meta + String.fromCharCode(code.charCodeAt(3) - 64);
+    if (typeof event.key === 'string' && [...event.key].length === 1)
+      return meta + (event.shiftKey ? event.key.toUpperCase() : event.key);
+    return null;
+  }
+
+  // Sticky Shift, Ctrl and Alt: each applies to the next key, clicked or typed.
+  const sticky = { shiftKey: false, ctrlKey: false, altKey: false };
+  const stickyButtons = {};
+  function anySticky() { return sticky.shiftKey || sticky.ctrlKey || sticky.altKey; }
+  function setSticky(name, down) {
+    sticky[name] = down;
+    stickyButtons[name].setAttribute('aria-pressed', String(down));
+  }
+  function releaseSticky() { for (const name in sticky) setSticky(name, false); }
+
+  function pressKey(key) {
+    if (!running) return;
+    const event = { code: key.code, key: key.key, metaKey: false,
+      shiftKey: !!key.shiftKey || sticky.shiftKey,
+      ctrlKey: !!key.ctrlKey || sticky.ctrlKey,
+      altKey: !!key.altKey || sticky.altKey };
+    const sequence = sequenceOf(event);
+    releaseSticky();
+    if (sequence !== null) host.type(sequence);
+  }
+
+  const modifierNames = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock']);
+  let swallowedCode = null;  // the later events of a key already given to the program
+
   term.attachCustomKeyEventHandler(event => {
     if (!running) return true;
+    if (event.type !== 'keydown' && event.code === swallowedCode) {
+      if (event.type === 'keyup') swallowedCode = null;
+      event.preventDefault();
+      return false;
+    }
+    if (event.type === 'keydown' && anySticky() && !modifierNames.has(event.key)) {
+      const merged = { code: event.code, key: event.key, metaKey: event.metaKey,
+        shiftKey: event.shiftKey || sticky.shiftKey, ctrlKey: event.ctrlKey || sticky.ctrlKey,
+        altKey: event.altKey || sticky.altKey };
+      const sequence = sequenceOf(merged);
+      if (sequence !== null) {
+        releaseSticky();
+        event.preventDefault();
+        swallowedCode = event.code;
+        host.type(sequence);
+        return false;
+      }
+    }
     const sequence = programSequence(event);
     if (sequence === null) return true;
     event.preventDefault();
@@ -119,19 +341,91 @@
     return false;
   });
 
-  // Drive C:.
-  const note = document.getElementById('drive-note');
-  const driveFiles = document.getElementById('drive-files');
+  // The on-screen row: [label, key].
+  const screenKeys = [];
+  for (let n = 1; n <= 10; ++n) screenKeys.push(['F' + n, { code: 'F' + n }]);
+  screenKeys.push(
+    ['Esc', { code: 'Escape' }], ['Tab', { code: 'Tab' }], ['Ins', { code: 'Insert' }],
+    ['Del', { code: 'Delete' }], ['Home', { code: 'Home' }], ['End', { code: 'End' }],
+    ['PgUp', { code: 'PageUp' }], ['PgDn', { code: 'PageDown' }],
+    ['←', { code: 'ArrowLeft' }], ['↑', { code: 'ArrowUp' }], ['↓', { code: 'ArrowDown' }],
+    ['→', { code: 'ArrowRight' }],
+    ['Alt-X', { code: 'KeyX', key: 'x', altKey: true }],
+    ['Ctrl-Ins', { code: 'Insert', ctrlKey: true }],
+    ['Shift-Ins', { code: 'Insert', shiftKey: true }]);
 
-  function drive() { return Module.tivelkaDrive; }
+  function makeKeyRow() {
+    const row = $('keys');
+    // The buttons never take the focus from the screen (nor the touch keyboard away).
+    row.addEventListener('pointerdown', event => event.preventDefault());
+    row.addEventListener('mousedown', event => event.preventDefault());
+    for (const [label, key] of screenKeys) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.dataset.key = label;
+      button.addEventListener('click', () => { pressKey(key); term.focus(); });
+      row.appendChild(button);
+    }
+    for (const [label, name] of [['Shift', 'shiftKey'], ['Ctrl', 'ctrlKey'], ['Alt', 'altKey']]) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.dataset.key = label;
+      button.setAttribute('aria-pressed', 'false');
+      button.addEventListener('click', () => { setSticky(name, !sticky[name]); term.focus(); });
+      stickyButtons[name] = button;
+      row.appendChild(button);
+    }
+  }
+  makeKeyRow();
+
+  const keysChoice = 'tivelka-screen-keys';
+  function remembered(name) {
+    try { return localStorage.getItem(name); } catch (error) { return null; }
+  }
+  function remember(name, value) {
+    try { localStorage.setItem(name, value); } catch (error) { /* not kept */ }
+  }
+  function showKeys(shown) {
+    $('keys').hidden = !shown;
+    $('keys-toggle').setAttribute('aria-pressed', String(shown));
+    fitScreen();
+  }
+  $('keys-toggle').addEventListener('click', () => {
+    const shown = $('keys').hidden;
+    remember(keysChoice, shown ? 'shown' : 'hidden');
+    showKeys(shown);
+    term.focus();
+  });
+  const keysRemembered = remembered(keysChoice);
+  showKeys(keysRemembered ? keysRemembered === 'shown'
+    : window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+
+  // --- Drive C:.
+
+  const note = $('drive-note');
+  const driveFiles = $('drive-files');
+  function drive() { return window.Module && Module.tivelkaDrive; }
+  function tell(text) { note.textContent = text; }
+
+  // Every file below the drive, as "NAME" or "DIR/NAME", sorted.
+  function driveFileNames(directory = drive(), prefix = '') {
+    const names = [];
+    for (const name of FS.readdir(directory)) {
+      if (name === '.' || name === '..') continue;
+      const mode = FS.stat(directory + '/' + name).mode;
+      if (FS.isDir(mode)) names.push(...driveFileNames(directory + '/' + name, prefix + name + '/'));
+      else if (FS.isFile(mode)) names.push(prefix + name);
+    }
+    return names.sort();
+  }
 
   function listDrive() {
+    if (!drive()) return;
     const chosen = driveFiles.value;
     driveFiles.textContent = '';
-    if (!drive()) return;
-    const names = FS.readdir(drive()).filter(name =>
-      name !== '.' && name !== '..' && FS.isFile(FS.stat(drive() + '/' + name).mode));
-    names.sort();
+    const names = driveFileNames();
     for (const name of names) {
       const option = document.createElement('option');
       option.value = option.textContent = name;
@@ -140,14 +434,12 @@
     if (names.includes(chosen)) driveFiles.value = chosen;
   }
 
-  function tell(text) { note.textContent = text; }
-
   async function upload(file) {
     if (!/\.(zks|zkb)$/i.test(file.name)) {
       tell('На C: загружаются только файлы .ZKS и .ZKB.');
       return;
     }
-    if (!drive()) {
+    if (!drive() || !running) {
       tell('Программа ещё не запущена.');
       return;
     }
@@ -159,12 +451,9 @@
     listDrive();
   }
 
-  function download() {
-    const name = driveFiles.value;
-    if (!name) return;
-    const bytes = FS.readFile(drive() + '/' + name);
+  function offerDownload(name, bytes, type) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
     link.download = name;
     document.body.appendChild(link);
     link.click();
@@ -172,21 +461,369 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
-  const uploadInput = document.getElementById('upload-file');
-  document.getElementById('upload').addEventListener('click', () => uploadInput.click());
+  function download() {
+    const name = driveFiles.value;
+    if (!drive()) {
+      tell('Программа ещё не запущена.');
+      return;
+    }
+    if (!name) {
+      tell(driveFiles.options.length ? 'Выберите файл в списке.' : 'На диске C: нет файлов.');
+      return;
+    }
+    offerDownload(name.split('/').pop(), FS.readFile(drive() + '/' + name),
+      'application/octet-stream');
+  }
+
+  // A zip archive of stored (uncompressed) files: [{ name, bytes, time: Date }].
+  const crcTable = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+  function crc32(bytes) {
+    let crc = 0xffffffff;
+    for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
+    return (crc ^ 0xffffffff) >>> 0;
+  }
+  function zipOf(files) {
+    const parts = [];
+    const central = [];
+    let offset = 0;
+    const utf8 = new TextEncoder();
+    for (const file of files) {
+      const name = utf8.encode(file.name);
+      const t = file.time;
+      const dosTime = (t.getHours() << 11) | (t.getMinutes() << 5) | (t.getSeconds() >> 1);
+      const dosDate = (Math.max(0, t.getFullYear() - 1980) << 9) | ((t.getMonth() + 1) << 5) |
+          t.getDate();
+      const crc = crc32(file.bytes);
+      const header = new DataView(new ArrayBuffer(30));
+      const entry = new DataView(new ArrayBuffer(46));
+      const common = (view, at) => {
+        view.setUint16(at, 20, true);          // version needed
+        view.setUint16(at + 2, 0x0800, true);  // names in UTF-8
+        view.setUint16(at + 4, 0, true);       // stored
+        view.setUint16(at + 6, dosTime, true);
+        view.setUint16(at + 8, dosDate, true);
+        view.setUint32(at + 10, crc, true);
+        view.setUint32(at + 14, file.bytes.length, true);
+        view.setUint32(at + 18, file.bytes.length, true);
+        view.setUint16(at + 22, name.length, true);
+      };
+      header.setUint32(0, 0x04034b50, true);
+      common(header, 4);
+      entry.setUint32(0, 0x02014b50, true);
+      entry.setUint16(4, 20, true);            // made by
+      common(entry, 6);
+      entry.setUint32(42, offset, true);
+      parts.push(new Uint8Array(header.buffer), name, file.bytes);
+      central.push(new Uint8Array(entry.buffer), name);
+      offset += 30 + name.length + file.bytes.length;
+    }
+    const centralSize = central.reduce((sum, part) => sum + part.length, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true);
+    end.setUint16(8, files.length, true);
+    end.setUint16(10, files.length, true);
+    end.setUint32(12, centralSize, true);
+    end.setUint32(16, offset, true);
+    return new Blob([...parts, ...central, new Uint8Array(end.buffer)]);
+  }
+
+  function downloadAll() {
+    if (!drive()) {
+      tell('Программа ещё не запущена.');
+      return;
+    }
+    const files = driveFileNames().map(name => ({
+      name,
+      bytes: FS.readFile(drive() + '/' + name),
+      time: new Date(FS.stat(drive() + '/' + name).mtime),
+    }));
+    if (files.length === 0) {
+      tell('На диске C: нет файлов.');
+      return;
+    }
+    offerDownload('TIVELKA.zip', zipOf(files), 'application/zip');
+    tell('Все файлы C: (' + files.length + ') — в архиве TIVELKA.zip.');
+  }
+
+  const uploadInput = $('upload-file');
+  $('upload').addEventListener('click', () => uploadInput.click());
   uploadInput.addEventListener('change', async () => {
     for (const file of uploadInput.files) await upload(file);
     uploadInput.value = '';
     term.focus();
   });
   driveFiles.addEventListener('focus', listDrive);
-  driveFiles.addEventListener('mousedown', listDrive);
-  document.getElementById('download').addEventListener('click', () => {
-    download();
+  $('download').addEventListener('click', () => { download(); term.focus(); });
+  $('download-all').addEventListener('click', () => { downloadAll(); term.focus(); });
+
+  // --- Links that carry a program: "#p=" and the packed program, compressed
+  // (deflate) and in base64url. The fragment never goes to the server.
+  const linkPrefix = '#p=';
+  const longestFragment = 64 * 1024;
+  const longestPacked = 64 * 1024;
+
+  async function squeezed(bytes, stream) {
+    const chunks = [];
+    let size = 0;
+    const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > longestPacked) {
+        reader.cancel();
+        throw new RangeError('too long');
+      }
+      chunks.push(value);
+    }
+    return new Uint8Array(await new Blob(chunks).arrayBuffer());
+  }
+
+  function base64url(bytes) {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000)
+      text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function fromBase64url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text)) throw new SyntaxError('not base64url');
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    return Uint8Array.from(binary, c => c.charCodeAt(0));
+  }
+
+  // The packed program of the page's link, or null; a link that is damaged or too
+  // long is said so in one line, and the system starts as it would without it.
+  async function programOfLink() {
+    const fragment = location.hash;
+    if (!fragment.startsWith(linkPrefix)) return null;
+    history.replaceState(null, '', location.pathname + location.search);
+    if (fragment.length > longestFragment) {
+      showNotice('Ссылка слишком длинная (больше 64 КБ): программа из неё не открыта.');
+      return null;
+    }
+    if (typeof DecompressionStream !== 'function') {
+      showNotice('Этот браузер не умеет открывать ссылки с программой.');
+      return null;
+    }
+    try {
+      return await squeezed(fromBase64url(fragment.slice(linkPrefix.length)),
+        new DecompressionStream('deflate-raw'));
+    } catch (error) {
+      showNotice(error instanceof RangeError
+        ? 'Программа в ссылке слишком длинная: она не открыта.'
+        : 'Ссылка повреждена: программа из неё не открыта.');
+      return null;
+    }
+  }
+
+  async function makeLink() {
+    if (!running || !Module.tivelkaApp) {
+      tell('Программа ещё не запущена.');
+      return;
+    }
+    if (typeof CompressionStream !== 'function') {
+      tell('Этот браузер не умеет делать ссылки с программой.');
+      return;
+    }
+    const box = Module._malloc(4);
+    const size = Module._tivelkaShareProgram(Module.tivelkaApp, box);
+    const packedAt = HEAPU32[box >> 2];
+    const packed = HEAPU8.slice(packedAt, packedAt + size);
+    Module._free(packedAt);
+    Module._free(box);
+    const compressed = await squeezed(packed, new CompressionStream('deflate-raw'));
+    const link = location.origin + location.pathname + linkPrefix + base64url(compressed);
+    $('link').value = link;
+    $('link-box').hidden = false;
+    $('link').select();
+    let copied = false;
+    if (navigator.clipboard && window.isSecureContext) {
+      try {
+        await navigator.clipboard.writeText(link);
+        copied = true;
+      } catch (error) {
+        copied = false;
+      }
+    }
+    tell(copied ? 'Ссылка скопирована в буфер обмена.' : 'Скопируйте ссылку из поля ниже.');
     term.focus();
+  }
+  $('share').addEventListener('click', makeLink);
+
+  // --- The one tab that owns drive C:. With Web Locks (secure pages) the owner
+  // holds a lock; without them, a lease in IndexedDB that the owner renews. Either
+  // way a second tab asks the owner over a BroadcastChannel to hand over: the owner
+  // saves what is unsaved beside its file, syncs the drive, stops, and lets go.
+  const lockName = 'tivelka-drive';
+  const leaseMs = 3000;
+  const pageId = Date.now().toString(36) + Math.random().toString(36).slice(2);
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(lockName) : null;
+  let letGo = null;  // ends this tab's hold on the drive
+
+  function openLeases() {
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open('tivelka-page', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('lease');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  // Takes or renews the lease: true when this tab holds it now.
+  async function takeLease() {
+    const db = await openLeases();
+    return new Promise(resolve => {
+      const transaction = db.transaction('lease', 'readwrite');
+      const store = transaction.objectStore('lease');
+      let taken = false;
+      const read = store.get('drive');
+      read.onsuccess = () => {
+        const lease = read.result;
+        const now = Date.now();
+        if (!lease || lease.owner === pageId || now - lease.at > leaseMs || lease.at > now) {
+          store.put({ owner: pageId, at: now }, 'drive');
+          taken = true;
+        }
+      };
+      transaction.oncomplete = () => { db.close(); resolve(taken); };
+      transaction.onerror = transaction.onabort = () => { db.close(); resolve(false); };
+    });
+  }
+
+  async function dropLease() {
+    const db = await openLeases();
+    await new Promise(resolve => {
+      const transaction = db.transaction('lease', 'readwrite');
+      const store = transaction.objectStore('lease');
+      const read = store.get('drive');
+      read.onsuccess = () => {
+        if (read.result && read.result.owner === pageId) store.delete('drive');
+      };
+      transaction.oncomplete = transaction.onerror = transaction.onabort = () => {
+        db.close();
+        resolve();
+      };
+    });
+  }
+
+  // Resolves once this tab owns the drive; `waiting()` runs if it must wait first.
+  async function ownDrive(waiting) {
+    if (navigator.locks && navigator.locks.request) {
+      const hold = options => new Promise(resolve => {
+        navigator.locks.request(lockName, options, lock => {
+          if (!lock) {
+            resolve(false);
+            return null;
+          }
+          resolve(true);
+          return new Promise(release => { letGo = release; });
+        });
+      });
+      if (await hold({ ifAvailable: true })) return 'locks';
+      waiting();
+      await hold({});
+      return 'locks';
+    }
+    if (!channel || typeof indexedDB === 'undefined') return 'alone';
+    try {
+      if (!(await takeLease())) {
+        waiting();
+        await new Promise(resolve => {
+          const retry = async () => {
+            if (await takeLease()) {
+              clearInterval(timer);
+              channel.removeEventListener('message', onReleased);
+              resolve();
+            }
+          };
+          const onReleased = event => { if (event.data.type === 'released') retry(); };
+          const timer = setInterval(retry, leaseMs / 6);
+          channel.addEventListener('message', onReleased);
+        });
+      }
+    } catch (error) {
+      return 'alone';
+    }
+    const renewal = setInterval(() => takeLease().catch(() => {}), leaseMs / 3);
+    letGo = () => {
+      clearInterval(renewal);
+      return dropLease();
+    };
+    window.addEventListener('pagehide', () => { if (letGo) letGo(); });
+    return 'lease';
+  }
+
+  function readText(address) {
+    let end = address;
+    while (HEAPU8[end] !== 0) ++end;
+    return new TextDecoder().decode(HEAPU8.subarray(address, end));
+  }
+
+  let handingOver = false;
+  async function handOver() {
+    if (handingOver) return;
+    handingOver = true;
+    let saved = '';
+    if (running && Module.tivelkaApp) {
+      const said = Module._tivelkaHandOver(Module.tivelkaApp);
+      saved = readText(said);
+      Module._free(said);
+    }
+    // A run in progress stops as Esc stops it; nothing more is read.
+    const busy = running && host.waiter === null;
+    stopped = true;
+    if (busy) {
+      host.input.push(encoder.encode(ESC));
+    }
+    running = false;
+    document.body.classList.add('stopped');
+    placeCursor();
+    if (Module.tivelkaSyncDrive) await Module.tivelkaSyncDrive();
+    showNotice('Тивелька перешла в другую вкладку этого браузера. ' + saved +
+        ' Чтобы вернуть её сюда, обновите страницу.');
+    if (letGo) await letGo();
+    letGo = null;
+    if (channel) channel.postMessage({ type: 'released', from: pageId });
+  }
+
+  if (channel) {
+    channel.addEventListener('message', event => {
+      if (event.data.type === 'handover' && event.data.from !== pageId && running) handOver();
+    });
+  }
+
+  $('take-over').addEventListener('click', () => {
+    if (channel) channel.postMessage({ type: 'handover', from: pageId });
+    $('take-over').disabled = true;
   });
 
-  // The screen as text, one string a row, for the page's tests.
+  // --- Offline: a service worker keeps the site where the browser allows one.
+  function offerOffline() {
+    if (!window.isSecureContext || !navigator.serviceWorker) return;
+    $('offline-note').hidden = true;
+    navigator.serviceWorker.register('service-worker.js').then(registration => {
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        if (!worker || !navigator.serviceWorker.controller) return;
+        worker.addEventListener('statechange', () => {
+          if (worker.state === 'activated')
+            showNotice('Готова новая версия Тивельки: обновите страницу, чтобы перейти на неё.');
+        });
+      });
+    }).catch(() => {});
+  }
+
+  // --- Start.
+
   function screenText() {
     const buffer = term.buffer.active;
     const rows = [];
@@ -197,32 +834,53 @@
     return rows;
   }
 
+  const ownership = { kind: null };
+
+  async function start() {
+    fitScreen();
+    term.focus();
+    offerOffline();
+    ownership.kind = await ownDrive(() => { $('owner').hidden = false; });
+    $('owner').hidden = true;
+    $('take-over').disabled = false;
+    const payload = await programOfLink();
+    running = true;
+    window.Module = {
+      tivelkaHost: host,
+      tivelkaSharedPayload: payload,
+      tivelkaLinkNote: showNotice,
+      tivelkaDriveChanged: listDrive,
+      preRun: [() => {
+        // The dissolve table comes along as a file of its own beside the program.
+        FS.mkdir('/data');
+        addRunDependency('RANDOM.ZKR');
+        fetch('RANDOM.ZKR')
+          .then(response => (response.ok ? response.arrayBuffer() : null))
+          .then(table => { if (table) FS.writeFile('/data/RANDOM.ZKR', new Uint8Array(table)); })
+          .catch(() => {})
+          .finally(() => removeRunDependency('RANDOM.ZKR'));
+      }],
+      onAbort(what) {
+        running = false;
+        tell('Программа остановилась из-за ошибки: ' + what);
+      },
+      print: text => console.log(text),
+      printErr: text => {
+        console.warn(text);
+        if (Module.tivelkaDriveNote) tell('Файлы C: не сохранятся: ' + Module.tivelkaDriveNote);
+      },
+    };
+    const script = document.createElement('script');
+    script.src = 'tivelka.js';
+    document.body.appendChild(script);
+  }
+
   window.tivelkaPage = {
-    term, host, timings, screenText, listDrive, upload,
+    term, host, timings, screenText, listDrive, upload, fitScreen, ownership,
+    renderer: () => renderer,
     isRunning: () => running,
     isWaitingForKey: () => host.waiter !== null,
   };
 
-  window.Module = {
-    tivelkaHost: host,
-    preRun: [() => {
-      // The dissolve table comes along as a file of its own beside the program.
-      FS.mkdir('/data');
-      addRunDependency('RANDOM.ZKR');
-      fetch('RANDOM.ZKR')
-        .then(response => (response.ok ? response.arrayBuffer() : null))
-        .then(table => { if (table) FS.writeFile('/data/RANDOM.ZKR', new Uint8Array(table)); })
-        .catch(() => {})
-        .finally(() => removeRunDependency('RANDOM.ZKR'));
-    }],
-    onAbort(what) {
-      running = false;
-      tell('Программа остановилась из-за ошибки: ' + what);
-    },
-    print: text => console.log(text),
-    printErr: text => {
-      console.warn(text);
-      if (Module.tivelkaDriveNote) tell('Файлы C: не сохранятся: ' + Module.tivelkaDriveNote);
-    },
-  };
+  start();
 })();

@@ -11,16 +11,21 @@ export const deadlineMs = 30000;
 
 const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 
+// Headless Chromium (CHROMIUM names it) with its profile in `profile`.
+export function launchBrowser(profile) {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+  });
+}
+
 // The page's server and a browser with its profile in `profileFolder`; `close()`
 // ends both.
 export async function openSite(site, profileFolder) {
   const server = await serve(site);
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: path.join(profileFolder, 'profile'),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-  });
+  const browser = await launchBrowser(path.join(profileFolder, 'profile'));
   const page = await browser.newPage();
   page.on('pageerror', error => console.error('page error:', error.message));
   return {
@@ -107,4 +112,20 @@ export async function translateForRun(page) {
   await page.keyboard.press('Enter');
   await waitForScreen(page, 'the translation', screenHas('Компиляция завершена успешно.'));
   await waitForKeyWait(page);
+}
+
+// Reloads the page as a user would and stays if the browser asks first: the kind of
+// the question ('beforeunload'), or 'no question' when none came in time.
+export async function reloadAndStay(page) {
+  const asked = new Promise(resolve => page.once('dialog', async dialog => {
+    const kind = dialog.type();
+    await dialog.dismiss();
+    resolve(kind);
+  }));
+  await page.evaluate(() => { setTimeout(() => location.reload(), 0); });
+  let timer;
+  const timeout = new Promise(resolve => { timer = setTimeout(resolve, deadlineMs, 'no question'); });
+  const answer = await Promise.race([asked, timeout]);
+  clearTimeout(timer);
+  return answer;
 }

@@ -2,7 +2,7 @@
 // (168 million instructions, nothing printed) typed into the editor,
 // translated, and run with F9; the time from the key that starts the run to the
 // result box, taken in the page. The native program's figure for the same loop comes
-// from `tivelka_bench` (interactiveRunCountingLoops runs a twentieth of it).
+// from `tivelka_bench --benchmark_filter=interactiveRun/countingLoopsTextView`.
 //   node run_speed.mjs SITE_FOLDER [ROUNDS]
 import fs from 'node:fs';
 import os from 'node:os';

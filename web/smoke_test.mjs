@@ -11,8 +11,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import {
-  deadlineMs, openSite, pressWith, screenHas, screenLacks, screenRows, translateForRun, typeText,
-  waitForMainScreen, waitForPage, waitForScreen,
+  deadlineMs, openSite, pressWith, reloadAndStay, screenHas, screenLacks, screenRows,
+  translateForRun, typeText, waitForMainScreen, waitForPage, waitForScreen,
 } from './page_driver.mjs';
 
 const site = process.argv[2] || fileURLToPath(new URL('../build/web/site', import.meta.url));
@@ -175,16 +175,7 @@ test('Esc stops an endless run while the screen follows it', async () => {
 });
 
 test('a reload with an unsaved text is asked about first, and staying keeps it', async () => {
-  const asked = new Promise(resolve => page.once('dialog', async dialog => {
-    const kind = dialog.type();
-    await dialog.dismiss();
-    resolve(kind);
-  }));
-  await page.evaluate(() => { setTimeout(() => location.reload(), 0); });
-  let timer;
-  const timeout = new Promise(resolve => { timer = setTimeout(resolve, deadlineMs, 'no question'); });
-  const answer = await Promise.race([asked, timeout]);
-  clearTimeout(timer);
+  const answer = await reloadAndStay(page);
   assert.equal(answer, 'beforeunload');
   await waitForScreen(page, 'the loop still in the editor', screenHas('JPNP N'));
   assert.equal(await page.evaluate(() => window.tivelkaPage.isRunning()), true);

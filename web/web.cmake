@@ -6,7 +6,8 @@
 set(TIVELKA_WEB_DIR ${PROJECT_SOURCE_DIR}/web)
 set(TIVELKA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(TIVELKA_XTERM_DIR ${TIVELKA_WEB_DIR}/node_modules/@xterm/xterm)
-if(NOT EXISTS ${TIVELKA_XTERM_DIR}/lib/xterm.js)
+set(TIVELKA_WEBGL_DIR ${TIVELKA_WEB_DIR}/node_modules/@xterm/addon-webgl)
+if(NOT EXISTS ${TIVELKA_XTERM_DIR}/lib/xterm.js OR NOT EXISTS ${TIVELKA_WEBGL_DIR}/lib/addon-webgl.js)
   message(FATAL_ERROR "xterm.js is missing: run `npm ci` in ${TIVELKA_WEB_DIR} (web.sh does)")
 endif()
 
@@ -37,6 +38,7 @@ target_link_options(tivelka PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
 set_target_properties(tivelka PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIVELKA_SITE_DIR})
 
@@ -54,8 +56,9 @@ add_custom_command(OUTPUT ${TIVELKA_DISSOLVE_TABLE}
 
 # The page and xterm.js beside the program.
 set(TIVELKA_PAGE_FILES
-  ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js
-  ${TIVELKA_XTERM_DIR}/lib/xterm.js ${TIVELKA_XTERM_DIR}/css/xterm.css)
+  ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js ${TIVELKA_WEB_DIR}/favicon.svg
+  ${TIVELKA_XTERM_DIR}/lib/xterm.js ${TIVELKA_XTERM_DIR}/css/xterm.css
+  ${TIVELKA_WEBGL_DIR}/lib/addon-webgl.js)
 set(TIVELKA_SITE_PAGE_FILES)
 foreach(file ${TIVELKA_PAGE_FILES})
   get_filename_component(name ${file} NAME)
@@ -67,30 +70,22 @@ endforeach()
 add_custom_target(site ALL DEPENDS ${TIVELKA_DISSOLVE_TABLE} ${TIVELKA_SITE_PAGE_FILES})
 add_dependencies(tivelka site)
 
+# The service worker, its cache named by the hash of everything above.
+find_program(TIVELKA_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(TIVELKA_SERVICE_WORKER ${TIVELKA_SITE_DIR}/service-worker.js)
+add_custom_command(OUTPUT ${TIVELKA_SERVICE_WORKER}
+  COMMAND ${TIVELKA_NODE} ${TIVELKA_WEB_DIR}/stamp_service_worker.mjs
+          ${TIVELKA_WEB_DIR}/service-worker.js ${TIVELKA_SITE_DIR}
+  DEPENDS tivelka ${TIVELKA_WEB_DIR}/service-worker.js ${TIVELKA_WEB_DIR}/stamp_service_worker.mjs
+          ${TIVELKA_DISSOLVE_TABLE} ${TIVELKA_SITE_PAGE_FILES}
+  COMMENT "Stamping the service worker")
+add_custom_target(service_worker ALL DEPENDS ${TIVELKA_SERVICE_WORKER})
+
 enable_testing()
 
-# The unit tests under node, on the machine's own file system. Left out: the tests
-# of the terminal session and of the emergency save on a terminal (a pseudo-terminal,
-# child processes), of the batch program (run as a process), the fuzz targets, and
-# the single tests below, which need child processes, FIFOs, devices or files past
-# 4 GiB (node's file system as the runtime reaches it has none of them, and neither
-# has the browser's) or a time zone from TZ (the runtime takes the host's local time
-# as it is), or modification times that the test sets (they do not come back through
-# node's file system).
-set(TIVELKA_WEB_TEST_EXCLUDED
-  FileIoTest.ReadsAtMostOneByteBeyondTheLimit
-  FileIoTest.ReadsRegularFilesOnlyAndNeverWaits
-  FileIoTest.EachKindOfTargetIsWrittenReplacedOrRefusedAsItShouldBe
-  FileIoTest.AFifoWithAReaderGetsTheBytesAndStaysAFifo
-  FileIoTest.FilesThatMayNotBeWrittenAreRefusedForAnUnprivilegedUser
-  FileIoTest.ASignalThatEndsTheProgramMidWriteRemovesTheTemporaryFile
-  ExactTransferTest.SizesAreSixtyFourBitAndLeaveThePosition
-  HostDirectoryTest.ANameFindsTheListedEntryOrNamesANewFile
-  SettingsTest.WhatIsNoFileIsRefusedWithoutWaiting
-  DosAttributes.ModificationTimesAreTakenInLocalTime
-  FileDialogTest.TheOpenDialogAsAWholeScreen
-  FileDialogTest.TypedNamesChooseCreateOrAreRefused)
-string(REPLACE ";" ":" TIVELKA_WEB_TEST_FILTER "${TIVELKA_WEB_TEST_EXCLUDED}")
+# The unit tests under node, on the machine's own file system. A test that needs
+# what node's file system lacks skips itself there with its reason (see
+# tests/support/browser_build.h).
 if(TIVELKA_TESTS)
   set(TIVELKA_GTEST_SOURCE /usr/src/googletest)
   if(EXISTS ${TIVELKA_GTEST_SOURCE}/CMakeLists.txt)
@@ -106,11 +101,15 @@ if(TIVELKA_TESTS)
     target_compile_options(tivelka_core_tested PUBLIC -fexceptions)
     file(GLOB_RECURSE TIVELKA_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
     # Left out by folder: the fuzz targets, the terminal session (a pseudo-terminal)
-    # and the command line (run as a process).
+    # and the command line (run as a process); and the tests that run a program on a
+    # pseudo-terminal, which need the terminal back end.
     list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/(fuzz|platform/terminal|batch)/")
-    list(REMOVE_ITEM TIVELKA_TEST_SOURCES
-      ${PROJECT_SOURCE_DIR}/tests/screens/editor/emergency_save_pty_test.cpp
-      ${PROJECT_SOURCE_DIR}/tests/shell/file_size_limit_test.cpp)
+    foreach(source ${TIVELKA_TEST_SOURCES})
+      file(STRINGS ${source} on_a_pty REGEX "^#include \"support/pty_child.h\"")
+      if(on_a_pty)
+        list(REMOVE_ITEM TIVELKA_TEST_SOURCES ${source})
+      endif()
+    endforeach()
     add_executable(tivelka_tests ${TIVELKA_TEST_SOURCES})
     target_link_libraries(tivelka_tests PRIVATE tivelka_core_tested gtest gtest_main)
     target_include_directories(tivelka_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -120,10 +119,8 @@ if(TIVELKA_TESTS)
       TIVELKA_BINARY="")
     target_link_options(tivelka_tests PRIVATE
       -fexceptions -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
-    find_program(TIVELKA_NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
     add_test(NAME web_unit_tests
-      COMMAND ${TIVELKA_NODE} --no-experimental-fetch $<TARGET_FILE:tivelka_tests>
-              --gtest_filter=-${TIVELKA_WEB_TEST_FILTER})
+      COMMAND ${TIVELKA_NODE} --no-experimental-fetch $<TARGET_FILE:tivelka_tests>)
     set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)
   else()
     message(STATUS "The GoogleTest sources are missing: the web tests are not built")

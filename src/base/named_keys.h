@@ -13,14 +13,14 @@ inline constexpr Key kEsc{27, scan::kEsc};
 inline constexpr Key kTab{9, scan::kTab};
 inline constexpr Key kBackspace{8, scan::kBackspace};
 inline constexpr Key kF1{0, scan::kF1};
-inline constexpr Key kF2{0, scan::kF1 + 1};
-inline constexpr Key kF3{0, scan::kF1 + 2};
-inline constexpr Key kF4{0, scan::kF1 + 3};
-inline constexpr Key kF5{0, scan::kF1 + 4};
-inline constexpr Key kF6{0, scan::kF1 + 5};
-inline constexpr Key kF7{0, scan::kF1 + 6};
-inline constexpr Key kF8{0, scan::kF1 + 7};
-inline constexpr Key kF9{0, scan::kF1 + 8};
+inline constexpr Key kF2{0, scan::kF2};
+inline constexpr Key kF3{0, scan::kF3};
+inline constexpr Key kF4{0, scan::kF4};
+inline constexpr Key kF5{0, scan::kF5};
+inline constexpr Key kF6{0, scan::kF6};
+inline constexpr Key kF7{0, scan::kF7};
+inline constexpr Key kF8{0, scan::kF8};
+inline constexpr Key kF9{0, scan::kF9};
 inline constexpr Key kF10{0, scan::kF10};
 inline constexpr Key kShiftF2{0, scan::kShiftF2, true};
 inline constexpr Key kShiftF8{0, scan::kShiftF8, true};
@@ -41,6 +41,11 @@ inline constexpr Key kCtrlPgUp{0, scan::kCtrlPgUp};
 inline constexpr Key kCtrlPgDn{0, scan::kCtrlPgDn};
 inline constexpr Key kCtrlIns{0, scan::kCtrlIns, false, true};
 inline constexpr Key kCtrlDel{0, scan::kCtrlDel, false, true};
+
+// Alt with a digit of the top row, which stands for a function key (Alt-0 for F10).
+constexpr Key altDigit(int digit) {
+  return Key{0, uint8_t(digit == 0 ? scan::kAlt0 : scan::kAlt1 + (digit - 1))};
+}
 
 // The same key with Shift held down.
 constexpr Key shifted(Key key) {

@@ -13,6 +13,7 @@
 #include "batch/batch_listing.h"
 #include "batch/batch_output.h"
 #include "batch/batch_run.h"
+#include "batch/grade_command.h"
 #include "translate/disassembler.h"
 
 namespace tivelka {
@@ -46,6 +47,16 @@ constexpr std::string_view kHelp =
     "      --dump: после вывода регистры и память.\n"
     "  tivelka disasm ОБРАЗ [-o ИСХОДНЫЙ]\n"
     "      листинг образа памяти; с -o - в файл исходного текста (CP866)\n"
+    "  tivelka grade ЗАДАНИЕ.toml ПРОГРАММА... [--csv ВЕДОМОСТЬ]\n"
+    "      исполняет каждую программу (*.ZKS или *.ZKB) на каждом случае задания и\n"
+    "      печатает по строке на случай: \"зачтено\" или \"не зачтено: ПРИЧИНА\",\n"
+    "      затем итог программы; программы - в заданном порядке. --csv: ведомость\n"
+    "      (ученик, зачтено, всего, по столбцу на случай). ЗАДАНИЕ - файл TOML:\n"
+    "      title, max-steps и случаи [[case]] с ключами name, set (как --set),\n"
+    "      keys (как --input), board (строки табло), cells (ячейки после\n"
+    "      выполнения, АА=ЧИСЛО) и end (finished, overflow, division-by-zero,\n"
+    "      input-ran-out). Коды завершения grade: 0 всё зачтено, 1 не всё,\n"
+    "      2 ошибка задания, ключей или вывода.\n"
     "  tivelka --keys               показывает, чем приходит каждая клавиша\n"
     "  tivelka --colours            показывает все 256 атрибутов цвета\n"
     "  tivelka --help | --version\n"
@@ -165,6 +176,7 @@ int runBatchCommand(int argc, char** argv) {
   if (command == "asm") return assembleCommand(words);
   if (command == "run") return runRunCommand(words);
   if (command == "disasm") return disassembleCommand(words);
+  if (command == "grade") return runGradeCommand(words);
   bool help = command == "--help" || command == "-h" || command == "help";
   bool takesNoWords = help || command == "--version" || command == "--keys" ||
                       command == "--colours" || command == "--colors";

@@ -15,64 +15,123 @@ namespace {
 // never more than the two bytes it is read as), after a byte order mark.
 constexpr std::size_t kSourceFileByteLimit = 3 * kSourceByteLimit + 3;
 
-void printPositionError(const std::string& path, SourcePosition at, std::string_view cp866Message) {
-  std::string line = path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-                     ": " + cp866ToUtf8(withoutLeadingBlanks(cp866Message)) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+FileProblem positionProblem(const std::string& path, SourcePosition at,
+                            std::string_view cp866Message) {
+  return {path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+              cp866ToUtf8(withoutLeadingBlanks(cp866Message)),
+          true};
 }
 
-// One line for a failed file operation: what the error box would say, or that the
-// name is a directory, and whether an overwritten file lost its old contents.
-void printFileFailure(const std::string& path, const FileResult& result) {
-  if (result.errorNumber == EISDIR) {
-    printProgramError(path + ": это директория.");
-    return;
-  }
+FileProblem fileProblem(const std::string& path, std::string_view cp866Message) {
+  return {path + ": " + cp866ToUtf8(withoutLeadingBlanks(cp866Message)), false};
+}
+
+// What the error box would say of a failed file operation, or that the name is a
+// directory, and whether an overwritten file lost its old contents.
+FileProblem fileFailure(const std::string& path, const FileResult& result) {
+  if (result.errorNumber == EISDIR) return {path + ": это директория.", false};
   std::string message(dosErrorMessage(result.error));
   if (result.oldFileMayBeDamaged)
     message += " Файл записывался на месте, его прежнее содержимое могло пострадать."_cp866;
-  printFileError(path, message);
+  return fileProblem(path, message);
+}
+
+// The bytes of a regular file, at most `byteLimit` + 1 of them (more tells that the
+// file is too long), or nothing after recording why not.
+std::optional<std::string> readUpToLimit(const std::string& path, std::size_t byteLimit,
+                                         FileProblem& problem) {
+  PosixFileSystem files;
+  FileContents file = readWholeFile(files, path, byteLimit);
+  if (file.result.ok) return std::move(file.bytes);
+  problem = fileFailure(path, file.result);
+  return std::nullopt;
+}
+
+void printFileFailure(const std::string& path, const FileResult& result) {
+  printFileProblem(fileFailure(path, result));
+}
+
+template <class T>
+std::optional<T> printingProblem(std::optional<T> result, const FileProblem& problem) {
+  if (!result) printFileProblem(problem);
+  return result;
 }
 
 }  // namespace
 
-std::optional<std::string> loadSourceFile(const std::string& path, SourceEncoding encoding) {
-  PosixFileSystem files;
-  FileContents file = readWholeFile(files, path, kSourceFileByteLimit);
-  if (!file.result.ok) {
-    printFileFailure(path, file.result);
+void printFileProblem(const FileProblem& problem) {
+  if (!problem.atPosition) {
+    printProgramError(problem.text);
+    return;
+  }
+  std::string line = problem.text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::optional<std::string> readInputFile(const std::string& path, std::size_t byteLimit,
+                                         FileProblem& problem) {
+  std::optional<std::string> bytes = readUpToLimit(path, byteLimit, problem);
+  if (bytes && bytes->size() > byteLimit) {
+    problem = fileProblem(path, dosErrorMessage(kErrorSourceTooLong));
     return std::nullopt;
   }
-  bool cutShort = file.bytes.size() > kSourceFileByteLimit &&
-                  file.bytes.find(kEndOfText) == std::string::npos;
+  return bytes;
+}
+
+bool isImageFileName(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string extension(path.substr(path.size() - 4));
+  upperCaseCp866(extension);
+  return extension == ".ZKB";
+}
+
+std::optional<std::string> readSourceFile(const std::string& path, SourceEncoding encoding,
+                                          FileProblem& problem) {
+  std::optional<std::string> bytes = readUpToLimit(path, kSourceFileByteLimit, problem);
+  if (!bytes) return std::nullopt;
+  bool cutShort =
+      bytes->size() > kSourceFileByteLimit && bytes->find(kEndOfText) == std::string::npos;
   if (cutShort) {
-    printFileError(path, dosErrorMessage(kErrorSourceTooLong));
+    problem = fileProblem(path, dosErrorMessage(kErrorSourceTooLong));
     return std::nullopt;
   }
-  DecodedSource decoded = decodeSource(file.bytes, encoding);
+  DecodedSource decoded = decodeSource(*bytes, encoding);
   if (decoded.error != SourceDecodingError::none) {
-    printPositionError(path, decoded.errorAt, sourceDecodingMessage(decoded.error));
+    problem = positionProblem(path, decoded.errorAt, sourceDecodingMessage(decoded.error));
     return std::nullopt;
   }
   if (decoded.text.size() > kSourceByteLimit) {
-    printFileError(path, dosErrorMessage(kErrorSourceTooLong));
+    problem = fileProblem(path, dosErrorMessage(kErrorSourceTooLong));
     return std::nullopt;
   }
   return decoded.text + kEndOfText;
+}
+
+std::optional<std::string> loadSourceFile(const std::string& path, SourceEncoding encoding) {
+  FileProblem problem;
+  return printingProblem(readSourceFile(path, encoding, problem), problem);
 }
 
 std::optional<TranslatedSource> readAndTranslateSource(const std::string& path,
                                                        SourceEncoding encoding) {
   std::optional<std::string> text = loadSourceFile(path, encoding);
   if (!text) return std::nullopt;
-  TranslatedSource translated{std::move(*text), {}};
+  return translatedText(std::move(*text));
+}
+
+TranslatedSource translatedText(std::string text) {
+  TranslatedSource translated{std::move(text), {}};
   translated.assembly = assembleSource(translated.text);
   return translated;
 }
 
+FileProblem translationProblem(const std::string& path, const TranslatedSource& translated) {
+  return positionProblem(path, sourcePosition(translated.text, translated.assembly.errorPosition),
+                         assemblerErrorMessage(translated.assembly.error));
+}
+
 void printTranslationError(const std::string& path, const TranslatedSource& translated) {
-  printPositionError(path, sourcePosition(translated.text, translated.assembly.errorPosition),
-                     assemblerErrorMessage(translated.assembly.error));
+  printFileProblem(translationProblem(path, translated));
 }
 
 std::optional<TranslatedSource> translateSourceFile(const std::string& path,
@@ -85,16 +144,27 @@ std::optional<TranslatedSource> translateSourceFile(const std::string& path,
   return translated;
 }
 
-std::optional<MemoryCells> loadImageFile(const std::string& path) {
-  PosixFileSystem files;
-  FileContents file = readWholeFile(files, path, kCodeImageBytes);
-  if (!file.result.ok) {
-    printFileFailure(path, file.result);
-    return std::nullopt;
-  }
-  std::optional<MemoryCells> memory = memoryFromImageBytes(file.bytes);
-  if (!memory) printFileError(path, dosErrorMessage(kErrorWrongImageLength));
+std::optional<MemoryCells> readImageFile(const std::string& path, FileProblem& problem) {
+  std::optional<std::string> bytes = readUpToLimit(path, kCodeImageBytes, problem);
+  if (!bytes) return std::nullopt;
+  std::optional<MemoryCells> memory = memoryFromImageBytes(*bytes);
+  if (!memory) problem = fileProblem(path, dosErrorMessage(kErrorWrongImageLength));
   return memory;
+}
+
+std::optional<MemoryCells> loadImageFile(const std::string& path) {
+  FileProblem problem;
+  return printingProblem(readImageFile(path, problem), problem);
+}
+
+std::optional<MemoryCells> readProgramMemory(const std::string& path, FileProblem& problem) {
+  if (isImageFileName(path)) return readImageFile(path, problem);
+  std::optional<std::string> text = readSourceFile(path, SourceEncoding::detected, problem);
+  if (!text) return std::nullopt;
+  TranslatedSource translated = translatedText(std::move(*text));
+  if (translated.assembly.succeeded()) return translated.assembly.memory;
+  problem = translationProblem(path, translated);
+  return std::nullopt;
 }
 
 bool writeOutputFile(const std::string& path, std::string_view bytes, const std::string& input) {

@@ -20,8 +20,28 @@ namespace tivelka {
 // with CR LF line ends, before its final 0x1A.
 inline constexpr std::size_t kSourceByteLimit = 20000;
 
+// Why a file could not be used, one line in UTF-8: "FILE: MESSAGE", or
+// "FILE:LINE:COLUMN: MESSAGE" for a place in a source text. The commands print it on
+// standard error (the first form after "tivelka: "); the grader gives it as a reason.
+struct FileProblem {
+  std::string text;
+  bool atPosition = false;
+};
+void printFileProblem(const FileProblem& problem);
+
+// The bytes of a regular file of at most `byteLimit` bytes, or nothing after
+// recording why not (a longer file is "Файл очень длинный.").
+std::optional<std::string> readInputFile(const std::string& path, std::size_t byteLimit,
+                                         FileProblem& problem);
+
+// Whether a file named on the command line is a memory image (".ZKB" in any case)
+// rather than a source text.
+bool isImageFileName(std::string_view path);
+
 // The text of a source file as the assembler reads it (code page 866 with a final
-// 0x1A), or nothing after printing why not.
+// 0x1A), or nothing after printing (or, in the first form, recording) why not.
+std::optional<std::string> readSourceFile(const std::string& path, SourceEncoding encoding,
+                                          FileProblem& problem);
 std::optional<std::string> loadSourceFile(const std::string& path, SourceEncoding encoding);
 
 // A source text and its translation, which may have failed.
@@ -34,15 +54,24 @@ struct TranslatedSource {
 // the file could not be read. A failed translation's error is not printed yet.
 std::optional<TranslatedSource> readAndTranslateSource(const std::string& path,
                                                        SourceEncoding encoding);
+// A text as the assembler reads it and its translation.
+TranslatedSource translatedText(std::string text);
 // "FILE:LINE:COLUMN: MESSAGE" of a failed translation.
+FileProblem translationProblem(const std::string& path, const TranslatedSource& translated);
 void printTranslationError(const std::string& path, const TranslatedSource& translated);
 
 // The successful translation of a source file, or nothing after printing the error.
 std::optional<TranslatedSource> translateSourceFile(const std::string& path,
                                                     SourceEncoding encoding);
 
-// The memory of an image file of exactly 512 bytes, or nothing after printing why not.
+// The memory of an image file of exactly 512 bytes, or nothing after printing (or
+// recording) why not.
+std::optional<MemoryCells> readImageFile(const std::string& path, FileProblem& problem);
 std::optional<MemoryCells> loadImageFile(const std::string& path);
+
+// The memory that "run" starts from for this file, an image or a source text read
+// as its contents say and translated, or nothing after recording why not.
+std::optional<MemoryCells> readProgramMemory(const std::string& path, FileProblem& problem);
 
 // The output name that stands for standard output.
 inline constexpr std::string_view kStandardOutputName = "-";

@@ -60,4 +60,13 @@ std::optional<uint8_t> BatchInput::next() {
   }
 }
 
+std::optional<Key> BatchInput::nextKey() {
+  std::optional<uint8_t> character = next();
+  if (!character) {
+    ranOut_ = true;
+    return std::nullopt;
+  }
+  return Key{*character, 0};
+}
+
 }  // namespace tivelka

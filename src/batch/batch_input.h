@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "base/key.h"
+
 namespace tivelka {
 
 class BufferedOutput;
@@ -23,6 +25,10 @@ class BatchInput {
 
   // The next character, or nothing when the input has run out.
   std::optional<uint8_t> next();
+  // The next character as the key IN reads; nothing, and ranOut() from then on, when
+  // the input has run out.
+  std::optional<Key> nextKey();
+  bool ranOut() const { return ranOut_; }
 
  private:
   BatchInput(std::string text, BufferedOutput* output) : text_(std::move(text)), output_(output) {}
@@ -34,6 +40,7 @@ class BatchInput {
   std::size_t at_ = 0;
   BufferedOutput* output_;  // null for a fixed text
   bool skipLineFeed_ = false;
+  bool ranOut_ = false;
 };
 
 }  // namespace tivelka

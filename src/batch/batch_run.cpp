@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/decoded_run.h"
 #include "machine/instruction_set.h"
 #include "machine/run_messages.h"
 #include "base/cp866.h"
@@ -18,54 +19,40 @@
 namespace tivelka {
 namespace {
 
-// The board's lines go to standard output, IN reads the batch input; the run stops
-// before a breakpoint and once the output has failed.
-struct BatchRunHooks : MachineHooks {
+// The board's lines go to standard output, IN reads the batch input; the run ends
+// once the output has failed.
+struct BatchRunHooks : DecodedRunHooks {
   BufferedOutput& output;
   BatchInput& input;
-  // The cells to stop before: the breakpoints, or every cell after a failed write.
-  // One look-up a step, so that a run without either costs next to nothing.
-  std::array<bool, kMemoryCells> stopBefore;
-  bool inputRanOut = false;
 
-  BatchRunHooks(BufferedOutput& out, BatchInput& in, const std::array<bool, kMemoryCells>& stops)
-      : output(out), input(in), stopBefore(stops) {}
+  BatchRunHooks(BufferedOutput& out, BatchInput& in) : output(out), input(in) {}
 
-  bool stopBeforeFetch(const MachineState& state) { return stopBefore[state.instructionRegister]; }
-  void stopIfOutputFailed() {
-    if (output.failed()) stopBefore.fill(true);
-  }
+  bool endLoopNow() const { return output.failed(); }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
-    switch (operation) {
-      case boardInteger: output.line(formatInteger(accumulator)); break;
-      case boardReal: output.line(formatReal(accumulator)); break;
-      case boardHex: output.line(formatHexWord(accumulator)); break;
-      case boardBinary: output.line(formatBinary(accumulator)); break;
-      case boardClear: return;
+    if (operation == boardInteger) {  // the commonest line, formatted without a string
+      char text[kIntegerTextLength];
+      output.line(std::string_view(text, formatIntegerInto(accumulator, text)));
+    } else if (std::optional<std::string> line = batchBoardLine(operation, accumulator)) {
+      output.line(*line);
     }
-    stopIfOutputFailed();
   }
-  std::optional<Key> readKey() {
-    std::optional<uint8_t> character = input.next();
-    if (!character) {
-      inputRanOut = true;
-      return std::nullopt;
-    }
-    return Key{*character, 0};
-  }
+  std::optional<Key> readKey() { return input.nextKey(); }
 };
 
+// A traced run goes step by step: it stops before a breakpoint, and before every cell
+// once a write has failed.
 struct TracingRunHooks : BatchRunHooks {
   TraceWriter& trace;
+  std::array<bool, kMemoryCells> stopBefore;
 
   TracingRunHooks(BufferedOutput& out, BatchInput& in, const std::array<bool, kMemoryCells>& stops,
                   TraceWriter& writer)
-      : BatchRunHooks(out, in, stops), trace(writer) {}
+      : BatchRunHooks(out, in), trace(writer), stopBefore(stops) {}
 
-  void instructionFetched(const MachineState& state) {
-    trace.instructionFetched(state);
-    stopIfOutputFailed();
+  bool stopBeforeFetch(const MachineState& state) {
+    return stopBefore[state.instructionRegister] || output.failed();
   }
+  void instructionFetched(const MachineState& state) { trace.instructionFetched(state); }
 };
 
 // The memory to run and, for a source, the line of each cell.
@@ -123,14 +110,9 @@ void printStatusLine(std::string_view cp866Text) {
   printUtf8StatusLine(cp866ToUtf8(withoutLeadingBlanks(cp866Text)));
 }
 
-// How the run ended, beyond the machine's status.
-enum class RunEnd { machineStatus, noInput, breakpoint };
-
-template <class Hooks>
-RunEnd runWithHooks(MachineState& machine, Hooks& hooks, const RunRequest& request) {
-  startRun(machine);
-  runSteps(machine, hooks, request.stepLimit);
-  if (hooks.inputRanOut) return RunEnd::noInput;
+// How the run ended, once it has.
+RunEnd runEnd(MachineState& machine, const BatchRunHooks& hooks, const RunRequest& request) {
+  if (hooks.input.ranOut()) return RunEnd::noInput;
   // A breakpoint counts also where the step limit ran out right before it.
   if (machine.status == statusRunning && request.breakpoints[machine.instructionRegister])
     return RunEnd::breakpoint;
@@ -138,20 +120,39 @@ RunEnd runWithHooks(MachineState& machine, Hooks& hooks, const RunRequest& reque
   return RunEnd::machineStatus;
 }
 
-RunEnd runProgram(MachineState& machine, BufferedOutput& output, const RunRequest& request,
-                  const CellSourceLines& sourceLines) {
+}  // namespace
+
+RunEnd runBatchProgram(MachineState& machine, BufferedOutput& output, const RunRequest& request,
+                       const CellSourceLines& sourceLines) {
   BatchInput input = request.inputText ? BatchInput::fromText(*request.inputText)
                                        : BatchInput::fromStandardInput(output);
+  startRun(machine);
   if (!request.trace) {
-    BatchRunHooks hooks(output, input, request.breakpoints);
-    return runWithHooks(machine, hooks, request);
+    BatchRunHooks hooks(output, input);
+    DecodedProgram program(machine.memory, &request.breakpoints);
+    runDecoded(machine, program, hooks, request.stepLimit);
+    return runEnd(machine, hooks, request);
   }
   TraceWriter trace(output, sourceLines);
   TracingRunHooks hooks(output, input, request.breakpoints, trace);
-  return runWithHooks(machine, hooks, request);
+  runSteps(machine, hooks, request.stepLimit);
+  return runEnd(machine, hooks, request);
 }
 
-}  // namespace
+std::optional<std::string> batchBoardLine(BoardOperation operation, uint16_t accumulator) {
+  switch (operation) {
+    case boardInteger: return formatInteger(accumulator);
+    case boardReal: return formatReal(accumulator);
+    case boardHex: return formatHexWord(accumulator);
+    case boardBinary: return formatBinary(accumulator);
+    case boardClear: break;
+  }
+  return std::nullopt;
+}
+
+std::string stepLimitMessage(std::string_view limit) {
+  return "Достигнут предел числа команд (" + std::string(limit) + ").";
+}
 
 int runRunCommand(std::span<char* const> words) {
   std::optional<RunRequest> request = understoodRunRequest(words);
@@ -163,22 +164,21 @@ int runRunCommand(std::span<char* const> words) {
   machine.memory = program->memory;
   for (auto [address, word] : request->cellsToSet) machine.memory[address] = word;
   BufferedOutput output(stdout);
-  RunEnd end = runProgram(machine, output, *request, program->sourceLines);
+  RunEnd end = runBatchProgram(machine, output, *request, program->sourceLines);
 
   // A breakpoint always shows the dump; --dump shows it however else the run ended.
   if (end == RunEnd::breakpoint || request->dump) printDump(output, machine);
   // A failed output has stopped the run, which then has nothing more to say.
   if (!finishOutput(output)) return runExitFileError;
   switch (end) {
-    case RunEnd::noInput: printStatusLine("Нет ввода для IN."_cp866); return runExitNoInput;
+    case RunEnd::noInput: printUtf8StatusLine(std::string(kNoInputMessage)); return runExitNoInput;
     case RunEnd::breakpoint:
       printUtf8StatusLine("Остановка в ячейке " + formatHexByte(machine.instructionRegister) + ".");
       return runExitBreakpoint;
     case RunEnd::machineStatus: break;
   }
   if (machine.status == statusInterrupted)
-    printUtf8StatusLine("Достигнут предел числа команд (--max-steps=" +
-                        std::to_string(request->stepLimit) + ").");
+    printUtf8StatusLine(stepLimitMessage("--max-steps=" + std::to_string(request->stepLimit)));
   printStatusLine(runShortMessage(machine.status));
   return exitStatusOf(machine.status);
 }

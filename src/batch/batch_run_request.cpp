@@ -6,6 +6,7 @@
 
 #include "base/cp866.h"
 #include "batch/batch_arguments.h"
+#include "batch/batch_files.h"
 #include "batch/batch_output.h"
 #include "translate/assembler.h"
 #include "translate/number_notation.h"
@@ -21,13 +22,6 @@ constexpr OptionDescription kRunOptions[] = {{"--input", true},
                                             {"--dump", false},
                                             {"--utf8", false},
                                             {"--cp866", false}};
-
-bool endsWithImageExtension(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string extension(path.substr(path.size() - 4));
-  upperCaseCp866(extension);
-  return extension == ".ZKB";
-}
 
 // The --max-steps value: a decimal number that fits 64 bits; records the error in
 // `arguments` when the text is none.
@@ -50,19 +44,19 @@ uint64_t stepLimit(const std::string& text, ParsedArguments& arguments) {
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A cell address of two hexadecimal digits, in either case; records the error in
-// `arguments` (named by `what`) when the text is none.
+// `error` (named by `what`) when the text is none.
 std::optional<uint8_t> cellAddress(std::string_view text, const std::string& what,
-                                   ParsedArguments& arguments) {
+                                   std::string& error) {
   unsigned value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
   bool digitsOnly = !text.empty() && end == text.data() + text.size() &&
                     text.find_first_of("+-") == std::string_view::npos;
-  if (digitsOnly && (error == std::errc::result_out_of_range || value >= kMemoryCells)) {
-    arguments.fail(what + ": ячейки " + std::string(text) + " нет, адреса памяти от 00 до FF");
+  if (digitsOnly && (failure == std::errc::result_out_of_range || value >= kMemoryCells)) {
+    error = what + ": ячейки " + std::string(text) + " нет, адреса памяти от 00 до FF";
     return std::nullopt;
   }
-  if (!digitsOnly || error != std::errc() || text.size() != 2) {
-    arguments.fail(what + ": адрес ячейки - две шестнадцатеричные цифры, а не " + quoted(text));
+  if (!digitsOnly || failure != std::errc() || text.size() != 2) {
+    error = what + ": адрес ячейки - две шестнадцатеричные цифры, а не " + quoted(text);
     return std::nullopt;
   }
   return static_cast<uint8_t>(value);
@@ -73,49 +67,44 @@ std::string numberMessage(AssemblerError error) {
   return cp866ToUtf8(withoutLeadingBlanks(assemblerErrorMessage(error)));
 }
 
-// A value of "--set" in a notation of DW; the letters in either case.
-std::optional<uint16_t> cellValue(std::string text, const std::string& what,
-                                  ParsedArguments& arguments) {
+// A value in a notation of DW; the letters in either case.
+std::optional<uint16_t> cellValue(std::string text, const std::string& what, std::string& error) {
   if (text.empty()) {
-    arguments.fail(what + ": " + numberMessage(asmNoNumber));
+    error = what + ": " + numberMessage(asmNoNumber);
     return std::nullopt;
   }
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   NumberOperand operand = parseNumberOperand(text);
   if (operand.error == operandNone) return operand.word;
-  arguments.fail(what + ": " +
-                 numberMessage(operand.error == operandOutOfRange ? asmNumberTooLarge
-                                                                  : asmNotANumber));
+  error = what + ": " +
+          numberMessage(operand.error == operandOutOfRange ? asmNumberTooLarge : asmNotANumber);
   return std::nullopt;
 }
 
 void readBreakpoints(ParsedArguments& arguments, RunRequest& request) {
   for (const std::string& text : arguments.values("--break")) {
-    std::optional<uint8_t> address = cellAddress(text, "--break " + text, arguments);
-    if (!address) return;
+    std::string error;
+    std::optional<uint8_t> address = cellAddress(text, "--break " + text, error);
+    if (!address) {
+      arguments.fail(error);
+      return;
+    }
     if (request.breakpoints[*address]) arguments.fail("--break " + text + " указан дважды");
     request.breakpoints[*address] = true;
   }
 }
 
 void readCellsToSet(ParsedArguments& arguments, RunRequest& request) {
-  std::array<bool, kMemoryCells> set{};
+  CellSettingReader reader("--set");
   for (const std::string& text : arguments.values("--set")) {
-    std::string what = "--set " + text;
-    std::size_t equals = text.find('=');
-    if (equals == std::string::npos) {
-      arguments.fail("--set ждёт ЯЧЕЙКА=ЧИСЛО, а не " + quoted(text));
+    std::string error;
+    if (!reader.add(text, error)) {
+      arguments.fail(error);
       return;
     }
-    std::optional<uint8_t> address = cellAddress(text.substr(0, equals), what, arguments);
-    std::optional<uint16_t> value =
-        address ? cellValue(text.substr(equals + 1), what, arguments) : std::nullopt;
-    if (!value) return;
-    if (set[*address]) arguments.fail("--set: ячейка " + text.substr(0, equals) + " задана дважды");
-    set[*address] = true;
-    request.cellsToSet.emplace_back(*address, *value);
   }
+  request.cellsToSet = reader.settings;
 }
 
 // Whether the --input text has a key for each of its characters; prints the error
@@ -131,6 +120,26 @@ bool inputTextUsable(const std::string& text) {
 
 }  // namespace
 
+bool CellSettingReader::add(const std::string& text, std::string& error) {
+  std::string what = optionName_ + " " + text;
+  std::size_t equals = text.find('=');
+  if (equals == std::string::npos) {
+    error = optionName_ + " ждёт ЯЧЕЙКА=ЧИСЛО, а не " + quoted(text);
+    return false;
+  }
+  std::optional<uint8_t> address = cellAddress(text.substr(0, equals), what, error);
+  std::optional<uint16_t> value =
+      address ? cellValue(text.substr(equals + 1), what, error) : std::nullopt;
+  if (!value) return false;
+  if (named_[*address]) {
+    error = optionName_ + ": ячейка " + text.substr(0, equals) + " задана дважды";
+    return false;
+  }
+  named_[*address] = true;
+  settings.emplace_back(*address, *value);
+  return true;
+}
+
 std::optional<RunRequest> understoodRunRequest(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, kRunOptions);
   arguments.requireOneFile("run");
@@ -140,7 +149,7 @@ std::optional<RunRequest> understoodRunRequest(std::span<char* const> words) {
     request.stepLimit = stepLimit(*text, arguments);
   readBreakpoints(arguments, request);
   readCellsToSet(arguments, request);
-  request.image = arguments.files.size() == 1 && endsWithImageExtension(arguments.files[0]);
+  request.image = arguments.files.size() == 1 && isImageFileName(arguments.files[0]);
   for (std::string_view option : {"--utf8", "--cp866"})
     if (request.image && arguments.has(option))
       arguments.fail("ключ " + std::string(option) + " не относится к образу памяти");

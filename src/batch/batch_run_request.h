@@ -29,6 +29,22 @@ struct RunRequest {
   bool dump = false;
 };
 
+// The cells that "--set" (or a grading task) names, read one "AA=VALUE" at a time: a
+// cell of two hexadecimal digits, a value in a notation of DW (letters in either
+// case, no labels), each cell once. The errors name the option as given.
+class CellSettingReader {
+ public:
+  explicit CellSettingReader(std::string optionName) : optionName_(std::move(optionName)) {}
+  // Adds one setting; false after recording in `error` why the text is none.
+  bool add(const std::string& text, std::string& error);
+
+  std::vector<std::pair<uint8_t, uint16_t>> settings;  // in the order added
+
+ private:
+  std::string optionName_;
+  std::array<bool, kMemoryCells> named_{};
+};
+
 // The request, or nothing after printing (one line) why the words are not understood.
 std::optional<RunRequest> understoodRunRequest(std::span<char* const> words);
 

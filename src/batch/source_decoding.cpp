@@ -5,6 +5,7 @@
 
 #include "editor/editor_port.h"
 #include "base/cp866.h"
+#include "base/source_text.h"
 
 namespace tivelka {
 namespace {
@@ -31,19 +32,6 @@ bool looksLikeUtf8(std::string_view bytes) {
   return multiByte;
 }
 
-// Appends one character, making CR LF of every line end: a CR gets its LF at once,
-// and an LF right after a CR (its own or one added) is the same line end.
-void appendCharacter(std::string& text, char byte, bool& afterReturn) {
-  bool lineFeedOfReturn = afterReturn && byte == '\n';
-  afterReturn = byte == '\r';
-  if (lineFeedOfReturn) return;
-  if (byte == '\r' || byte == '\n') {
-    text += "\r\n";
-    return;
-  }
-  text += byte;
-}
-
 DecodedSource failure(DecodedSource decoded, SourceDecodingError error) {
   decoded.error = error;
   decoded.errorAt = sourcePosition(decoded.text, decoded.text.size());
@@ -53,8 +41,8 @@ DecodedSource failure(DecodedSource decoded, SourceDecodingError error) {
 DecodedSource decodeCp866(std::string_view bytes) {
   DecodedSource decoded;
   decoded.text.reserve(bytes.size() + bytes.size() / 16);
-  bool afterReturn = false;
-  for (char byte : bytes) appendCharacter(decoded.text, byte, afterReturn);
+  LineEndPairing pairing;
+  for (char byte : bytes) pairing.append(decoded.text, byte);
   return decoded;
 }
 
@@ -87,13 +75,13 @@ DecodedSource decodeUtf8Text(std::string_view utf8) {
   DecodedSource decoded;
   decoded.readAsUtf8 = true;
   decoded.text.reserve(utf8.size() + utf8.size() / 16);
-  bool afterReturn = false;
+  LineEndPairing pairing;
   while (!utf8.empty()) {
     Utf8Step step = decodeUtf8(utf8);
     if (!isWellFormed(step)) return failure(std::move(decoded), SourceDecodingError::malformedUtf8);
     std::optional<uint8_t> byte = sourceByte(step.code);
     if (!byte) return failure(std::move(decoded), SourceDecodingError::outsideCodePage);
-    appendCharacter(decoded.text, static_cast<char>(*byte), afterReturn);
+    pairing.append(decoded.text, static_cast<char>(*byte));
     utf8.remove_prefix(step.length);
   }
   return decoded;

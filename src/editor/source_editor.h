@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/editor_port.h"
+#include "base/editor_colors.h"
 #include "base/screen_cells.h"
 
 namespace tivelka {
@@ -32,21 +33,6 @@ inline constexpr int kFilePathBytes = 80;
 
 // The change flags: low byte unsaved, high byte untranslated.
 inline constexpr uint16_t kChangedAll = kChangedSinceSaved | kChangedSinceTranslated;
-
-// The editor's nine attribute slots.
-enum EditorColorSlot : size_t {
-  slotFrame = 0,  // frame, change mark, status
-  slotTitle = 1,
-  slotText = 2,
-  slotBlock = 3,
-  slotScrollThumb = 4,  // scroll bar arrows and thumb
-  slotScrollTrack = 5,
-  slotUnused = 6,
-  slotMessage = 7,
-  slotExecLine = 8,
-};
-inline constexpr std::array<TextAttr, 9> kDefaultEditorColors = {0x1F, 0x1F, 0x1E, 0x71, 0x31,
-                                                                 0x31, 0x12, 0x4F, 0x20};
 
 enum class MarkFollows : uint8_t { markBeg, markEnd };
 enum class EditPlace : uint8_t { before, inside, after, none };
@@ -82,7 +68,7 @@ struct SourceEditor {
   int32_t WIN_Y = 2;
   int32_t WIN_W = 64;
   int32_t WIN_H = 16;
-  std::array<TextAttr, 9> COLORS = kDefaultEditorColors;
+  std::array<TextAttr, kEditorColorSlots> COLORS = kDefaultEditorColors;
   std::array<char, kTextBufferBytes> TEXT_BUF{kEndOfText};
   int32_t TEXT_ADR = 0;
   int32_t MAX_SIZE = kTextCapacity;

@@ -56,6 +56,54 @@ template <class Hooks>
     state.status = statusFinished;
 }
 
+// The results of the arithmetic that does not fit in a line, as values: both run
+// loops store them.
+
+constexpr EncodedReal realSum(uint16_t accumulator, uint16_t operand) {
+  RealParts a = decodeReal(accumulator);
+  RealParts b = decodeReal(operand);
+  RealParts sum = a;
+  if (a.mantissa == 0) {
+    sum = b;
+  } else if (b.mantissa != 0) {
+    if (a.exponent < b.exponent) std::swap(a, b);
+    int shift = a.exponent - b.exponent;
+    if (shift < 3) {
+      for (; shift > 0; --shift) {
+        a.mantissa *= 10;
+        --a.exponent;
+      }
+      a.mantissa += b.mantissa;
+    }
+    sum = a;
+  }
+  return realWord(sum.mantissa, sum.exponent);
+}
+
+constexpr EncodedReal realProduct(uint16_t accumulator, uint16_t operand) {
+  RealParts a = decodeReal(accumulator);
+  RealParts b = decodeReal(operand);
+  return realWord(a.mantissa * b.mantissa, a.exponent + b.exponent);
+}
+
+// 1/a for a non-zero mantissa, rounded half up to three places.
+constexpr EncodedReal reciprocalOf(RealParts a) {
+  int quotient = floorDivide(1000, a.mantissa);
+  if (floorRemainder(1000, a.mantissa) >= floorDivide(a.mantissa, 2)) ++quotient;
+  return realWord(quotient, -a.exponent - 3);
+}
+
+// The accumulator after an instruction of the sign and shift group.
+constexpr uint16_t signShifted(uint8_t operation, uint16_t accumulator) {
+  switch (operation) {
+    case signNegate: return accumulator ^ kSignBit;
+    case signAbsolute: return accumulator & 0x7FF;
+    case shiftRight: return accumulator >> 1;
+    case shiftLeft: return (accumulator << 1) & kWordMask;
+    default: return accumulator;
+  }
+}
+
 namespace instruction {
 
 template <class Hooks>
@@ -73,36 +121,13 @@ inline void store(MachineState& state, Hooks& hooks) {
 
 template <class Hooks>
 inline void realAdd(MachineState& state, Hooks&) {
-  RealParts a = decodeReal(state.accumulator);
-  RealParts b = decodeReal(state.addressRegister);
-  RealParts sum = a;
-  if (a.mantissa == 0) {
-    sum = b;
-  } else if (b.mantissa != 0) {
-    if (a.exponent < b.exponent) std::swap(a, b);
-    int shift = a.exponent - b.exponent;
-    if (shift < 3) {
-      for (; shift > 0; --shift) {
-        a.mantissa *= 10;
-        --a.exponent;
-      }
-      a.mantissa += b.mantissa;
-    }
-    sum = a;
-  }
-  encodeReal(state, sum.mantissa, sum.exponent);
+  storeReal(state, realSum(state.accumulator, state.addressRegister));
   advanceInstruction(state);
 }
 
 template <class Hooks>
 inline void signShift(MachineState& state, Hooks&) {
-  switch (state.operand) {
-    case signNegate: state.accumulator ^= kSignBit; break;
-    case signAbsolute: state.accumulator &= 0x7FF; break;
-    case shiftRight: state.accumulator >>= 1; break;
-    case shiftLeft: state.accumulator = (state.accumulator << 1) & kWordMask; break;
-    default: break;
-  }
+  state.accumulator = signShifted(state.operand, state.accumulator);
   advanceInstruction(state);
 }
 
@@ -113,9 +138,7 @@ inline void jump(MachineState& state, Hooks&) {
 
 template <class Hooks>
 inline void realMultiply(MachineState& state, Hooks&) {
-  RealParts a = decodeReal(state.accumulator);
-  RealParts b = decodeReal(state.addressRegister);
-  encodeReal(state, a.mantissa * b.mantissa, a.exponent + b.exponent);
+  storeReal(state, realProduct(state.accumulator, state.addressRegister));
   advanceInstruction(state);
 }
 
@@ -126,9 +149,7 @@ inline void reciprocal(MachineState& state, Hooks&) {
     state.status = statusDivideByZero;
     return;
   }
-  int quotient = floorDivide(1000, a.mantissa);
-  if (floorRemainder(1000, a.mantissa) >= floorDivide(a.mantissa, 2)) ++quotient;
-  encodeReal(state, quotient, -a.exponent - 3);
+  storeReal(state, reciprocalOf(a));
   advanceInstruction(state);
 }
 

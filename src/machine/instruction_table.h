@@ -18,6 +18,12 @@ enum class OperandKind : uint8_t {
   fixed,   // no operand; the field selects the operation within its group (NEG, IPRT)
 };
 
+// Whether the operand field holds a cell address, which a program names by a label:
+// in parentheses for a memory operand, bare for a jump.
+constexpr bool operandIsAddress(OperandKind kind) {
+  return kind == OperandKind::memory || kind == OperandKind::jump;
+}
+
 struct InstructionInfo {
   std::string_view mnemonic;
   uint16_t word;  // with operand field 00 where the operand is an address or unused

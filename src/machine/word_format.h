@@ -45,8 +45,12 @@ constexpr uint16_t integerWord(int value) {
 
 // Stores an integer result in the accumulator; out of range it reports overflow
 // and leaves the accumulator as it was.
+constexpr bool integerInRange(int value) {
+  return value <= kIntegerLimit && value >= -kIntegerLimit;
+}
+
 constexpr void encodeInteger(MachineState& state, int value) {
-  if (value > kIntegerLimit || value < -kIntegerLimit) {
+  if (!integerInRange(value)) {
     state.status = statusOverflow;
     return;
   }
@@ -88,10 +92,13 @@ constexpr EncodedReal realWord(int mantissa, int exponent) {
 
 // Stores a real result in the accumulator; an exponent above 7 stores the result
 // with exponent 7 and reports overflow.
-constexpr void encodeReal(MachineState& state, int mantissa, int exponent) {
-  EncodedReal result = realWord(mantissa, exponent);
+constexpr void storeReal(MachineState& state, EncodedReal result) {
   state.accumulator = result.word;
   if (result.overflow) state.status = statusOverflow;
+}
+
+constexpr void encodeReal(MachineState& state, int mantissa, int exponent) {
+  storeReal(state, realWord(mantissa, exponent));
 }
 
 }  // namespace tivelka

@@ -71,18 +71,24 @@ void Console::copyDissolvePass(int pass) {
 // copy has caught up with the clock.
 void Console::dissolveToScreen() {
   drawDeferred();
+  // The passes keep the timer's pace, but a frame shows all that fell due since the
+  // one before it: a terminal shows no more than a frame a present interval.
   const uint64_t start = backend_.nowMicroseconds();
-  for (int pass = 0; pass < kDissolvePasses; ++pass) {
-    const uint64_t due = start + dissolveTickTime(pass + 1);
+  const uint64_t end = start + dissolveTickTime(kDissolvePasses);
+  uint64_t shown = start;
+  for (int pass = 0; pass < kDissolvePasses;) {
+    const uint64_t due = std::min(shown + kPresentIntervalMicroseconds, end);
     uint64_t now = backend_.nowMicroseconds();
     if (now < due) {
       backend_.sleepUntil(due);
       now = due;
     }
-    copyDissolvePass(pass);
+    for (; pass < kDissolvePasses && start + dissolveTickTime(pass + 1) <= now; ++pass)
+      copyDissolvePass(pass);
     // A damaged table still ends with the whole back buffer shown.
-    if (pass == kDissolvePasses - 1) state_.screen = state_.backBuffer;
+    if (pass == kDissolvePasses) state_.screen = state_.backBuffer;
     presentAt(now);
+    shown = now;
   }
 }
 
@@ -338,9 +344,9 @@ namespace {
 // Many terminals keep F10 (and some F1) for their own menus, so Alt-1 ... Alt-9 and
 // Alt-0 stand for F1 ... F10 wherever a key is read.
 Key withFunctionKeyAlias(Key key) {
-  constexpr uint8_t kAlt1 = 0x78, kAlt0 = 0x81;
-  if (key.character == 0 && key.scanCode >= kAlt1 && key.scanCode <= kAlt0 && !key.pasted)
-    key.scanCode = static_cast<uint8_t>(scan::kF1 + (key.scanCode - kAlt1));
+  if (key.character == 0 && key.scanCode >= scan::kAlt1 && key.scanCode <= scan::kAlt0 &&
+      !key.pasted)
+    key.scanCode = static_cast<uint8_t>(scan::kF1 + (key.scanCode - scan::kAlt1));
   return key;
 }
 

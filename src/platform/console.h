@@ -58,8 +58,13 @@ constexpr std::array<uint16_t, kScreenCells> inOrderDissolveTable() {
 // How often the console looks at the screen and the keyboard on its own.
 inline constexpr uint64_t kPresentIntervalMicroseconds = 16667;  // about 60 a second
 inline constexpr uint64_t kKeyPollIntervalMicroseconds = 1000;
+// The frames of a dissolve that keeps its pace: one a present interval, the last when
+// the last pass falls due.
+inline constexpr int kDissolveFrames = static_cast<int>(
+    (dissolveTickTime(kDissolvePasses) + kPresentIntervalMicroseconds - 1) /
+    kPresentIntervalMicroseconds);
 // `keyPressed` reads the clock only every so many calls while it is called rapidly.
-inline constexpr uint32_t kMaxClockStride = 128;
+inline constexpr uint32_t kMaxClockStride = 1024;
 
 // Drawing that a screen holds back for speed and writes out only when the cells can
 // be seen: before the visible screen is shown, dissolved into, copied or saved under
@@ -107,7 +112,8 @@ class Console {
   // Screen and mode.
   void setVideoMode(int mode);  // clears both buffers, cursor to (0,0)
   int getVideoMode() const { return state_.videoMode; }
-  void enableBrightBackgrounds() {}  // bit 7 is always a bright background here
+  // Does nothing: every back end already shows attribute bit 7 as a bright background.
+  void enableBrightBackgrounds() {}
 
   // Draw target and presentation.
   void drawToScreen() { state_.drawTarget = DrawTarget::screen; }
@@ -173,6 +179,12 @@ class Console {
 
   // Keyboard.
   bool keyPressed();  // cheap enough to call after every emulated instruction
+  // How many more `keyPressed` calls will answer false without looking at the clock
+  // or the keyboard; a run may make that many at once with `countQuietKeyChecks`.
+  uint32_t quietKeyChecks() const {
+    return state_.keyKnownWaiting ? 0 : state_.clockStride - 1 - state_.callsSinceClockRead;
+  }
+  void countQuietKeyChecks(uint32_t calls) { state_.callsSinceClockRead += calls; }
   // Asks the back end now, without the pacing of `keyPressed`: for an editor that
   // draws only when no typed-ahead key is waiting.
   bool keyWaitingNow();

@@ -1,7 +1,7 @@
 #pragma once
 // What the console layer needs of the machine it runs on: a place to show the
-// visible screen, a source of keys, a steady clock and a bell. There are two back
-// ends: the real terminal and a headless one for tests.
+// visible screen, a source of keys, a steady clock and a bell. There are three back
+// ends: the real terminal, the browser's page and a headless one for tests.
 
 #include <cstdint>
 

@@ -10,11 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ending_signals.h"
+
 namespace tivelka {
 namespace {
-
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE, SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -117,13 +116,13 @@ void printEmergencyNote() {
 
 void installEmergencyCleanupHandlers() {
   if (cleanup.handlersInstalled.exchange(true)) return;
-  for (int signal : kEndingSignals) {
+  for (int signal : kEndRequestSignals) {
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
-    for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+    for (int other : kEndRequestSignals) sigaddset(&action.sa_mask, other);
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
   }

@@ -43,7 +43,8 @@ void installEmergencyCleanupHandlers();
 // (RLIMIT_FSIZE, `ulimit -f`) then fails with EFBIG, which the file layer reports as
 // a full disk, instead of ending the program with the text unsaved. The emergency
 // save's writes fail the same way. The signal stays among the ending signals of the
-// handlers above and of the terminal session, for a process that does not ignore it.
+// handlers above and of the terminal session (ending_signals.h), for a process that
+// does not ignore it.
 void ignoreFileSizeLimitSignal();
 
 }  // namespace tivelka

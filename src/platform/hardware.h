@@ -65,9 +65,10 @@ class HardwareProbe {
   virtual MouseFindings probeMouse() = 0;
 };
 
-// A terminal always offers the colour text screen: 80386 or better, VGA adapter with a
-// VGA colour display, and no mouse (the keyboard is the only input).
-class TerminalHardwareProbe : public HardwareProbe {
+// What both programs run on, a terminal or the browser's page, always offers the
+// colour text screen: 80386 or better, VGA adapter with a VGA colour display, and no
+// mouse (the keyboard is the only input).
+class FixedHardwareProbe : public HardwareProbe {
  public:
   CpuClass probeCpu() override { return CpuClass::cpu80386; }
   VideoAdapter probeAdapter() override { return VideoAdapter::adapterVga; }

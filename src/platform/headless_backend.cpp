@@ -63,7 +63,6 @@ Key HeadlessBackend::takeKey() {
 }
 
 uint64_t HeadlessBackend::nowMicroseconds() {
-  ++clockQueries_;
   const uint64_t now = now_;
   now_ += clockStep_;
   return now;
@@ -71,9 +70,7 @@ uint64_t HeadlessBackend::nowMicroseconds() {
 
 void HeadlessBackend::sleepUntil(uint64_t deadline) {
   ++sleeps_;
-  if (deadline <= now_) return;
-  slept_ += deadline - now_;
-  now_ = deadline;
+  if (deadline > now_) now_ = deadline;
 }
 
 void HeadlessBackend::pushKeys(std::initializer_list<Key> keys) {

@@ -61,8 +61,6 @@ class HeadlessBackend : public ConsoleBackend {
   void advanceClock(uint64_t microseconds) { now_ += microseconds; }
   void setClockStep(uint64_t microsecondsPerQuery) { clockStep_ = microsecondsPerQuery; }
   int sleeps() const { return sleeps_; }
-  uint64_t sleptMicroseconds() const { return slept_; }
-  int clockQueries() const { return clockQueries_; }
 
   // What was shown.
   const ScreenCells& screen() const { return screen_; }
@@ -80,8 +78,6 @@ class HeadlessBackend : public ConsoleBackend {
   uint64_t now_ = 0;
   uint64_t clockStep_ = kDefaultClockStep;
   int sleeps_ = 0;
-  uint64_t slept_ = 0;
-  int clockQueries_ = 0;
   ScreenCells screen_{};
   CursorView cursor_;
   int presents_ = 0;

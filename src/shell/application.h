@@ -54,6 +54,8 @@ struct Application {
   MachineState machine;
   // The memory image file that F2 writes.
   CodeFileName codeFile;
+  // Which working mode runs: the code editor's (true) or the text editor's.
+  bool codeModeActive = false;
   // The code editor's page and cursor, and whether memory holds unsaved edits.
   MemoryEditor memoryEditor;
   // The processor-state window's last fetch.

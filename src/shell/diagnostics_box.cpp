@@ -28,17 +28,17 @@ void line(Console& console, const std::string& text) {
 void showDiagnosticsBox(Application& app) {
   Windows windows = app.windows();
   Console& console = app.console;
-  windows.openFramedWindow({.rect = centredRect(kBoxWidth, kBoxHeight),
-                            .frameAttr = kFrameAttr,
-                            .bodyAttr = static_cast<TextAttr>(kTextBackground * 16 + kTextForeground),
-                            .hideCursor = false});
+  const ScopedWindow window(
+      windows, {.rect = centredRect(kBoxWidth, kBoxHeight),
+                .frameAttr = kFrameAttr,
+                .bodyAttr = static_cast<TextAttr>(kTextBackground * 16 + kTextForeground),
+                .hideCursor = false});
   line(console, "VIDEO_MODE = " + std::to_string(console.getVideoMode()) + " ");
   line(console, " DEPTH = " + std::to_string(app.windowStack.usedBytes()) + " ");
   line(console, " TERM = " + shownValue(app.terminal.name) + " ");
   line(console, " SIZE = " + std::to_string(app.terminal.columns) + "x" +
                     std::to_string(app.terminal.rows) + " ");
   console.waitKey();
-  windows.closeWindow();
 }
 
 }  // namespace tivelka

@@ -11,7 +11,7 @@ bool exitProgram(Shell& shell) {
   Application& app = shell.app;
   if (askWarning(shell.windows, app.warningBoxes.leaveProgram) != WarningAnswer::kYes)
     return false;
-  if (shell.textEditor.editorRequest(reqOfferSave) == offerCancelled) return false;
+  if (editorRequest(shell.textEditor, reqOfferSave) == offerCancelled) return false;
   if (!offerToSaveCode(shell)) return false;
   removeClipFileAtExit(*app.fileSystem, app.sourceFiles.clipFile);
   shutdownFileServices(app.fileServices);

@@ -34,14 +34,16 @@ int runSystem(Application& app, HardwareProbe& probe, const std::string& dataDir
     return kExitStartupRefused;
   }
   Shell shell(app);
-  shell.textEditor.editorRequest(reqClear);
+  editorRequest(shell.textEditor, reqClear);
   if (startFile) takeStartFile(shell, *startFile);
   revealMainScreen(shell);
   showAboutBox(shell.windows);
   bool codeModeFirst = startFile && startFile->kind == StartFileKind::memoryImage;
   for (;;) {
+    app.codeModeActive = false;
     if (!codeModeFirst && runTextMode(shell) == ModeStep::endProgram) break;
     codeModeFirst = false;
+    app.codeModeActive = true;
     if (runCodeMode(shell) == ModeStep::endProgram) break;
   }
   app.console.present();

@@ -80,7 +80,7 @@ void revealMainScreen(Shell& shell) {
   drawMenuBar(console, app.menus.textBar);
   console.window().scrollAtBottom = false;
   drawMenuBar(console, app.menus.textStatus);
-  shell.textEditor.editorRequest(reqDraw);
+  editorRequest(shell.textEditor, reqDraw);
   drawProcessorWindow(shell.windows);
   drawDisplayBoard(shell.windows);
   console.drawToScreen();
@@ -120,26 +120,26 @@ ModeStep codeExitCode(Shell& shell, EditorExitCode code) {
 ModeStep textMenuCommand(Shell& shell) {
   Application& app = shell.app;
   TextEditor& editor = shell.textEditor;
-  enableEditItems(app.menus, editor.editorRequest(reqBlockLength) != 0,
-                  editor.editorRequest(reqClipSize) != 0);
+  enableEditItems(app.menus, editorRequest(editor, reqBlockLength) != 0,
+                  editorRequest(editor, reqClipSize) != 0);
   const CommandCode command = chooseCommand(shell, app.menus.textBar);
   if (std::optional<ModeStep> common = commonMenuCommand(shell, command)) return *common;
   switch (command) {
-    case cmdNewFile: editor.editorRequest(reqNew); break;
-    case cmdOpenFile: editor.editorRequest(reqOpen); break;
-    case cmdSave: editor.editorRequest(reqSave); break;
-    case cmdSaveAs: editor.editorRequest(reqSaveAs); break;
-    case cmdCut: editor.editorRequest(reqCut); break;
-    case cmdCopy: editor.editorRequest(reqCopy); break;
-    case cmdPaste: editor.editorRequest(reqPaste); break;
-    case cmdDeleteBlock: editor.editorRequest(reqDeleteBlock); break;
+    case cmdNewFile: editorRequest(editor, reqNew); break;
+    case cmdOpenFile: editorRequest(editor, reqOpen); break;
+    case cmdSave: editorRequest(editor, reqSave); break;
+    case cmdSaveAs: editorRequest(editor, reqSaveAs); break;
+    case cmdCut: editorRequest(editor, reqCut); break;
+    case cmdCopy: editorRequest(editor, reqCopy); break;
+    case cmdPaste: editorRequest(editor, reqPaste); break;
+    case cmdDeleteBlock: editorRequest(editor, reqDeleteBlock); break;
     case cmdCompile: compile(shell); break;
     case cmdRun: runInTextView(shell); break;
     case cmdDebug: stepInTextView(shell); break;
     case cmdCodeEditor: return ModeStep::switchMode;
     case cmdDecompile:
       // The text is now another one, under its new name: the whole window shows it.
-      if (decompileToEditor(editor, app.machine)) editor.editorRequest(reqDraw);
+      if (decompileToEditor(editor, app.machine)) editorRequest(editor, reqDraw);
       break;
     default: break;
   }
@@ -181,12 +181,12 @@ ModeStep runTextMode(Shell& shell) {
   console.copyScreenToBackBuffer();
   console.drawToBackBuffer();
   console.window().scrollAtBottom = false;
-  shell.textEditor.editorRequest(reqDraw);
+  editorRequest(shell.textEditor, reqDraw);
   console.drawToScreen();
   console.hideCursor();
   console.dissolveToScreen();
   return modeLoop([&shell] {
-    return textExitCode(shell, EditorExitCode(shell.textEditor.editorRequest(reqEdit)));
+    return textExitCode(shell, EditorExitCode(editorRequest(shell.textEditor, reqEdit)));
   });
 }
 

@@ -12,12 +12,12 @@ namespace tivelka {
 
 namespace {
 
-enum StatementKind : uint8_t { stmtFixed, stmtMemory, stmtJump, stmtDW, stmtENT, stmtDS };
+enum StatementKind : uint8_t { stmtInstruction, stmtDW, stmtENT, stmtDS };
 
-// What a keyword begins: an instruction with its word, or a directive.
+// What a keyword begins: an instruction with its row of the table, or a directive.
 struct Keyword {
   StatementKind kind;
-  uint16_t word;
+  const InstructionInfo* instruction = nullptr;
 };
 
 struct Directive {
@@ -28,16 +28,6 @@ struct Directive {
 constexpr std::array<Directive, 3> kDirectives = {{
     {"DW", stmtDW}, {"ENT", stmtENT}, {"DS", stmtDS}}};
 
-constexpr StatementKind statementKind(OperandKind operand) {
-  switch (operand) {
-    case OperandKind::memory: return stmtMemory;
-    case OperandKind::jump: return stmtJump;
-    case OperandKind::unused:
-    case OperandKind::fixed: break;
-  }
-  return stmtFixed;
-}
-
 constexpr unsigned kMemoryEnd = 256;  // the location counter after the last cell
 
 // A word is a keyword when it has 2 to 4 characters that equal an instruction's
@@ -46,9 +36,9 @@ std::optional<Keyword> findKeyword(const Lexeme& lexeme) {
   if (lexeme.kind != lexWord || lexeme.length < 2 || lexeme.length > kLongestMnemonic)
     return std::nullopt;
   if (const InstructionInfo* instruction = findInstruction(lexeme.view()))
-    return Keyword{statementKind(instruction->operand), instruction->word};
+    return Keyword{stmtInstruction, instruction};
   for (const Directive& directive : kDirectives)
-    if (lexeme.view() == directive.keyword) return Keyword{directive.kind, 0};
+    if (lexeme.view() == directive.keyword) return Keyword{directive.kind};
   return std::nullopt;
 }
 
@@ -147,11 +137,18 @@ class Assembler {
     }
   }
 
+  void translateInstruction(const InstructionInfo& instruction) {
+    switch (instruction.operand) {
+      case OperandKind::memory: return memoryInstruction(instruction.word);
+      case OperandKind::jump: return jumpInstruction(instruction.word);
+      case OperandKind::unused:
+      case OperandKind::fixed: return emit(instruction.word);
+    }
+  }
+
   void translateStatement(const Keyword& keyword) {
     switch (keyword.kind) {
-      case stmtFixed: return emit(keyword.word);
-      case stmtMemory: return memoryInstruction(keyword.word);
-      case stmtJump: return jumpInstruction(keyword.word);
+      case stmtInstruction: return translateInstruction(*keyword.instruction);
       case stmtDW: return defineWords();
       case stmtDS: return reserveWords();
       case stmtENT: return setEntry();

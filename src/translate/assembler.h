@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/machine_state.h"
+
 namespace tivelka {
 
 inline constexpr int kEntryCell = 0;        // holds the entry address (ENT)
@@ -42,11 +44,11 @@ std::string_view assemblerErrorMessage(int code);
 
 struct AssemblyResult {
   // Every cell 0 where nothing was emitted; cell 0 holds the entry address.
-  std::array<uint16_t, 256> memory{};
+  MemoryCells memory{};
   // Per cell, 1 + the text position of the lexeme last read when the cell was
   // emitted; 0 for cells nothing was emitted into. After a failed first pass these
   // are the first pass's cells, whose words are placeholders.
-  std::array<uint16_t, 256> sourceOffset{};
+  std::array<uint16_t, kMemoryCells> sourceOffset{};
   // 1 + the text position of the ENT whose address cell 0 holds; 0 without one.
   uint16_t entrySourceOffset = 0;
   bool secondPassRan = false;  // the first pass found no error

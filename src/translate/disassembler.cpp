@@ -63,9 +63,9 @@ void disassembleCell(std::string& listing, unsigned address, uint16_t word, bool
     appendLine(listing, label, instructionText(word), dataText(word));
 }
 
-std::string disassembleMemory(const std::array<uint16_t, 256>& memory) {
+std::string disassembleMemory(const MemoryCells& memory) {
   std::string listing;
-  listing.reserve(256 * 40);
+  listing.reserve(kMemoryCells * 40);
   unsigned entry = memory[0];
   for (unsigned address = 1; address < memory.size(); ++address) {
     if (address == entry) appendLine(listing, "", "ENT ", "Точка входа в программу"_cp866);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/machine_state.h"
+
 namespace tivelka {
 
 inline constexpr std::size_t kCommentColumn = 20;
@@ -25,6 +27,6 @@ void disassembleCell(std::string& listing, unsigned address, uint16_t word, bool
 
 // The full listing of a memory image as a source text: code page 866, CR LF lines,
 // ended by 0x1A. An entry line stands before the cell that cell 0 names.
-std::string disassembleMemory(const std::array<uint16_t, 256>& memory);
+std::string disassembleMemory(const MemoryCells& memory);
 
 }  // namespace tivelka

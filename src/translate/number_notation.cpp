@@ -107,9 +107,23 @@ std::string formatHexWord(uint16_t word) {
   return std::string(digits, 3);
 }
 
+std::size_t formatIntegerInto(uint16_t word, char* text) {
+  char digits[4];
+  std::size_t count = 0;
+  unsigned magnitude = word & 0x7FF;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::size_t length = 0;
+  if (word & kSignBit) text[length++] = '-';
+  while (count > 0) text[length++] = digits[--count];
+  return length;
+}
+
 std::string formatInteger(uint16_t word) {
-  std::string magnitude = std::to_string(word & 0x7FF);
-  return (word & kSignBit) ? "-" + magnitude : magnitude;
+  char text[kIntegerTextLength];
+  return std::string(text, formatIntegerInto(word, text));
 }
 
 std::string formatReal(uint16_t word) {

@@ -6,6 +6,7 @@
 // A machine word is a 12-bit value held in a 16-bit cell. Formatters read only the
 // low bits they show, so a cell with bits 12-15 set formats by its low 12 bits.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ std::string formatHexDigit(unsigned value);  // low 4 bits, "0".."F"
 std::string formatHexByte(unsigned value);   // low 8 bits, two digits
 std::string formatHexWord(uint16_t word);    // low 12 bits, three digits
 std::string formatInteger(uint16_t word);    // sign-magnitude: "5", "-5", "-0", "-2047"
+// The same text into `text`, which holds kIntegerTextLength bytes; returns its length.
+inline constexpr std::size_t kIntegerTextLength = 5;
+std::size_t formatIntegerInto(uint16_t word, char* text);
 std::string formatReal(uint16_t word);       // "2e-1", "-68e3", "0e-0"
 std::string formatBinary(uint16_t word);     // twelve digits, bit 11 first
 

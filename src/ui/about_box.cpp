@@ -7,8 +7,6 @@
 namespace tivelka {
 namespace {
 
-enum AboutRole : size_t { aboutFrame = 0, aboutBody = 2 };
-
 constexpr ScreenRect kAboutBoxRect = growRect(rectFromSize(15, 4, 37, 12));
 constexpr int kTitleColumn = 11;
 
@@ -16,23 +14,18 @@ constexpr int kTitleColumn = 11;
 
 void showAboutBox(Windows& windows) {
   Console& console = windows.console();
-  if (!windows.openFramedWindow({.rect = kAboutBoxRect,
-                                 .frameAttr = DialogColors[aboutFrame],
-                                 .titleAttr = DialogColors[aboutFrame],
-                                 .bodyAttr = DialogColors[aboutBody],
-                                 .title = " О программе "_cp866,
-                                 .titleColumn = kTitleColumn,
-                                 .hideCursor = false})) {
-    windows.closeWindow();
-    return;
-  }
+  const ScopedWindow window(windows, {.rect = kAboutBoxRect,
+                                      .frameAttr = DialogColors[dialogFrame],
+                                      .titleAttr = DialogColors[dialogFrame],
+                                      .bodyAttr = DialogColors[dialogBody],
+                                      .title = " О программе "_cp866,
+                                      .titleColumn = kTitleColumn,
+                                      .hideCursor = false});
+  if (!window.opened()) return;
   console.putTextAt(10, 1, "Ракс \"Тивелька\""_cp866);
   console.putTextAt(12, 2, "Версия 1.0"_cp866);
   const Button ok{.x = 12, .y = 9, .text = "    ~O~k    "};
   runButton(windows, ok);
-  windows.beginScreenUpdate();
-  windows.closeWindow();
-  windows.endScreenUpdate();
 }
 
 }  // namespace tivelka

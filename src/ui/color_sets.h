@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 
+#include "base/editor_colors.h"
 #include "base/screen_cells.h"
 
 namespace tivelka {
@@ -41,7 +42,6 @@ inline constexpr TextAttr kWarning[] = {0x7F, 0x70, 0x07, 0x70, 0x20, 0x1E};
 inline constexpr TextAttr kNumberError[] = {0x40, 0x4F, 0x07};
 inline constexpr TextAttr kMemoryEditor[] = {0x81, 0x8E, 0x87, 0x8E, 0x8F};
 inline constexpr TextAttr kDisplayBoard[] = {0x84, 0x8E, 0x87, 0x87};
-inline constexpr TextAttr kEditor[] = {0x1F, 0x1F, 0x1E, 0x71, 0x31, 0x31, 0x12, 0x4F, 0x20};
 inline constexpr TextAttr kHelp[] = {0x7F, 0x7F, 0x07, 0x13, 0x13, 0x70, 0x7E, 0x74, 0x7A, 0x7F};
 inline constexpr TextAttr kCompileInfo[] = {0x7F, 0x70, 0x7E, 0x70, 0x00};
 inline constexpr TextAttr kProcessorWindow[] = {0x2F, 0x20, 0x2F};
@@ -50,39 +50,121 @@ inline constexpr TextAttr kRunStatus[] = {0x70, 0x70};
 inline constexpr TextAttr kBreakpoint[] = {0x5F, 0x5F};
 }  // namespace colour_tables
 
-// File dialogs, directories window, About box, number-entry dialog. 0 frame and the
-// About and directories titles, 1 file dialog title, 2 body, 3 input field, 4 input
-// field all selected, 5 input field end marks, 6 file list, 7 selected entry with
-// focus, 8 without focus, 9 list scroll bar arrows and thumb, 10 its track, 11 list
-// column separator, 12 file information lines, 13-16 buttons (text, hot letter,
-// focused text, focused hot letter), 17 label, 18 label hot letter, 19 focused
-// label, 20 focused label hot letter.
+// Each set's roles are named beside it. Scroll bars, gauges and buttons take the part
+// of a set from their first role on, and have roles of their own within it.
+
+// Scroll bar part of a set.
+enum ScrollBarRole : size_t { scrollBarArrows = 0, scrollBarTrack = 1 };  // arrows and thumb
+// Gauge part of a set.
+enum GaugeRole : size_t { gaugeEmpty = 0, gaugeFilled = 1 };
+// Button part of a set.
+enum ButtonRole : size_t { buttonText = 0, buttonHot = 1, buttonFocused = 2, buttonFocusedHot = 3 };
+
+// File dialogs, directories window, About box, number-entry dialog.
+enum DialogRole : size_t {
+  dialogFrame = 0,  // also the About and directories titles
+  dialogTitle = 1,  // the file dialog title
+  dialogBody = 2,
+  dialogField = 3,
+  dialogFieldSelected = 4,  // the input field all selected
+  dialogFieldEnds = 5,      // the input field end marks
+  dialogList = 6,
+  dialogSelectedWithFocus = 7,
+  dialogSelected = 8,   // the selected entry without focus
+  dialogScrollBar = 9,  // the list scroll bar: arrows and thumb, then track
+  dialogListSeparator = 11,
+  dialogInformation = 12,  // the file information lines
+  dialogButtons = 13,      // text, hot letter, focused text, focused hot letter
+  dialogLabel = 17,
+  dialogLabelHot = 18,
+  dialogActiveLabel = 19,
+  dialogActiveLabelHot = 20,
+};
 inline constexpr ColorSet DialogColors{colour_tables::kDialog};
-inline constexpr size_t kDialogButtonColors = 13;  // buttons take the set from here
-// Menu bar and status line: 0 text, 1 highlighted item, 2 hot letter, 3 hot letter
-// in the highlighted item.
+
+// Menu bar and status line.
+enum MenuBarRole : size_t { barText = 0, barHighlight = 1, barHot = 2, barHotHighlight = 3 };
 inline constexpr ColorSet MenuBarColors{colour_tables::kMenuBar};
-// Pull-down menus: 0 frame and margins, 1 item, 2 hot letter, 3 disabled item,
-// 4 its hot letter, 5 selected item, 6 its hot letter.
+
+// Pull-down menus.
+enum MenuRole : size_t {
+  menuOutside = 0,  // frame and margins
+  menuItem = 1,
+  menuHot = 2,
+  menuDisabled = 3,
+  menuDisabledHot = 4,
+  menuSelected = 5,
+  menuSelectedHot = 6,
+};
 inline constexpr ColorSet MenuColors{colour_tables::kMenu};
-// Warning box: 0 frame, 1 title, 2 shadow, 3 body and button row, 4 button,
-// 5 selected button.
+
+// Warning box.
+enum WarningRole : size_t {
+  warningFrame = 0,
+  warningTitle = 1,
+  warningShadow = 2,
+  warningBody = 3,  // also the button row
+  warningButton = 4,
+  warningCurrentButton = 5,
+};
 inline constexpr ColorSet WarningColors{colour_tables::kWarning};
-// Number message box: 0 frame, 1 text, 2 unused.
+
+// Number message box; its third attribute is unused.
+enum NumberErrorRole : size_t { numberErrorFrame = 0, numberErrorText = 1 };
 inline constexpr ColorSet NumberErrorColors{colour_tables::kNumberError};
+
+// Memory editor window and popup.
+enum MemoryRole : size_t {
+  memoryFrame = 0,
+  memoryTitle = 1,
+  memoryBody = 2,
+  memoryAddress = 3,
+  memoryValue = 4,
+};
 inline constexpr ColorSet MemoryEditorColors{colour_tables::kMemoryEditor};
-// Display board: 0 frame, 1 title, 2 board text.
+
+// Display board; its fourth attribute is unused.
+enum BoardRole : size_t { boardFrame = 0, boardTitle = 1, boardText = 2 };
 inline constexpr ColorSet DisplayBoardColors{colour_tables::kDisplayBoard};
-inline constexpr ColorSet EditorColors{colour_tables::kEditor};
-// Help pages; 2 is their shadow.
+
+// The source editor's starting colours; its roles are `EditorColorSlot`.
+inline constexpr ColorSet EditorColors{kDefaultEditorColors};
+
+// Help pages.
+enum HelpColorSlot : size_t {
+  helpSlotFrame = 0,
+  helpSlotTitle = 1,
+  helpSlotShadow = 2,
+  helpSlotScrollBar = 3,  // arrows and thumb, then track
+  helpSlotText = 5,       // "~0"; "~1" to "~4" are the slots after it
+};
 inline constexpr ColorSet HelpColors{colour_tables::kHelp};
-// Compilation information box: 0 frame, title and closing prompt, 1 body, 2 success
-// line, 3 and 4 the gauge.
+
+// Compilation information box.
+enum InfoBoxRole : size_t {
+  infoFrame = 0,  // also the title and the closing prompt
+  infoBody = 1,
+  infoSuccess = 2,
+  infoGauge = 3,  // empty, then filled
+};
 inline constexpr ColorSet CompileInfoColors{colour_tables::kCompileInfo};
+
+// Processor window and the run message beside it.
+enum ProcessorRole : size_t { processorFrame = 0, processorValues = 1, processorMessage = 2 };
 inline constexpr ColorSet ProcessorWindowColors{colour_tables::kProcessorWindow};
-// Run-result information box: 0 frame, 1 title and body, 2 error heading, 3 error
-// detail, 4 success line.
+
+// Run-result information box.
+enum ResultRole : size_t {
+  resultFrame = 0,  // also the title and the closing prompt
+  resultBody = 1,
+  resultErrorHeading = 2,
+  resultErrorDetail = 3,
+  resultSuccess = 4,
+};
 inline constexpr ColorSet RunResultColors{colour_tables::kRunResult};
+
+// The memory cell the step run stops on.
+enum RunStatusRole : size_t { runStatusAddress = 0, runStatusValue = 1 };
 inline constexpr ColorSet RunStatusColors{colour_tables::kRunStatus};
 // Breakpoints, in a colour no other role uses: 0 a marked line's row in the text
 // editor, 1 a marked cell's address in the code editor.

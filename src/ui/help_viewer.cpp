@@ -134,23 +134,21 @@ void drawHelpScrollBar(Windows windows, const HelpPage& page) {
 
 void showHelpPage(Windows windows, HelpPage& page) {
   Console& console = windows.console();
-  const DrawTarget callerTarget = console.state().drawTarget;
+  const ScopedDrawTarget callerTarget(console);
   console.copyScreenToBackBuffer();
   console.drawToBackBuffer();
-  const bool opened = windows.openWindow(helpWindowRect(page));
-  if (opened) {
-    console.hideCursor();
-    drawHelpWindow(windows, page);
-    console.dissolveToScreen();
-    console.drawToScreen();
-    runHelpKeys(windows, page);
-    console.showCursor();
-    console.copyScreenToBackBuffer();
-    console.drawToBackBuffer();
-  }
-  windows.closeWindow();
-  if (opened) console.dissolveToScreen();
-  console.state().drawTarget = callerTarget;
+  ScopedWindow window(windows, helpWindowRect(page));
+  if (!window.opened()) return;
+  console.hideCursor();
+  drawHelpWindow(windows, page);
+  console.dissolveToScreen();
+  console.drawToScreen();
+  runHelpKeys(windows, page);
+  console.showCursor();
+  console.copyScreenToBackBuffer();
+  console.drawToBackBuffer();
+  window.close();
+  console.dissolveToScreen();
 }
 
 }  // namespace tivelka

@@ -21,15 +21,6 @@ namespace tivelka {
 inline constexpr char kHelpTextEnd = 0x1A;
 inline constexpr char kHelpMarkup = '~';
 
-// Colour slots of a help page's set.
-enum HelpColorSlot : int {
-  helpSlotFrame = 0,
-  helpSlotTitle = 1,
-  helpSlotShadow = 2,
-  helpSlotScrollBar = 3,  // arrows and thumb; the track is the next slot
-  helpSlotText = 5,       // "~0"; "~1" to "~4" are the slots after it
-};
-
 struct HelpPage {
   // The interior: its top-left cell and its size.
   int16_t left = 3;

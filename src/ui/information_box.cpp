@@ -2,13 +2,13 @@
 
 namespace tivelka {
 
-bool openInformationBox(Windows& windows, const InformationBox& box) {
-  return windows.openFramedWindow({.rect = box.rect,
-                                   .frameAttr = box.frameAttr,
-                                   .titleAttr = box.titleAttr,
-                                   .bodyAttr = box.bodyAttr,
-                                   .title = kInformationTitle,
-                                   .titleColumn = box.titleColumn});
+FramedWindow informationBoxLook(const InformationBox& box) {
+  return {.rect = box.rect,
+          .frameAttr = box.frameAttr,
+          .titleAttr = box.titleAttr,
+          .bodyAttr = box.bodyAttr,
+          .title = kInformationTitle,
+          .titleColumn = box.titleColumn};
 }
 
 void awaitInformationBoxKey(Windows& windows, const InformationBox& box) {
@@ -18,9 +18,6 @@ void awaitInformationBoxKey(Windows& windows, const InformationBox& box) {
   console.gotoXY(box.rect.left + 1 + box.promptColumn, box.rect.bottom - 1);
   console.putText(box.prompt);
   console.readKeyPress();
-  windows.beginScreenUpdate();
-  windows.closeWindow();
-  windows.endScreenUpdate();
 }
 
 }  // namespace tivelka

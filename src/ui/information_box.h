@@ -3,9 +3,9 @@
 // title " Информация " on its top frame row, the report inside and a prompt on its
 // bottom frame row; any key closes it. Each box gives its place, colours and texts.
 //
-//   openInformationBox(windows, box);
+//   ScopedWindow window(windows, informationBoxLook(box));
 //   ... write the report inside ...
-//   awaitInformationBoxKey(windows, box);  // or windows.closeWindow() at once
+//   awaitInformationBoxKey(windows, box);  // the box closes with `window`
 
 #include <string_view>
 
@@ -27,12 +27,10 @@ struct InformationBox {
   int promptColumn = 0;     // counted like the interior's columns, on the bottom frame row
 };
 
-// Opens the box and clears its interior, which is then the current window. False
-// (and nothing drawn) when there was no room to save the screen; the box must still
-// be closed.
-bool openInformationBox(Windows& windows, const InformationBox& box);
+// The box as a framed window; opened, its cleared interior is the current window.
+FramedWindow informationBoxLook(const InformationBox& box);
 
-// Writes the prompt, waits for any key and closes the box.
+// Writes the prompt and waits for any key.
 void awaitInformationBoxKey(Windows& windows, const InformationBox& box);
 
 }  // namespace tivelka

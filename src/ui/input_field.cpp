@@ -14,8 +14,6 @@ constexpr uint8_t kTextLeftMark = 0x11;   // ◄
 constexpr uint8_t kTextRightMark = 0x10;  // ►
 constexpr int kMaxCapacity = 0x7FFF;
 
-enum FieldColour { kFieldText = 3, kFieldSelected = 4, kFieldEnds = 5 };
-enum LabelColour { kLabel = 17, kLabelHot = 18, kActiveLabel = 19, kActiveLabelHot = 20 };
 
 // The last text cell the cursor may stand on.
 int lastCursorCell(const InputField& field) { return std::max(0, field.visibleCells() - 1); }
@@ -55,27 +53,27 @@ class FieldView {
   void drawLabel() {
     const ColorSet& colours = field_.colours;
     drawMarkedText(console_, left_ + field_.x, top_ + field_.y - 1, field_.label,
-                   colours[field_.active ? kActiveLabel : kLabel],
-                   colours[field_.active ? kActiveLabelHot : kLabelHot]);
+                   colours[field_.active ? dialogActiveLabel : dialogLabel],
+                   colours[field_.active ? dialogActiveLabelHot : dialogLabelHot]);
   }
 
   void drawField() {
     const ColorSet& colours = field_.colours;
     const int row = top_ + field_.y;
     const int cells = field_.visibleCells();
-    console_.putCell(field_.scroll > 0 ? kTextLeftMark : ' ', colours[kFieldEnds],
+    console_.putCell(field_.scroll > 0 ? kTextLeftMark : ' ', colours[dialogFieldEnds],
                      left_ + field_.x, row);
-    const TextAttr textAttr = colours[field_.selectedAll ? kFieldSelected : kFieldText];
+    const TextAttr textAttr = colours[field_.selectedAll ? dialogFieldSelected : dialogField];
     for (int cell = 0; cell < cells; ++cell) {
       const int index = field_.scroll + cell;
       if (index < field_.length)
         console_.putCell(static_cast<uint8_t>(field_.buffer[index]), textAttr,
                          left_ + field_.x + 1 + cell, row);
       else
-        console_.putCell(' ', colours[kFieldText], left_ + field_.x + 1 + cell, row);
+        console_.putCell(' ', colours[dialogField], left_ + field_.x + 1 + cell, row);
     }
     const bool textBeyond = cells + field_.scroll < field_.length;
-    console_.putCell(textBeyond ? kTextRightMark : ' ', colours[kFieldEnds], left_ + field_.x2,
+    console_.putCell(textBeyond ? kTextRightMark : ' ', colours[dialogFieldEnds], left_ + field_.x2,
                      row);
   }
 
@@ -159,7 +157,7 @@ class FieldView {
 
 DialogResult editField(Windows& windows, InputField& field) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.showCursor();
   field.length = textLength(field);
   FieldView view(windows, field);
@@ -197,7 +195,6 @@ DialogResult editField(Windows& windows, InputField& field) {
   field.selectedAll = false;
   view.drawLabel();
   view.drawField();
-  windows.popWindowState();
   return result;
 }
 

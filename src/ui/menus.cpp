@@ -7,17 +7,6 @@
 namespace tivelka {
 namespace {
 
-enum MenuBarRole : size_t { barText = 0, barHighlight = 1, barHot = 2, barHotHighlight = 3 };
-enum MenuRole : size_t {
-  menuOutside = 0,
-  menuItem = 1,
-  menuHot = 2,
-  menuDisabled = 3,
-  menuDisabledHot = 4,
-  menuSelected = 5,
-  menuSelectedHot = 6,
-};
-
 TextAttr barColour(ColorSet colours, bool highlight, bool hot) {
   return colours[highlight ? (hot ? barHotHighlight : barHighlight) : (hot ? barHot : barText)];
 }
@@ -159,17 +148,16 @@ int runPullDown(Windows& windows, MenuState& state, PullDownMenu& menu) {
   stepSelection(menu, 1);
   stepSelection(menu, -1);
 
-  windows.beginScreenUpdate();
-  windows.openWindow(pullDownRect(menu));
-  windows.drawShadow(kShadowAttr);
-  if (menu.framed) windows.drawFrame(menu.frameStyle, menu.colours[menuOutside]);
-  drawLines(console, menu);
-  windows.endScreenUpdate();
-
-  const int answer = pullDownKeyLoop(windows, state, menu);
-  windows.beginScreenUpdate();
-  windows.closeWindow();
-  windows.endScreenUpdate();
+  int answer = 0;
+  {
+    windows.beginScreenUpdate();
+    const ScopedWindow window(windows, pullDownRect(menu));
+    windows.drawShadow(kShadowAttr);
+    if (menu.framed) windows.drawFrame(menu.frameStyle, menu.colours[menuOutside]);
+    drawLines(console, menu);
+    windows.endScreenUpdate();
+    answer = pullDownKeyLoop(windows, state, menu);
+  }
   state.activePullDown = menu.savedPrevious;
   console.cursorOn();
   return answer;

@@ -2,6 +2,7 @@
 
 #include "base/cp866.h"
 #include "base/named_keys.h"
+#include "ui/focus_cycle.h"
 
 namespace tivelka {
 
@@ -18,8 +19,6 @@ constexpr int kButtonRow = 6;
 constexpr int kButtonShadowColumn = 4;
 constexpr int kButtonShadowRow = 7;
 
-enum WarningColour { kFrame = 0, kTitle = 1, kShadow = 2, kBody = 3, kButtonText = 4, kCurrent = 5 };
-
 constexpr uint8_t kShadowRight = 0xDC;  // ▄
 
 struct ButtonFace {
@@ -34,23 +33,14 @@ constexpr ButtonFace kButtonFaces[] = {
 constexpr std::string_view kButtonGap = "   ";
 constexpr std::string_view kButtonShadows = "   ▀▀▀▀▀▀    ▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀"_cp866;
 
-WarningButton nextButton(WarningButton button) {
-  return button == WarningButton::cancel ? WarningButton::yes
-                                         : static_cast<WarningButton>(static_cast<int>(button) + 1);
-}
-WarningButton previousButton(WarningButton button) {
-  return button == WarningButton::yes ? WarningButton::cancel
-                                      : static_cast<WarningButton>(static_cast<int>(button) - 1);
-}
-
 void drawButtonRow(Console& console, const WarningBox& box) {
   console.winGotoXY(kButtonRowColumn, kButtonRow);
   for (const ButtonFace& face : kButtonFaces) {
-    console.setTextAttr(box.colours[kBody]);
+    console.setTextAttr(box.colours[warningBody]);
     console.putText(kButtonGap);
-    console.setTextAttr(box.colours[face.button == box.currentButton ? kCurrent : kButtonText]);
+    console.setTextAttr(box.colours[face.button == box.currentButton ? warningCurrentButton : warningButton]);
     console.putText(face.text);
-    console.setTextAttr(box.colours[kBody]);
+    console.setTextAttr(box.colours[warningBody]);
     console.putChar(kShadowRight);
   }
 }
@@ -64,6 +54,39 @@ WarningAnswer answerOf(WarningButton button) {
   return WarningAnswer::kCancelAnswer;
 }
 
+// One button of the row with the focus: the row is drawn again when the focus came to
+// it from another button. Right and Tab pass the focus on, Left back.
+DialogResult runWarningButton(Console& console, WarningBox& box, WarningButton button) {
+  if (box.currentButton != button) {
+    box.currentButton = button;
+    drawButtonRow(console, box);
+  }
+  for (;;) {
+    const Key key = console.readKeyPress();
+    if (key.pasted) continue;
+    if (key.is(keys::kEnter)) return DialogResult::kAccept;
+    if (key.is(keys::kEsc)) return DialogResult::kCancel;
+    if (key.is(keys::kRight) || key.is(keys::kTab)) return DialogResult::kNextControl;
+    if (key.is(keys::kLeft)) return DialogResult::kPreviousControl;
+  }
+}
+
+// The buttons in the focus cycle; answers the button Enter was pressed on.
+WarningAnswer runButtonRow(Windows& windows, WarningBox& box) {
+  Console& console = windows.console();
+  auto buttonControl = [&](WarningButton button) {
+    return OwnControl{[&console, &box, button] { return runWarningButton(console, box, button); }};
+  };
+  OwnControl yes = buttonControl(WarningButton::yes);
+  OwnControl no = buttonControl(WarningButton::no);
+  OwnControl cancel = buttonControl(WarningButton::cancel);
+  const DialogControl controls[] = {{&yes}, {&no}, {&cancel}};
+  const auto first = static_cast<std::size_t>(static_cast<int>(box.currentButton) - 1);
+  if (runFocusCycle(windows, controls, first) == DialogResult::kCancel)
+    return WarningAnswer::kCancelAnswer;
+  return answerOf(box.currentButton);
+}
+
 }  // namespace
 
 WarningAnswer askWarning(Windows& windows, WarningBox& box) {
@@ -73,47 +96,23 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
   Console& console = windows.console();
   const ColorSet& colours = box.colours;
   // Columns 16-63, rows 7-17 with the shadow inside; the interior is 17-60, 8-15.
-  if (!windows.openFramedWindow({.rect = centredRect(kBoxWidth, kBoxHeight),
-                                 .frameAttr = colours[kFrame],
-                                 .titleAttr = colours[kTitle],
-                                 .bodyAttr = colours[kBody],
-                                 .title = " Предупреждение "_cp866,
-                                 .titleColumn = kTitleColumn,
-                                 .shadowAttr = colours[kShadow]})) {
-    windows.closeWindow();  // no room to save the screen: nothing is asked
-    return WarningAnswer::kCancelAnswer;
-  }
+  const ScopedWindow window(windows, {.rect = centredRect(kBoxWidth, kBoxHeight),
+                                      .frameAttr = colours[warningFrame],
+                                      .titleAttr = colours[warningTitle],
+                                      .bodyAttr = colours[warningBody],
+                                      .title = " Предупреждение "_cp866,
+                                      .titleColumn = kTitleColumn,
+                                      .shadowAttr = colours[warningShadow]});
+  if (!window.opened()) return WarningAnswer::kCancelAnswer;  // no room: nothing is asked
   for (std::size_t line = 0; line < box.lines.size(); ++line) {
     console.putTextAt(kLineColumn, kFirstLineRow + static_cast<int>(line),
                       std::string_view(box.lines[line].data(), box.lines[line].size()));
   }
   drawButtonRow(console, box);
-  console.setTextAttr(colours[kBody]);
+  console.setTextAttr(colours[warningBody]);
   console.putTextAt(kButtonShadowColumn, kButtonShadowRow, kButtonShadows);
   windows.endScreenUpdate();
-
-  WarningAnswer answer = WarningAnswer::kCancelAnswer;
-  for (bool asking = true; asking;) {
-    const Key key = console.readKeyPress();
-    if (key.pasted) continue;
-    if (key.is(keys::kEnter)) {
-      answer = answerOf(box.currentButton);
-      asking = false;
-    } else if (key.is(keys::kEsc)) {
-      asking = false;
-    } else if (key.is(keys::kRight) || key.is(keys::kTab)) {
-      box.currentButton = nextButton(box.currentButton);
-      drawButtonRow(console, box);
-    } else if (key.is(keys::kLeft)) {
-      box.currentButton = previousButton(box.currentButton);
-      drawButtonRow(console, box);
-    }
-  }
-
-  windows.beginScreenUpdate();
-  windows.closeWindow();
-  windows.endScreenUpdate();
-  return answer;
+  return runButtonRow(windows, box);
 }
 
 namespace {

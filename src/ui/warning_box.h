@@ -36,7 +36,7 @@ constexpr WarningLine warningLine(std::size_t leadingBlanks, std::string_view te
 }
 
 struct WarningBox {
-  ColorSet colours = WarningColors;  // 0 frame, 1 title, 2 shadow, 3 body, 4 button, 5 current
+  ColorSet colours = WarningColors;
   WarningButton currentButton = WarningButton::yes;
   // Where every showing starts, for a box on which an Enter out of habit on the
   // button last chosen would throw work away; nothing: where the last one ended.

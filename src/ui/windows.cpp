@@ -151,12 +151,12 @@ void Windows::drawScrollBar(ColorSet colors, int position, int total, int across
   };
   const int64_t length = int64_t(last) - first - 1;
   const int64_t thumb = thumbIndex(position, total, length);
-  put(vertical ? kArrowUp : kArrowLeft, colors[0], first);
+  put(vertical ? kArrowUp : kArrowLeft, colors[scrollBarArrows], first);
   forCellsOnScreen(int64_t(first) + 1, length, vertical ? kScreenRows : kScreenColumns,
                    [&](int64_t i, int along) {
-                     put(i == thumb ? kThumb : kTrack, colors[i == thumb ? 0 : 1], along);
+                     put(i == thumb ? kThumb : kTrack, colors[i == thumb ? scrollBarArrows : scrollBarTrack], along);
                    });
-  put(vertical ? kArrowDown : kArrowRight, colors[0], last);
+  put(vertical ? kArrowDown : kArrowRight, colors[scrollBarArrows], last);
 }
 
 void Windows::drawGauge(ColorSet colors, int position, int total, int leftColumn, int row,
@@ -165,9 +165,9 @@ void Windows::drawGauge(ColorSet colors, int position, int total, int leftColumn
   const int64_t filled = total == 0 ? 0 : int64_t(position) * length / total;
   forCellsOnScreen(leftColumn, length + 1, kScreenColumns, [&](int64_t i, int column) {
     if (i <= filled) {
-      console_.putCell(' ', colors[1], column, row);
+      console_.putCell(' ', colors[gaugeFilled], column, row);
     } else {
-      console_.putCell(kGaugeEmpty, colors[0], column, row);
+      console_.putCell(kGaugeEmpty, colors[gaugeEmpty], column, row);
     }
   });
 }
@@ -192,6 +192,22 @@ void Windows::frameTitleAndClear(const FramedWindow& look) {
   }
   console_.setTextAttr(look.bodyAttr);
   clearWindow();
+}
+
+void ScopedWindow::close() {
+  if (closed_) return;
+  closed_ = true;
+  windows_.beginScreenUpdate();
+  windows_.closeWindow();
+  windows_.endScreenUpdate();
+}
+
+ScopedDrawTarget::~ScopedDrawTarget() {
+  if (callerTarget_ == DrawTarget::screen) {
+    console_.drawToScreen();
+  } else {
+    console_.drawToBackBuffer();
+  }
 }
 
 }  // namespace tivelka

@@ -7,7 +7,13 @@
 // row when the shadow falls outside the frame), `openWindow`, `drawShadow`,
 // `drawFrame`, the title at row -1 of the interior, `clearWindow` in the body colour,
 // the contents; later `closeWindow`. Windows nest strictly.
+//
+// Boxes and dialogs do not call the open and close pairs by hand: a `ScopedWindow`
+// opens the window and closes it when it goes out of scope, also after a refused open;
+// a `ScopedWindowState` does the same for a saved window state, and a
+// `ScopedDrawTarget` for the console's draw target.
 
+#include <exception>
 #include <string_view>
 
 #include "platform/console.h"
@@ -73,13 +79,13 @@ class Windows {
   void clearWindow();
 
   // Scroll bars: arrows at both ends and a track between them with the thumb at
-  // position / total along it. colors[0] arrows and thumb, colors[1] track.
+  // position / total along it, in the colours of `ScrollBarRole`.
   void drawVScrollBar(ColorSet colors, int position, int total, int column, int topRow,
                       int bottomRow);
   void drawHScrollBar(ColorSet colors, int position, int total, int leftColumn, int row,
                       int rightColumn);
-  // A gauge filled to position / total, at least one cell: colors[1] filled, colors[0]
-  // the rest.
+  // A gauge filled to position / total, at least one cell, in the colours of
+  // `GaugeRole`.
   void drawGauge(ColorSet colors, int position, int total, int leftColumn, int row,
                  int rightColumn);
 
@@ -92,9 +98,9 @@ class Windows {
   // and the shadow of `look` are not read).
   void frameTitleAndClear(const FramedWindow& look);
 
-  // Hooks around every drawing sequence; nothing to do on this system.
-  void beginScreenUpdate() {}
-  void endScreenUpdate() {}
+  // Hooks around every drawing sequence, kept as part of the toolkit's interface.
+  void beginScreenUpdate() {}  // nothing to hold back: what is drawn shows only when presented
+  void endScreenUpdate() {}    // nothing to release: the console presents as it waits for a key
 
  private:
   void drawScrollBar(ColorSet colors, int position, int total, int across, int first, int last,
@@ -102,6 +108,63 @@ class Windows {
 
   Console& console_;
   WindowStack& stack_;
+};
+
+// A window open for the object's lifetime: a plain one at `rect` or a framed one as
+// `look` describes. It is closed when the object goes, also when the open was refused
+// for lack of room, which the window stack needs as the match of the refusal. An
+// exception passing through leaves it open: the screen stays as it was when the
+// exception was thrown, for whoever catches it.
+class ScopedWindow {
+ public:
+  ScopedWindow(Windows windows, ScreenRect rect)
+      : windows_(windows), opened_(windows_.openWindow(rect)) {}
+  ScopedWindow(Windows windows, const FramedWindow& look)
+      : windows_(windows), opened_(windows_.openFramedWindow(look)) {}
+  ~ScopedWindow() {
+    if (std::uncaught_exceptions() == exceptionsAtOpen_) close();
+  }
+  ScopedWindow(const ScopedWindow&) = delete;
+  ScopedWindow& operator=(const ScopedWindow&) = delete;
+
+  // False when there was no room to save the screen: nothing was drawn.
+  bool opened() const { return opened_; }
+  // Closes the window now rather than at the end of the scope; once only.
+  void close();
+
+ private:
+  Windows windows_;
+  int exceptionsAtOpen_ = std::uncaught_exceptions();
+  bool opened_;
+  bool closed_ = false;
+};
+
+// The window state saved for the object's lifetime and made current again when it
+// goes, however the scope is left.
+class ScopedWindowState {
+ public:
+  explicit ScopedWindowState(Windows windows) : windows_(windows) { windows_.pushWindowState(); }
+  ~ScopedWindowState() { windows_.popWindowState(); }
+  ScopedWindowState(const ScopedWindowState&) = delete;
+  ScopedWindowState& operator=(const ScopedWindowState&) = delete;
+
+ private:
+  Windows windows_;
+};
+
+// The console's draw target of the moment, put back when the object goes; in between
+// the owner switches between the screen and the back buffer as it needs.
+class ScopedDrawTarget {
+ public:
+  explicit ScopedDrawTarget(Console& console)
+      : console_(console), callerTarget_(console.state().drawTarget) {}
+  ~ScopedDrawTarget();
+  ScopedDrawTarget(const ScopedDrawTarget&) = delete;
+  ScopedDrawTarget& operator=(const ScopedDrawTarget&) = delete;
+
+ private:
+  Console& console_;
+  DrawTarget callerTarget_;
 };
 
 }  // namespace tivelka

@@ -33,7 +33,7 @@ class TeacherCommandTest : public test::BatchCommandTest {
 // The registers line and the sixteen rows of a dump of these cells (all others 0).
 std::string dumpOf(const std::string& registers,
                    std::initializer_list<std::pair<int, uint16_t>> cells) {
-  std::array<uint16_t, 256> memory{};
+  MemoryCells memory{};
   for (auto [address, word] : cells) memory[address] = word;
   std::string dump = registers + "\n";
   for (int row = 0; row < 256; row += 16) {

@@ -53,7 +53,7 @@ TEST_F(ExampleProgramsTest, EveryExampleIsInTheTable) {
   std::set<std::string> listed, stored;
   for (const Example& example : kExamplePrograms) listed.insert(example.name);
   for (const fs::directory_entry& entry : fs::directory_iterator(kExamples))
-    stored.insert(entry.path().filename().string());
+    if (entry.is_regular_file()) stored.insert(entry.path().filename().string());
   EXPECT_EQ(stored, listed);
 }
 

@@ -1,6 +1,5 @@
-// The grading script that the README shows, taken out of it and run on a small class:
-// only a program that prints the right lines and ends at HLT passes, and a verdict
-// that fails says why.
+// The grading of a class as the README shows it: its task file is the example's, and
+// its command, run on a copy of the example class, prints what it shows.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,31 +8,44 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/temporary_directory.h"
 
 namespace tivelka {
 namespace {
 
-// The indented block of the README that starts with "#!/bin/sh", without its indent.
-std::string scriptOfReadme() {
+namespace fs = std::filesystem;
+
+// The lines of the README's indented block whose first line starts with `opening`,
+// without their indent.
+std::vector<std::string> readmeBlock(const std::string& opening) {
   std::istringstream readme(test::contentOf(std::string(TIVELKA_SOURCE_DIR) + "/README.md"));
-  std::string script, line;
-  bool inScript = false;
+  std::vector<std::string> block;
+  std::string line;
+  bool inBlock = false;
   while (std::getline(readme, line)) {
-    if (line == "    #!/bin/sh") inScript = true;
-    if (!inScript) continue;
+    if (!inBlock && line.compare(0, 4 + opening.size(), "    " + opening) == 0) inBlock = true;
+    if (!inBlock) continue;
     if (!line.empty() && line.compare(0, 4, "    ") != 0) break;
-    script += (line.empty() ? line : line.substr(4)) + "\n";
+    block.push_back(line.empty() ? line : line.substr(4));
   }
-  return script;
+  while (!block.empty() && block.back().empty()) block.pop_back();
+  return block;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 // Standard output of a shell command run in `directory` with the built program first
 // on the PATH, and its exit status.
 std::pair<std::string, int> shellOutput(const std::string& directory, const std::string& command) {
-  std::string binaryDirectory = std::filesystem::path(TIVELKA_BINARY).parent_path().string();
-  std::string line = "cd '" + directory + "' && PATH='" + binaryDirectory + "':\"$PATH\" " + command;
+  std::string binaryDirectory = fs::path(TIVELKA_BINARY).parent_path().string();
+  std::string line =
+      "cd '" + directory + "' && export PATH='" + binaryDirectory + "':\"$PATH\" && " + command;
   std::FILE* pipe = ::popen(line.c_str(), "r");
   if (pipe == nullptr) return {"", -1};
   std::string out;
@@ -43,33 +55,33 @@ std::pair<std::string, int> shellOutput(const std::string& directory, const std:
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-TEST(ReadmeGradingScript, PassesTheRightProgramsOnly) {
+TEST(ReadmeGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
+  const fs::path examples = fs::path(TIVELKA_SOURCE_DIR) / "examples" / "grade";
+  EXPECT_EQ(joined(readmeBlock("# Задание:")), test::contentOf((examples / "task.toml").string()));
+
+  std::vector<std::string> command = readmeBlock("cd examples/grade && tivelka grade");
+  ASSERT_EQ(command.size(), 1u);
   test::TemporaryDirectory dir;
-  std::string script = scriptOfReadme();
-  ASSERT_NE(script.find("tivelka run"), std::string::npos) << script;
-  dir.put("grade.sh", script);
-  // Data in cells 20 and 21 after the code and a filler.
-  const std::string data = "DS 25\nA: DW 0\nB: DW 0\n";
-  const std::string cells = "A: DW 0\nB: DW 0\n";
-  const std::string printsSumAndKey = "ENT\nLDA (A)\nADD (B)\nIPRT\nIN\nIPRT\n";
-  dir.put("right.zks", printsSumAndKey + "HLT\n" + data);
-  // The right lines, then no HLT: a loop up to the step limit, an overflow.
-  dir.put("loops.zks", printsSumAndKey + "L: JMP L\n" + data);
-  dir.put("overflow.zks", printsSumAndKey + "ADD (M)\nHLT\nM: DW 2047\nDS 23\n" + cells);
-  dir.put("no_key.zks", "ENT\nLDA (A)\nADD (B)\nIPRT\nHLT\nDS 2\n" + data);
-  dir.put("first_only.zks", "ENT\nLDA (A)\nIPRT\nIN\nIPRT\nHLT\nDS 1\n" + data);
-  dir.put("broken.zks", "ENT\nLDA A\n");
-  auto [out, status] = shellOutput(dir.root().string(),
-                                   "sh grade.sh right.zks loops.zks overflow.zks no_key.zks first_only.zks broken.zks");
-  EXPECT_EQ(out,
-            "right.zks: зачтено\n"
-            "loops.zks: не зачтено (5 7 A: Достигнут предел числа команд (--max-steps=100000). "
-            "Прерывание. код 4)\n"
-            "overflow.zks: не зачтено (5 7 A: Переполнение! код 2)\n"
-            "no_key.zks: не зачтено (5 7 A: неверный вывод)\n"
-            "first_only.zks: не зачтено (5 7 A: неверный вывод)\n"
-            "broken.zks: не зачтено (5 7 A: broken.zks:2:1: Пропущена открывающая скобка! код 1)\n");
-  EXPECT_EQ(status, 0);
+  fs::create_directories(dir.root() / "examples");
+  fs::copy(examples, dir.root() / "examples" / "grade");
+  auto [out, status] = shellOutput(dir.root().string(), command[0]);
+  EXPECT_EQ(status, 1);  // one pupil of four passes
+
+  // Every line shown comes, in that order; "..." stands for lines left out.
+  std::vector<std::string> shown = readmeBlock("Задание:");
+  ASSERT_GT(shown.size(), 3u);
+  std::size_t at = 0;
+  for (const std::string& line : shown) {
+    if (line == "...") continue;
+    std::size_t found = out.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << out;
+    EXPECT_TRUE(found == 0 || out[found - 1] == '\n') << line;
+    at = found + line.size();
+  }
+  EXPECT_EQ(out.substr(at), "\n");  // the last line shown is the last printed
+  std::string gradebook = test::contentOf((dir.root() / "examples" / "grade" / "class.csv").string());
+  EXPECT_EQ(gradebook.substr(0, gradebook.find('\n')),
+            "ученик,зачтено,всего,положительные,отрицательные,большие,русская буква");
 }
 
 }  // namespace

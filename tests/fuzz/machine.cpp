@@ -1,9 +1,12 @@
 // Arbitrary bytes as a memory image, run for a bounded number of steps with arbitrary
 // keys for IN, and listed by the disassembler. Nothing may crash; the machine's state
-// keeps its ranges at every step; a run step by step ends as one run does; and the
-// listing translates back to the image except where the listing cannot tell.
+// keeps its ranges at every step; a run step by step ends as one run does, and so
+// does the decoded run (ended and resumed by its hooks, with cells to stop before)
+// however the program changes its own code; and the listing translates back to the
+// image except where the listing cannot tell.
 //
-// Input: a flags byte, the accumulator (2 bytes, little-endian), the 256 cells
+// Input: a flags byte (its high four bits: the decoded run's hooks end it after every
+// so many calls, 0 never), the accumulator (2 bytes, little-endian), the 256 cells
 // (512 bytes, little-endian, zeros where the input ends early), then the keys for IN
 // as character and scan code pairs.
 
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "../support/listing_round_trip.h"
+#include "machine/decoded_run.h"
 #include "machine/instruction_set.h"
 #include "translate/assembler.h"
 #include "translate/disassembler.h"
@@ -25,6 +29,8 @@ using namespace tivelka;
 constexpr uint64_t kStepLimit = 2000;
 constexpr uint8_t kTwelveBitImage = 1;  // flag: bits 12-15 of the cells cleared
 constexpr uint8_t kShowWrites = 2;      // flag: the machine shows memory writes
+constexpr uint8_t kStopCells = 4;       // flag: stop before the cells with bit 13 set
+constexpr uint8_t kInputOutside = 8;    // flag: the decoded loop leaves IN to its caller
 
 void require(bool condition) {
   if (!condition) __builtin_trap();
@@ -60,7 +66,7 @@ Input readInput(const uint8_t* data, size_t size) {
 }
 
 // Gives the input's keys to IN, checks what the processor shows its hooks.
-struct CheckingHooks : MachineHooks {
+struct CheckingHooks : DecodedRunHooks {
   std::deque<Key> keys;
   uint64_t fetches = 0;
 
@@ -127,6 +133,13 @@ void checkStep(const MachineState& before, const MachineState& after) {
       require(mnemonic == "STA" && address == before.operand);
 }
 
+void requireSameMachine(const MachineState& a, const MachineState& b) {
+  require(a.memory == b.memory && a.accumulator == b.accumulator &&
+          a.addressRegister == b.addressRegister &&
+          a.instructionRegister == b.instructionRegister && a.opcode == b.opcode &&
+          a.operand == b.operand && a.status == b.status && a.sourceOffset == b.sourceOffset);
+}
+
 // The run step by step, checking each step, against one call of the run loop.
 void checkRun(const Input& input) {
   MachineState stepped = input.state;
@@ -150,12 +163,66 @@ void checkRun(const Input& input) {
   wholeHooks.keys = input.keys;
   require(runSteps(whole, wholeHooks, kStepLimit) == steps);
   require(wholeHooks.fetches == steps && stepHooks.fetches == steps);
-  require(whole.memory == stepped.memory && whole.accumulator == stepped.accumulator &&
-          whole.addressRegister == stepped.addressRegister &&
-          whole.instructionRegister == stepped.instructionRegister &&
-          whole.opcode == stepped.opcode && whole.operand == stepped.operand &&
-          whole.status == stepped.status && whole.sourceOffset == stepped.sourceOffset);
+  requireSameMachine(whole, stepped);
   require(wholeHooks.keys.size() == stepHooks.keys.size());
+}
+
+// The step-by-step loop, stopping before the marked cells.
+struct StoppingHooks : CheckingHooks {
+  std::array<bool, kMemoryCells> stops{};
+  bool stopBeforeFetch(const MachineState& state) { return stops[state.instructionRegister]; }
+};
+
+// Ends the decoded loop after every `endEvery` calls of its hooks.
+struct EndingHooks : CheckingHooks {
+  unsigned endEvery = 0;
+  unsigned calls = 0;
+  bool endLoopNow() { return endEvery != 0 && ++calls % endEvery == 0; }
+};
+
+// Leaves IN to the caller, which runs it step by step.
+struct InputOutsideHooks : EndingHooks {
+  static constexpr bool kInputInLoop = false;
+};
+
+// The decoded run, resumed whenever its hooks end it (and with IN run step by step
+// where the hooks keep it out), against the step-by-step loop.
+template <class Hooks>
+void checkDecodedRun(const Input& input) {
+  MachineState stepped = input.state;
+  startRun(stepped);
+  MachineState decoded = stepped;
+
+  StoppingHooks stepHooks;
+  stepHooks.keys = input.keys;
+  if (input.flags & kStopCells)
+    for (int cell = 0; cell < kMemoryCells; ++cell)
+      stepHooks.stops[cell] = (input.state.memory[cell] & 0x2000) != 0;
+  const uint64_t steps = runSteps(stepped, stepHooks, kStepLimit);
+
+  Hooks decodedHooks;
+  decodedHooks.keys = input.keys;
+  decodedHooks.endEvery = input.flags >> 4;
+  DecodedProgram program(decoded.memory, &stepHooks.stops);
+  uint64_t ran = 0;
+  for (;;) {
+    const uint64_t more = runDecoded(decoded, program, decodedHooks, kStepLimit - ran);
+    ran += more;
+    if (decoded.status != statusRunning || ran == kStepLimit) break;
+    const bool atInput = (decoded.memory[decoded.instructionRegister] & kWordMask) ==
+                         instructionNamed("IN").word;
+    if (!Hooks::kInputInLoop && atInput && !stepHooks.stops[decoded.instructionRegister]) {
+      fetchInstruction(decoded, decodedHooks);
+      executeInstruction(decoded, decodedHooks);
+      ++ran;
+      continue;
+    }
+    if (more == 0) break;
+  }
+  require(ran == steps);
+  requireSameMachine(decoded, stepped);
+  require(decodedHooks.keys.size() == stepHooks.keys.size());
+  require(program == DecodedProgram(decoded.memory, &stepHooks.stops));
 }
 
 // The listing of an image translates back to it as far as the listing can tell;
@@ -186,6 +253,10 @@ MemoryCells withSourceForms(MemoryCells memory) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input = readInput(data, size);
   checkRun(input);
+  if (input.flags & kInputOutside)
+    checkDecodedRun<InputOutsideHooks>(input);
+  else
+    checkDecodedRun<EndingHooks>(input);
   checkRoundTrip(input.state.memory);
   checkRoundTrip(withSourceForms(input.state.memory));
   return 0;

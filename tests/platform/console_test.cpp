@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/cp866.h"
 #include "platform/headless_backend.h"
@@ -249,46 +250,65 @@ struct DissolveTest : ConsoleTest {
   }
 };
 
-TEST_F(DissolveTest, HundredPassesOfTwentyCellsPacedByTheTimer) {
-  const int presentsBefore = backend.presents();
-  console.dissolveToScreen();
-  EXPECT_EQ(backend.presents() - presentsBefore, kDissolvePasses);
-  EXPECT_EQ(backend.sleeps(), kDissolvePasses);
-  EXPECT_EQ(backend.clock(), dissolveTickTime(100));
-  EXPECT_NEAR(double(backend.clock()), 108953.0, 1.0);
-  EXPECT_EQ(backend.screen(), console.state().backBuffer);
+// Each frame shown, and when.
+struct TimedFrames : HeadlessBackend {
+  std::vector<uint64_t> times;
+  std::vector<ScreenCells> screens;
+  void present(const ScreenCells& screen, const CursorView& cursor) override {
+    times.push_back(clock());
+    screens.push_back(screen);
+    HeadlessBackend::present(screen, cursor);
+  }
+};
+
+// How many passes have fallen due this long after the start.
+int passesDueAt(uint64_t elapsed) {
+  int passes = 0;
+  while (passes < kDissolvePasses && dissolveTickTime(passes + 1) <= elapsed) ++passes;
+  return passes;
 }
 
-TEST_F(DissolveTest, CopiesCellsInTableOrder) {
-  struct FirstPassOnly : HeadlessBackend {
-    ScreenCells firstPass{};
-    void present(const ScreenCells& screen, const CursorView& cursor) override {
-      if (presents() == 0) firstPass = screen;
-      HeadlessBackend::present(screen, cursor);
-    }
-  } recorder;
-  recorder.setClockStep(0);
-  Console other(recorder);
+TEST_F(DissolveTest, HundredPassesOfTwentyCellsPacedByTheTimerShownOnceAFrame) {
+  TimedFrames frames;
+  frames.setClockStep(0);
+  Console other(frames);
   other.state().backBuffer = console.state().backBuffer;
   other.state().dissolveTable = console.state().dissolveTable;
   other.dissolveToScreen();
-  EXPECT_EQ(rowText(recorder.firstPass, 24, 58, 22), "  " + std::string(20, '#'));
-  EXPECT_EQ(rowText(recorder.firstPass, 23), std::string(80, ' '));
+  EXPECT_EQ(frames.clock(), dissolveTickTime(100));
+  EXPECT_NEAR(double(frames.clock()), 108953.0, 1.0);
+  ASSERT_EQ(frames.presents(), kDissolveFrames);
+  EXPECT_EQ(kDissolveFrames, 7);
+  EXPECT_EQ(frames.sleeps(), kDissolveFrames);
+  for (std::size_t i = 0; i < frames.times.size(); ++i) {
+    // Every frame a present interval after the one before, the last at the end; each
+    // shows the cells of the passes due by then, in table order (the last cell first).
+    const uint64_t time = frames.times[i];
+    if (i + 1 < frames.times.size()) {
+      EXPECT_EQ(time, (i + 1) * kPresentIntervalMicroseconds) << i;
+    }
+    const int cells = passesDueAt(time) * kDissolveCellsPerPass;
+    for (int cell = 0; cell < kScreenCells; ++cell)
+      ASSERT_EQ(frames.screens[i][cell] == console.state().backBuffer[cell],
+                cell >= kScreenCells - cells)
+          << "frame " << i << ", cell " << cell;
+  }
+  EXPECT_EQ(frames.screen(), console.state().backBuffer);
 }
 
-TEST_F(DissolveTest, LatePassIsFollowedByPassesWithoutWaiting) {
-  struct SlowTenthPresent : HeadlessBackend {
+TEST_F(DissolveTest, ALateFrameIsFollowedByTheNextWithoutWaiting) {
+  struct SlowFirstPresent : HeadlessBackend {
     void present(const ScreenCells& screen, const CursorView& cursor) override {
       HeadlessBackend::present(screen, cursor);
-      if (presents() == 10) advanceClock(10000);
+      if (presents() == 1) advanceClock(30000);
     }
   } slow;
   slow.setClockStep(0);
   Console other(slow);
   other.state().backBuffer = console.state().backBuffer;
   other.dissolveToScreen();
-  // Ticks 11 to 19 fall due before 20.9 ms, so those passes do not wait.
-  EXPECT_EQ(slow.sleeps(), kDissolvePasses - 9);
+  // The second frame, due at 33.3 ms, is shown at once at 46.7 ms.
+  EXPECT_EQ(slow.sleeps(), slow.presents() - 1);
   EXPECT_EQ(slow.clock(), dissolveTickTime(100));
   EXPECT_EQ(slow.screen(), other.state().backBuffer);
 }

@@ -34,7 +34,7 @@ Key randomKey(std::mt19937& random) {
   if (choice < 35) return keys::typed(uint8_t(0x20 + random() % 0xE0));
   if (choice < 50) {
     Key key{0, uint8_t(scan::kF1 + random() % 10)};
-    if (random() % 3 == 0) key.scanCode = uint8_t(0x78 + random() % 10);  // Alt-digit
+    if (random() % 3 == 0) key.scanCode = uint8_t(scan::kAlt1 + random() % 10);  // Alt-digit
     return key;
   }
   Key key = kNamed[random() % std::size(kNamed)];

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "base/cp866.h"
 #include "platform/headless_backend.h"
@@ -14,6 +15,7 @@
 #include "support/fake_hardware_probe.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
+#include "support/temporary_directory.h"
 
 namespace tivelka {
 namespace {
@@ -34,16 +36,14 @@ class StartupTest : public ::testing::Test, public test::ScreenFixture {
  protected:
   void SetUp() override {
     original_ = std::filesystem::current_path();
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("tivelka-startup-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(directory_);
+    temporary_.emplace();
+    directory_ = temporary_->root();
     std::filesystem::create_directories(directory_ / "data");
     std::filesystem::current_path(directory_);
   }
   void TearDown() override {
     std::filesystem::current_path(original_);
-    std::filesystem::remove_all(directory_);
+    temporary_.reset();
   }
   void writeTable(std::size_t bytes) {
     std::ofstream file("RANDOM.ZKR", std::ios::binary);
@@ -53,6 +53,7 @@ class StartupTest : public ::testing::Test, public test::ScreenFixture {
 
   FakeProbe probe_;
   std::filesystem::path original_, directory_;
+  std::optional<test::TemporaryDirectory> temporary_;
 };
 
 TEST_F(StartupTest, TerminalFindingsGiveTheFullReportAndLoadTheTable) {

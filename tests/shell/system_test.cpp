@@ -320,24 +320,24 @@ TEST(SystemKeys, HotKeysAndTheirAltDigitAliasesInBothModes) {
     std::vector<Key> keys;  // after the About box
     std::function<void(const test::SystemRun&)> check;
   } cases[] = {
-      {"F1 and Alt-1 show the instruction set", {keys::kF1, keys::kEsc, Key{0, 0x78}},
+      {"F1 and Alt-1 show the instruction set", {keys::kF1, keys::kEsc, keys::altDigit(1)},
        [](const test::SystemRun& system) {
          EXPECT_TRUE(shows(system.lastFrame(), "Система команд"));
        }},
-      {"F4 shows the diagnostics", {Key{0, 0x7B}},
+      {"F4 shows the diagnostics", {keys::altDigit(4)},
        [](const test::SystemRun& system) {
          EXPECT_TRUE(shows(system.lastFrame(), "VIDEO_MODE = 3 "));
          EXPECT_TRUE(shows(system.lastFrame(), " DEPTH = "));
        }},
-      {"F6 shows the memory in both modes", {keys::kF6, keys::kEsc, keys::kF5, Key{0, 0x7D}},
+      {"F6 shows the memory in both modes", {keys::kF6, keys::kEsc, keys::kF5, keys::altDigit(6)},
        [](const test::SystemRun& system) { EXPECT_TRUE(shows(system.lastFrame(), "Память ЭВМ")); }},
       {"F7 does nothing", {keys::kF7, keys::kF5, keys::kF7, keys::kF5},
        [](const test::SystemRun& system) { EXPECT_EQ(system.lastFrame(), system.frame(1)); }},
-      {"Alt-5 switches modes", {Key{0, 0x7C}},
+      {"Alt-5 switches modes", {keys::altDigit(5)},
        [](const test::SystemRun& system) {
          EXPECT_TRUE(rowText(system.lastFrame(), 0).find("Текст") != std::string::npos);
        }},
-      {"Alt-0 opens the menu bar", {Key{0, 0x81}},
+      {"Alt-0 opens the menu bar", {keys::altDigit(0)},
        [](const test::SystemRun& system) {
          EXPECT_EQ(rowAttrs(system.lastFrame(), 0, 1, 3), "20x1 24x1 20x1");  // Ё highlighted
        }},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -12,10 +14,14 @@ namespace fs = std::filesystem;
 
 TemporaryDirectory::TemporaryDirectory() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  root_ = fs::temp_directory_path() / ("tivelka_" + std::to_string(::getpid()) + "_" +
-                                       test->test_suite_name() + "_" + test->name());
-  fs::remove_all(root_);
-  fs::create_directories(root_);
+  // A name of its own even where every process has the same id (the browser build's
+  // runtime) and several test runs share the machine.
+  std::string name = (fs::temp_directory_path() / ("tivelka_" + std::string(test->test_suite_name()) +
+                                                   "_" + test->name() + "_XXXXXX"))
+                         .string();
+  if (::mkdtemp(name.data()) == nullptr)
+    throw fs::filesystem_error("mkdtemp", name, std::error_code(errno, std::generic_category()));
+  root_ = name;
 }
 
 TemporaryDirectory::~TemporaryDirectory() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cp866.h"
+#include "support/fixture_files.h"
 #include "translate/assembler.h"
 
 namespace tivelka {
@@ -21,7 +22,7 @@ struct FixtureCase {
   std::string name;
   std::string where;  // file:line of the case header
   std::string text;   // code page 866, ended by 0x1A
-  std::array<uint16_t, 256> memory{};
+  MemoryCells memory{};
   int error = 0;
   std::size_t errorPosition = 0;
   bool marked = false;
@@ -89,8 +90,8 @@ std::vector<FixtureCase> loadCases(const std::filesystem::path& file) {
   return cases;
 }
 
-std::string cellDifferences(const std::array<uint16_t, 256>& expected,
-                            const std::array<uint16_t, 256>& actual) {
+std::string cellDifferences(const MemoryCells& expected,
+                            const MemoryCells& actual) {
   std::string out;
   for (int cell = 0; cell < 256; ++cell)
     if (expected[cell] != actual[cell])
@@ -99,24 +100,38 @@ std::string cellDifferences(const std::array<uint16_t, 256>& expected,
   return out;
 }
 
-TEST(AssemblerFixtures, EveryCaseTranslatesAsItStates) {
-  std::filesystem::path dir = std::filesystem::path(TIVELKA_TEST_DATA_DIR) / "asm";
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() != ".zks") continue;
-    for (const FixtureCase& c : loadCases(entry.path())) {
-      SCOPED_TRACE(c.where + c.name);
-      ++count;
-      AssemblyResult result = assembleSource(c.text);
-      EXPECT_EQ(result.error, c.error) << cp866ToUtf8(assemblerErrorMessage(result.error));
-      EXPECT_EQ(c.marked, c.error != 0) << "an error case needs exactly its cursor mark";
-      if (c.error) {
-        EXPECT_EQ(result.errorPosition, c.errorPosition);
-      }
-      EXPECT_EQ(cellDifferences(c.memory, result.memory), "");
+constexpr std::string_view kFolder = "asm";
+
+std::vector<FixtureCase> casesOf(const std::string& file) {
+  return loadCases(test::fixturePath(kFolder, file));
+}
+
+std::vector<std::string> sourceFiles() { return test::fixtureFiles(kFolder, ".zks"); }
+
+class AssemblerFixtures : public testing::TestWithParam<std::string> {};
+
+TEST_P(AssemblerFixtures, EveryCaseTranslatesAsItStates) {
+  const std::vector<FixtureCase> cases = casesOf(GetParam());
+  EXPECT_FALSE(cases.empty());
+  for (const FixtureCase& c : cases) {
+    SCOPED_TRACE(c.where + c.name);
+    AssemblyResult result = assembleSource(c.text);
+    EXPECT_EQ(result.error, c.error) << cp866ToUtf8(assemblerErrorMessage(result.error));
+    EXPECT_EQ(c.marked, c.error != 0) << "an error case needs exactly its cursor mark";
+    if (c.error) {
+      EXPECT_EQ(result.errorPosition, c.errorPosition);
     }
+    EXPECT_EQ(cellDifferences(c.memory, result.memory), "");
   }
-  EXPECT_GT(count, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AssemblerFixtures, testing::ValuesIn(sourceFiles()),
+                         test::fixtureTestName);
+
+TEST(AssemblerFixtureFiles, HoldAllTheCases) {
+  std::size_t count = 0;
+  for (const std::string& file : sourceFiles()) count += casesOf(file).size();
+  EXPECT_GT(count, 80u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(Assembler, EmptyTextsTranslateToAnEmptyImage) {
                                 std::string_view("\r\n\x1A"), std::string_view("  ;x")}) {
     AssemblyResult result = assembleExact(text);
     EXPECT_TRUE(result.succeeded()) << text;
-    EXPECT_EQ(result.memory, (std::array<uint16_t, 256>{})) << text;
+    EXPECT_EQ(result.memory, (MemoryCells{})) << text;
   }
 }
 
@@ -103,7 +103,7 @@ TEST(Assembler, SourceOffsetsPointAtTheLexemeOfEachCell) {
     return static_cast<uint16_t>(text.find(lexeme, from) + 1);
   };
   std::size_t ldaLine = text.find("LDA");
-  std::array<uint16_t, 256> expected{};
+  MemoryCells expected{};
   expected[1] = at("A)", ldaLine);                // the label of a memory instruction
   expected[2] = at("START", text.find("JMP"));    // the label of a jump
   expected[3] = at("IPRT");                       // the keyword without operand

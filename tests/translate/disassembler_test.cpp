@@ -14,7 +14,6 @@
 namespace tivelka {
 namespace {
 
-using Memory = std::array<uint16_t, 256>;
 
 std::vector<std::string> listingLines(const std::string& listing) {
   EXPECT_EQ(listing.back(), '\x1A');
@@ -31,7 +30,7 @@ constexpr std::string_view kEntryComment = "Точка входа в прогр�
 const std::string kEntryLine = "ENT                 ; " + std::string(kEntryComment);
 
 TEST(Disassembler, WorkedExample) {
-  Memory memory{};
+  MemoryCells memory{};
   uint16_t cells[] = {0x001, 0x006, 0xA07, 0x108, 0xC00, 0xF00, 0x005, 0x803, 0x000};
   std::copy(std::begin(cells), std::end(cells), memory.begin());
   std::vector<std::string> lines = listingLines(disassembleMemory(memory));
@@ -53,14 +52,14 @@ TEST(Disassembler, WorkedExample) {
 }
 
 TEST(Disassembler, EmptyMemoryListsEveryCellAsAnInstruction) {
-  std::vector<std::string> lines = listingLines(disassembleMemory(Memory{}));
+  std::vector<std::string> lines = listingLines(disassembleMemory(MemoryCells{}));
   ASSERT_EQ(lines.size(), 255u);
   for (unsigned address = 1; address <= 255; ++address)
     EXPECT_EQ(lines[address - 1], cellLabel(address) + ": LDA (?\?\?)    ; DW 0");
 }
 
 TEST(Disassembler, CellsBeforeTheEntryAreData) {
-  Memory memory{};
+  MemoryCells memory{};
   memory[0] = 3;
   memory[1] = 0x805;
   memory[3] = 0xF00;
@@ -74,7 +73,7 @@ TEST(Disassembler, CellsBeforeTheEntryAreData) {
 
 TEST(Disassembler, EntryPastTheLastCellMakesEverythingData) {
   for (uint16_t entry : {256, 0x1005, 0xFFFF}) {
-    Memory memory{};
+    MemoryCells memory{};
     memory[0] = entry;
     memory[255] = 0xF00;
     std::vector<std::string> lines = listingLines(disassembleMemory(memory));
@@ -111,7 +110,7 @@ TEST(Disassembler, TranslatingTheListingGivesTheImageBack) {
   std::uniform_int_distribution<int> anyWord(0, 0xFFFF);
   std::uniform_int_distribution<int> anyCell(0, 300);
   for (int image = 0; image < 300; ++image) {
-    Memory memory{};
+    MemoryCells memory{};
     int entry = anyCell(random);
     memory[0] = static_cast<uint16_t>(entry > 255 && image % 2 ? anyWord(random) | 0x100 : entry);
     for (unsigned address = 1; address < 256; ++address) {
@@ -122,7 +121,7 @@ TEST(Disassembler, TranslatingTheListingGivesTheImageBack) {
       } while (!test::isDataCell(memory, address) && !test::hasSourceForm(word));
       memory[address] = word;
     }
-    std::optional<Memory> expected = test::imageAfterRoundTrip(memory);
+    std::optional<MemoryCells> expected = test::imageAfterRoundTrip(memory);
     ASSERT_TRUE(expected) << "image " << image;
     std::string listing = disassembleMemory(memory);
     AssemblyResult result = assembleSource(listing);
@@ -134,7 +133,7 @@ TEST(Disassembler, TranslatingTheListingGivesTheImageBack) {
 
 TEST(Disassembler, RejectedWordsAreRejectedByTheAssembler) {
   for (uint16_t word : {0x000, 0x400, 0xD00, 0x3FF, 0xC06}) {
-    Memory memory{};
+    MemoryCells memory{};
     memory[1] = word;
     EXPECT_EQ(assembleSource(disassembleMemory(memory)).error, asmInvalidCharacter) << word;
   }

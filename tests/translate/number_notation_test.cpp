@@ -199,5 +199,13 @@ TEST(NumberOperand, Cases) {
   for (const Case& c : cases) EXPECT_EQ(parseNumberOperand(c.text), c.expected) << c.text;
 }
 
+TEST(NumberNotation, EveryIntegerWordFormatsAsItsSignAndDecimalMagnitude) {
+  for (unsigned word = 0; word < 0x10000; ++word) {
+    const auto held = static_cast<uint16_t>(word);
+    const std::string magnitude = std::to_string(word & 0x7FF);
+    ASSERT_EQ(formatInteger(held), (word & 0x800) ? "-" + magnitude : magnitude) << word;
+  }
+}
+
 }  // namespace
 }  // namespace tivelka

@@ -106,7 +106,7 @@ TEST_F(HelpViewerTest, EveryPageScrollsToItsEndAndClosingRestoresTheScreen) {
     }
     expectScreenRestored();
     // In with a dissolve and out with another.
-    EXPECT_GE(backend.presents() - presentsBefore, 2 * kDissolvePasses) << title;
+    EXPECT_GE(backend.presents() - presentsBefore, 2 * kDissolveFrames) << title;
   }
 }
 

@@ -46,9 +46,12 @@ TEST_F(InformationBoxTest, TitleAndPromptOnTheFrameRowsAnyKeyCloses) {
       paintPatternedBackground();
       backend.typeScript(key);
       const std::size_t wait = keyWaits();
-      ASSERT_TRUE(openInformationBox(windows, c.box));
-      console.putText("report"_cp866);
-      awaitInformationBoxKey(windows, c.box);
+      {
+        const ScopedWindow window(windows, informationBoxLook(c.box));
+        ASSERT_TRUE(window.opened());
+        console.putText("report"_cp866);
+        awaitInformationBoxKey(windows, c.box);
+      }
       const ScreenCells& shown = frameAtKey(wait).screen;
       EXPECT_EQ(rowText(shown, c.titleRow, 27, 12), " Информация ");
       EXPECT_EQ(rowAttrs(shown, c.titleRow, c.box.rect.left, c.box.rect.width() - 2), "7Fx" +

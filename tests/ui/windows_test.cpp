@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "base/cp866.h"
@@ -23,9 +24,9 @@ struct WindowsTest : ::testing::Test, test::ScreenFixture {
   // The standard sequence: open, shadow, frame, title, clear, contents.
   void drawFramedWindow(ScreenRect rect) {
     ASSERT_TRUE(windows.openFramedWindow({.rect = rect,
-                                          .frameAttr = DialogColors[0],
-                                          .titleAttr = DialogColors[0],
-                                          .bodyAttr = DialogColors[2],
+                                          .frameAttr = DialogColors[dialogFrame],
+                                          .titleAttr = DialogColors[dialogFrame],
+                                          .bodyAttr = DialogColors[dialogBody],
                                           .title = " Заголовок "_cp866,
                                           .titleColumn = 2}));
     console.putText("text");
@@ -218,7 +219,7 @@ struct BarCase {
 TEST_F(WindowsTest, ScrollBarsPlaceTheThumbAlongTheTrack) {
   const BarCase cases[] = {{0, 0, 0},  {5, 0, 0},   {0, 10, 0},  {10, 10, 4}, {5, 10, 2},
                            {9, 10, 3}, {12, 10, 4}, {13, 10, -1}, {-3, 10, -1}};
-  const ColorSet colors = DialogColors.from(9);
+  const ColorSet colors = DialogColors.from(dialogScrollBar);
   for (const BarCase& c : cases) {
     // Track of 5 cells between the arrows.
     windows.drawVScrollBar(colors, c.position, c.total, 40, 3, 9);
@@ -239,7 +240,7 @@ TEST_F(WindowsTest, ScrollBarsPlaceTheThumbAlongTheTrack) {
 TEST_F(WindowsTest, GaugeFillsAtLeastOneCellAndAllAtTheTotal) {
   const BarCase cases[] = {{0, 100, 1}, {0, 0, 1}, {50, 100, 3}, {100, 100, 5}, {99, 100, 4}};
   for (const BarCase& c : cases) {
-    windows.drawGauge(CompileInfoColors.from(3), c.position, c.total, 30, 15, 34);
+    windows.drawGauge(CompileInfoColors.from(infoGauge), c.position, c.total, 30, 15, 34);
     EXPECT_EQ(rowText(screen(), 15, 30, 5), std::string(c.thumb, ' ') + [&] {
       std::string rest;
       for (int i = c.thumb; i < 5; ++i) rest += "░";
@@ -250,17 +251,93 @@ TEST_F(WindowsTest, GaugeFillsAtLeastOneCellAndAllAtTheTotal) {
 }
 
 TEST_F(WindowsTest, BarsAndGaugesOffTheScreenAreSafe) {
-  windows.drawVScrollBar(DialogColors.from(9), 7, 10, 79, -1000000, 1000000);
-  windows.drawHScrollBar(DialogColors.from(9), 7, 10, -2000000000, 3, 2000000000);
+  windows.drawVScrollBar(DialogColors.from(dialogScrollBar), 7, 10, 79, -1000000, 1000000);
+  windows.drawHScrollBar(DialogColors.from(dialogScrollBar), 7, 10, -2000000000, 3, 2000000000);
   windows.drawGauge(DialogColors.from(40), 1, 1, -5, 30, 200);
   EXPECT_EQ(rowText(screen(), 0, 79, 1), "▒");
 }
 
 TEST(ColorSets, OutOfRangeRolesReadAsPlain) {
   EXPECT_EQ(DialogColors.size(), 21u);
-  EXPECT_EQ(DialogColors.from(kDialogButtonColors)[3], 0x1B);
+  EXPECT_EQ(DialogColors.from(dialogButtons)[buttonFocusedHot], 0x1B);
   EXPECT_EQ(WarningColors[6], kPlainAttr);
   EXPECT_EQ(RunStatusColors.from(5)[0], kPlainAttr);
+}
+
+// A scoped window refused for lack of room still matches its refusal: after it the
+// stack takes pushes again and the state of the refusal is current.
+TEST_F(WindowsTest, AScopedWindowRefusedForLackOfRoomIsStillClosed) {
+  const ScreenCells original = screen();
+  const WindowState originalState = console.window();
+  const ScreenRect whole = makeRect(0, 0, 79, 24);
+  for (bool framed : {false, true}) {
+    {
+      const ScopedWindow first(windows, whole);
+      const ScopedWindow second(windows, whole);
+      ASSERT_TRUE(first.opened() && second.opened());
+      const WindowState stateInside = console.window();
+      {
+        const ScopedWindow refused = framed ? ScopedWindow(windows, FramedWindow{.rect = whole})
+                                            : ScopedWindow(windows, whole);
+        EXPECT_FALSE(refused.opened());
+        EXPECT_TRUE(stack.refusalOutstanding());
+      }
+      EXPECT_FALSE(stack.refusalOutstanding());
+      EXPECT_EQ(console.window(), stateInside);
+      EXPECT_TRUE(windows.pushWindowState());
+      EXPECT_TRUE(windows.popWindowState());
+    }
+    EXPECT_EQ(screen(), original);
+    EXPECT_EQ(console.window(), originalState);
+    EXPECT_TRUE(stack.empty());
+  }
+}
+
+TEST_F(WindowsTest, AScopedWindowClosedEarlyIsClosedOnce) {
+  const ScreenCells original = screen();
+  ASSERT_TRUE(windows.openWindow(makeRect(5, 5, 20, 10)));
+  const WindowState outerState = console.window();
+  const int outerBytes = stack.usedBytes();
+  {
+    ScopedWindow inner(windows, makeRect(8, 6, 12, 8));
+    console.setTextAttr(0x11);
+    windows.clearWindow();
+    inner.close();
+    EXPECT_EQ(console.window(), outerState);
+    EXPECT_EQ(stack.usedBytes(), outerBytes);
+  }
+  EXPECT_EQ(console.window(), outerState);  // the outer window is still open
+  EXPECT_EQ(stack.usedBytes(), outerBytes);
+  windows.closeWindow();
+  EXPECT_EQ(screen(), original);
+}
+
+// The caller's draw target comes back whichever target was set inside and however
+// the scope was left.
+TEST_F(WindowsTest, AScopedDrawTargetIsRestoredOnEveryWayOut) {
+  enum class WayOut { end, earlyReturn, exception };
+  auto leave = [&](DrawTarget inside, WayOut way) {
+    const ScopedDrawTarget saved(console);
+    if (inside == DrawTarget::screen) {
+      console.drawToScreen();
+    } else {
+      console.drawToBackBuffer();
+    }
+    if (way == WayOut::earlyReturn) return;
+    if (way == WayOut::exception) throw std::runtime_error("left by an exception");
+    console.putCell('x', 0x07, 0, 0);
+  };
+  for (DrawTarget caller : {DrawTarget::screen, DrawTarget::backBuffer})
+    for (DrawTarget inside : {DrawTarget::screen, DrawTarget::backBuffer})
+      for (WayOut way : {WayOut::end, WayOut::earlyReturn, WayOut::exception}) {
+        console.state().drawTarget = caller;
+        try {
+          leave(inside, way);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(console.state().drawTarget, caller)
+            << int(caller) << " " << int(inside) << " " << int(way);
+      }
 }
 
 }  // namespace

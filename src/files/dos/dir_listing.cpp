@@ -52,40 +52,146 @@ DirListing makeDirListing(std::vector<DirEntry> files, std::vector<DirEntry> dir
   return listing;
 }
 
+namespace {
+
+// A host entry with a DOS name, and what is known of it so far.
+struct Candidate {
+  std::string dosName;
+  std::uint32_t entry;  // in the directory's entries
+  bool exact;           // the host name is the DOS name as the host spells it
+  std::optional<FileStatus> status;
+};
+
+// By DOS name; for one DOS name the host entry that lookUpHostName picks comes first:
+// the exact spelling, otherwise the smallest host name.
+struct PickOrder {
+  const std::vector<ListedEntry>& entries;
+  bool operator()(const Candidate& left, const Candidate& right) const {
+    if (left.dosName != right.dosName) return left.dosName < right.dosName;
+    if (left.exact != right.exact) return left.exact;
+    return entries[left.entry].name < entries[right.entry].name;
+  }
+};
+
+// One candidate per DOS name, sorted by it.
+std::vector<Candidate> candidatesOf(const std::vector<ListedEntry>& entries) {
+  std::vector<Candidate> candidates;
+  candidates.reserve(entries.size());
+  for (std::uint32_t at = 0; at < entries.size(); ++at) {
+    const std::string& host = entries[at].name;
+    std::optional<std::string> dosName = dosNameOfHostName(host);
+    if (!dosName) continue;
+    const bool exact = *dosName == host || hostNameOfDosName(*dosName) == host;
+    candidates.push_back({std::move(*dosName), at, exact, std::nullopt});
+  }
+  std::sort(candidates.begin(), candidates.end(), PickOrder{entries});
+  candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                               [](const Candidate& left, const Candidate& right) {
+                                 return left.dosName == right.dosName;
+                               }),
+                   candidates.end());
+  return candidates;
+}
+
+// Reads the status of a host entry (following links). Nothing, and no error, for one
+// that vanished or is a link that leads nowhere.
+struct StatusRead {
+  int error = 0;
+  std::optional<FileStatus> status;
+};
+
+StatusRead readStatus(FileSystem& files, const std::string& path) {
+  FileStatus status;
+  if (const int error = files.status(path, true, status))
+    return {error == ENOENT || error == ELOOP ? 0 : dosErrorFromErrno(error, Transfer::reading), {}};
+  return {0, status};
+}
+
+}  // namespace
+
+// Only what is kept is looked at: a name that fails the pattern only when it may be a
+// directory (which is listed whatever the pattern), and the status of a file, for its
+// size and stamp, only while there is room for it.
 DosErrorCode readDirListing(FileSystem& files, const std::string& hostRoot,
                             const DosPath& directory, std::string_view pattern,
                             DirListing& listing) {
   const HostDirectory host = hostDirectoryOf(files, hostRoot, directory);
   if (host.error != 0) return host.error;
-  std::vector<std::string> hostNames;
-  if (const int error = files.list(host.hostPath, hostNames))
+  std::vector<ListedEntry> entries;
+  if (const int error = files.listEntries(host.hostPath, entries))
     return dosErrorForPath(files, error, host.hostPath, Transfer::reading);
+  const DosPattern wanted(pattern);
+
+  // The kept entry of a host name whose status is known; false when it is no entry
+  // the listing shows (or no longer one of the kind it was taken for).
   std::vector<DirEntry> found;
   std::vector<DirEntry> subdirectories;
-  auto add = [&](std::string name, std::string hostName, bool wanted) {
-    FileStatus status;
-    const std::string path = joinHostPath(host.hostPath, hostName);
-    if (const int error = files.status(path, true, status))
-      return error == ENOENT || error == ELOOP ? 0 : dosErrorFromErrno(error, Transfer::reading);
+  auto keep = [&](std::string name, std::string hostName, const FileStatus& status,
+                  bool asDirectory) {
     const std::optional<std::uint8_t> attribute = dosAttributeOf(status);
-    if (!attribute) return 0;
-    const bool isDirectory = *attribute == kDosAttributeDirectory;
-    if (!isDirectory && !(wanted && matchesDosPattern(name, pattern))) return 0;
+    if (!attribute || (*attribute == kDosAttributeDirectory) != asDirectory) return false;
     const DosStamp stamp = dosStampOfModification(status.modifiedSeconds);
-    (isDirectory ? subdirectories : found)
+    (asDirectory ? subdirectories : found)
         .push_back({.attribute = *attribute,
                     .time = stamp.time,
                     .date = stamp.date,
                     .size = status.size,
                     .name = std::move(name),
                     .hostName = std::move(hostName)});
+    return true;
+  };
+
+  if (!directory.isRoot()) {
+    const StatusRead parent = readStatus(files, joinHostPath(host.hostPath, ".."));
+    if (parent.error != 0) return parent.error;
+    if (parent.status) keep(std::string(kParentDirectoryName), "..", *parent.status, true);
+  }
+
+  // Which candidates are directories and which wanted files, by the kinds the
+  // directory tells and, for links and entries of unknown kind, by their status.
+  std::vector<Candidate> candidates = candidatesOf(entries);
+  std::vector<Candidate*> directories, plainFiles;
+  for (Candidate& candidate : candidates) {
+    const ListedEntry& entry = entries[candidate.entry];
+    const bool matches = wanted.matchesValidName(candidate.dosName);
+    switch (entry.kind) {
+      case ListedKind::directory: directories.push_back(&candidate); break;
+      case ListedKind::regular:
+        if (matches) plainFiles.push_back(&candidate);
+        break;
+      case ListedKind::other: break;
+      case ListedKind::link:
+      case ListedKind::unknown: {
+        StatusRead read = readStatus(files, joinHostPath(host.hostPath, entry.name));
+        if (read.error != 0) return read.error;
+        if (!read.status) break;
+        candidate.status = read.status;
+        if (read.status->kind == FileKind::directory)
+          directories.push_back(&candidate);
+        else if (matches)
+          plainFiles.push_back(&candidate);
+        break;
+      }
+    }
+  }
+
+  // In name order, each with its status, until the listing is full.
+  auto keepInOrder = [&](const std::vector<Candidate*>& kind, bool asDirectories) {
+    for (Candidate* candidate : kind) {
+      if (found.size() + subdirectories.size() >= kDirListingCapacity) break;
+      std::string& hostName = entries[candidate->entry].name;
+      if (!candidate->status) {
+        StatusRead read = readStatus(files, joinHostPath(host.hostPath, hostName));
+        if (read.error != 0) return read.error;
+        if (!read.status) continue;
+        candidate->status = read.status;
+      }
+      keep(std::move(candidate->dosName), std::move(hostName), *candidate->status, asDirectories);
+    }
     return 0;
   };
-  if (!directory.isRoot())
-    if (const int error = add(std::string(kParentDirectoryName), "..", false)) return error;
-  for (ListedName& entry : listedNames(hostNames))
-    if (const int error = add(std::move(entry.dosName), std::move(entry.hostName), true))
-      return error;
+  if (const int error = keepInOrder(directories, true)) return error;
+  if (const int error = keepInOrder(plainFiles, false)) return error;
   listing = makeDirListing(std::move(found), std::move(subdirectories));
   return 0;
 }

@@ -154,12 +154,19 @@ bool isValidDosPattern(std::string_view pattern) {
          patternPartFits(parts.extension, kDosExtensionLength);
 }
 
-bool matchesDosPattern(std::string_view name, std::string_view pattern) {
-  if (!isValidDosName(name) || !isValidDosPattern(pattern)) return false;
-  std::array<char, 11> wanted = templateOf(pattern), actual = templateOf(name);
-  for (std::size_t i = 0; i < wanted.size(); ++i)
-    if (wanted[i] != '?' && wanted[i] != actual[i]) return false;
+DosPattern::DosPattern(std::string_view pattern)
+    : valid_(isValidDosPattern(pattern)), template_(templateOf(pattern)) {}
+
+bool DosPattern::matchesValidName(std::string_view name) const {
+  if (!valid_) return false;
+  const std::array<char, 11> actual = templateOf(name);
+  for (std::size_t i = 0; i < template_.size(); ++i)
+    if (template_[i] != '?' && template_[i] != actual[i]) return false;
   return true;
+}
+
+bool matchesDosPattern(std::string_view name, std::string_view pattern) {
+  return isValidDosName(name) && DosPattern(pattern).matchesValidName(name);
 }
 
 }  // namespace tivelka

@@ -12,6 +12,7 @@
 //   listedNames                        one entry per DOS name, the one lookUpHostName picks
 //   isValidDosPattern, matchesDosPattern   wildcard patterns on the 8.3 template
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -71,5 +72,17 @@ bool isValidDosPattern(std::string_view pattern);
 // the rest of its part with "?", "?" matches any byte or the end, letters match in
 // either case. "*.*" matches every name; "*" alone only names without an extension.
 bool matchesDosPattern(std::string_view name, std::string_view pattern);
+
+// A pattern read once, for matching many names.
+class DosPattern {
+ public:
+  explicit DosPattern(std::string_view pattern);
+  // `matchesDosPattern` for a name known to be a valid DOS name.
+  bool matchesValidName(std::string_view name) const;
+
+ private:
+  bool valid_;
+  std::array<char, 11> template_;
+};
 
 }  // namespace tivelka

@@ -89,6 +89,7 @@ unsigned upperCharAt(const char* name, std::size_t& at) {
   return ++at, first;
 }
 
+// Only where the directory's entries can be read straight from the kernel (below).
 bool sameNameInAnyCase(const char* a, const char* b) {
   std::size_t i = 0, j = 0;
   while (a[i] != '\0' && b[j] != '\0')
@@ -133,7 +134,8 @@ int openStemDirectory(const char* stem, std::size_t stemLength) {
 // Writes the bytes to the first free name after `stem`; the path written to is left
 // in `path`. False when the directory takes no new file or the write failed (then no
 // part of the file is left).
-bool saveInDirectory(const char* stem, const char* bytes, std::size_t size, char* path) {
+bool saveInDirectory(const char* stem, const char* bytes, std::size_t size, char* path,
+                     EmergencyFlush flush) {
   const std::size_t stemLength = lengthOf(stem, kEmergencyPathBytes);
   if (stemLength + 4 > kEmergencyPathBytes) return false;
   for (std::size_t i = 0; i < stemLength; ++i) path[i] = stem[i];
@@ -152,7 +154,8 @@ bool saveInDirectory(const char* stem, const char* bytes, std::size_t size, char
       if (errno == EEXIST || errno == EINTR) continue;
       break;
     }
-    const bool written = writeAll(descriptor, bytes, size) && ::fsync(descriptor) == 0;
+    const bool written = writeAll(descriptor, bytes, size) &&
+                         (flush == EmergencyFlush::none || ::fsync(descriptor) == 0);
     saved = ::close(descriptor) == 0 && written;
     if (!saved) ::unlink(path);
     break;
@@ -207,17 +210,22 @@ std::size_t saveInEmergency(const EmergencySaveRecord& record, char* note, std::
   size = size < 0 ? 0 : size > text.capacity ? text.capacity : size;
   FixedText line(note, capacity);
   char path[kEmergencyPathBytes];
-  const int count = record.stemCount.load();
-  for (int i = 0; i < count; ++i) {
-    if (saveInDirectory(record.stems[i].data(), text.bytes, std::size_t(size), path)) {
-      line.add(kSavedNote);
-      line.add({path, lengthOf(path, sizeof path)});
-      line.add("\n");
-      return line.length();
-    }
+  if (saveInFirstFreePlace(record, text.bytes, std::size_t(size), path, EmergencyFlush::toDisk)) {
+    line.add(kSavedNote);
+    line.add({path, lengthOf(path, sizeof path)});
+    line.add("\n");
+    return line.length();
   }
   line.add(kLostNote);
   return line.length();
+}
+
+bool saveInFirstFreePlace(const EmergencySaveRecord& record, const char* bytes, std::size_t size,
+                          char* path, EmergencyFlush flush) {
+  const int count = record.stemCount.load();
+  for (int i = 0; i < count; ++i)
+    if (saveInDirectory(record.stems[i].data(), bytes, size, path, flush)) return true;
+  return false;
 }
 
 }  // namespace tivelka

@@ -58,4 +58,15 @@ void disarmEmergencySave();
 // handler.
 std::size_t saveInEmergency(const EmergencySaveRecord& record, char* note, std::size_t capacity);
 
+// Whether a save waits until its file is on the disk (fsync). In the browser the
+// caller copies the drive to the browser's storage itself, and a flush there would
+// be a wait the save cannot make.
+enum class EmergencyFlush { toDisk, none };
+
+// Writes `size` bytes to the first free name of the record's places (NAME.SAV, SA1 ...),
+// as the save of a text does, and leaves the path written in `path` (room for
+// kEmergencyPathBytes). False when no place took them. Safe in a signal handler.
+bool saveInFirstFreePlace(const EmergencySaveRecord& record, const char* bytes, std::size_t size,
+                          char* path, EmergencyFlush flush);
+
 }  // namespace tivelka

@@ -149,18 +149,54 @@ int PosixFileSystem::rename(const std::string& from, const std::string& to) {
 
 int PosixFileSystem::remove(const std::string& path) { return answer(::unlink(path.c_str())); }
 
-int PosixFileSystem::list(const std::string& path, std::vector<std::string>& names) {
+int FileSystem::listEntries(const std::string& path, std::vector<ListedEntry>& entries) {
+  std::vector<std::string> names;
+  if (const int error = list(path, names)) return error;
+  entries.clear();
+  entries.reserve(names.size());
+  for (std::string& name : names) entries.push_back({std::move(name), ListedKind::unknown});
+  return 0;
+}
+
+namespace {
+
+ListedKind listedKindOf(unsigned char type) {
+  switch (type) {
+    case DT_UNKNOWN: return ListedKind::unknown;
+    case DT_DIR: return ListedKind::directory;
+    case DT_REG: return ListedKind::regular;
+    case DT_LNK: return ListedKind::link;
+    default: return ListedKind::other;
+  }
+}
+
+// Every entry but "." and "..", through `take(entry)`.
+template <class Take>
+int readDirectory(const std::string& path, Take take) {
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return lastError();
-  names.clear();
   errno = 0;
   while (const dirent* entry = ::readdir(directory)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") take(*entry);
   }
   int error = errno;
   ::closedir(directory);
   return error;
+}
+
+}  // namespace
+
+int PosixFileSystem::list(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  return readDirectory(path, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
+}
+
+int PosixFileSystem::listEntries(const std::string& path, std::vector<ListedEntry>& entries) {
+  entries.clear();
+  return readDirectory(path, [&](const dirent& entry) {
+    entries.push_back({entry.d_name, listedKindOf(entry.d_type)});
+  });
 }
 
 int PosixFileSystem::currentDirectory(std::string& path) {

@@ -51,6 +51,15 @@ struct FileStatus {
 
 enum class OpenAccess : std::uint8_t { read, write };
 
+// What a directory says of an entry's kind without being asked about the entry (a
+// link is not followed); `unknown` where it does not say.
+enum class ListedKind : std::uint8_t { unknown, directory, regular, link, other };
+
+struct ListedEntry {
+  std::string name;
+  ListedKind kind = ListedKind::unknown;
+};
+
 inline constexpr int kStandardOutput = 1;
 
 class FileSystem {
@@ -83,6 +92,8 @@ class FileSystem {
   virtual int remove(const std::string& path) = 0;
   // The names in a directory, without "." and "..", in no particular order.
   virtual int list(const std::string& path, std::vector<std::string>& names) = 0;
+  // The same names with the kinds the directory tells; by default every kind unknown.
+  virtual int listEntries(const std::string& path, std::vector<ListedEntry>& entries);
   // The absolute path of the process's working directory.
   virtual int currentDirectory(std::string& path) = 0;
 };
@@ -104,6 +115,7 @@ class PosixFileSystem final : public FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list(const std::string& path, std::vector<std::string>& names) override;
+  int listEntries(const std::string& path, std::vector<ListedEntry>& entries) override;
   int currentDirectory(std::string& path) override;
 };
 

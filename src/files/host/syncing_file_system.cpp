@@ -71,6 +71,10 @@ int SyncingFileSystem::list(const std::string& path, std::vector<std::string>& n
   return inner_.list(path, names);
 }
 
+int SyncingFileSystem::listEntries(const std::string& path, std::vector<ListedEntry>& entries) {
+  return inner_.listEntries(path, entries);
+}
+
 int SyncingFileSystem::currentDirectory(std::string& path) { return inner_.currentDirectory(path); }
 
 }  // namespace tivelka

@@ -33,6 +33,7 @@ class SyncingFileSystem final : public FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int list(const std::string& path, std::vector<std::string>& names) override;
+  int listEntries(const std::string& path, std::vector<ListedEntry>& entries) override;
   int currentDirectory(std::string& path) override;
 
  private:

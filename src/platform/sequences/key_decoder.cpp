@@ -34,24 +34,33 @@ enum NamedKey : int {
 constexpr std::array<NamedKeyRow, kNamedKeyCount> makeNamedKeys() {
   std::array<NamedKeyRow, kNamedKeyCount> rows{};
   for (int f = 0; f < 10; ++f)
-    rows[keyF1 + f] = {{0, uint8_t(0x3B + f)}, {0, uint8_t(0x54 + f)}, {0, uint8_t(0x5E + f)},
-                       {0, uint8_t(0x68 + f)}};
+    rows[keyF1 + f] = {{0, uint8_t(scan::kF1 + f)},
+                       {0, uint8_t(scan::kShiftF1 + f)},
+                       {0, uint8_t(scan::kCtrlF1 + f)},
+                       {0, uint8_t(scan::kAltF1 + f)}};
   rows[keyF11] = {{0, 0x85, true}, {0, 0x87, true}, {0, 0x89, true}, {0, 0x8B, true}};
   rows[keyF12] = {{0, 0x86, true}, {0, 0x88, true}, {0, 0x8A, true}, {0, 0x8C, true}};
-  rows[keyUp] = {{0, 0x48}, {0, 0x48}, {0, 0x8D, true}, {0, 0x98, true}};
-  rows[keyDown] = {{0, 0x50}, {0, 0x50}, {0, 0x91, true}, {0, 0xA0, true}};
-  rows[keyLeft] = {{0, 0x4B}, {0, 0x4B}, {0, 0x73}, {0, 0x9B, true}};
-  rows[keyRight] = {{0, 0x4D}, {0, 0x4D}, {0, 0x74}, {0, 0x9D, true}};
-  rows[keyHome] = {{0, 0x47}, {0, 0x47}, {0, 0x77}, {0, 0x97, true}};
-  rows[keyEnd] = {{0, 0x4F}, {0, 0x4F}, {0, 0x75}, {0, 0x9F, true}};
-  rows[keyPgUp] = {{0, 0x49}, {0, 0x49}, {0, 0x84}, {0, 0x99, true}};
-  rows[keyPgDn] = {{0, 0x51}, {0, 0x51}, {0, 0x76}, {0, 0xA1, true}};
-  rows[keyIns] = {{0, 0x52}, {0, 0x52}, {0, 0x92, true}, {0, 0xA2, true}};
-  rows[keyDel] = {{0, 0x53}, {0, 0x53}, {0, 0x93, true}, {0, 0xA3, true}};
-  rows[keyTab] = {{0x09, 0x0F}, {0, 0x0F}, {0, 0x94, true}, {0, 0xA5, true}};
-  rows[keyEnter] = {{0x0D, 0x1C}, {0x0D, 0x1C}, {0x0A, 0x1C}, {0, 0x1C, true}};
-  rows[keyBackspace] = {{0x08, 0x0E}, {0x08, 0x0E}, {0x7F, 0x0E}, {0, 0x0E}};
-  rows[keyEsc] = {{0x1B, 0x01}, {0x1B, 0x01}, {0x1B, 0x01}, {0, 0x01, true}};
+  rows[keyUp] = {{0, scan::kUp}, {0, scan::kUp}, {0, 0x8D, true}, {0, 0x98, true}};
+  rows[keyDown] = {{0, scan::kDown}, {0, scan::kDown}, {0, 0x91, true}, {0, 0xA0, true}};
+  rows[keyLeft] = {{0, scan::kLeft}, {0, scan::kLeft}, {0, 0x73}, {0, 0x9B, true}};
+  rows[keyRight] = {{0, scan::kRight}, {0, scan::kRight}, {0, 0x74}, {0, 0x9D, true}};
+  rows[keyHome] = {{0, scan::kHome}, {0, scan::kHome}, {0, 0x77}, {0, 0x97, true}};
+  rows[keyEnd] = {{0, scan::kEnd}, {0, scan::kEnd}, {0, 0x75}, {0, 0x9F, true}};
+  rows[keyPgUp] = {{0, scan::kPgUp}, {0, scan::kPgUp}, {0, scan::kCtrlPgUp}, {0, 0x99, true}};
+  rows[keyPgDn] = {{0, scan::kPgDn}, {0, scan::kPgDn}, {0, scan::kCtrlPgDn}, {0, 0xA1, true}};
+  rows[keyIns] = {{0, scan::kIns}, {0, scan::kIns}, {0, scan::kCtrlIns, true}, {0, 0xA2, true}};
+  rows[keyDel] = {{0, scan::kDel}, {0, scan::kDel}, {0, scan::kCtrlDel, true}, {0, 0xA3, true}};
+  rows[keyTab] = {{0x09, scan::kTab}, {0, scan::kTab}, {0, 0x94, true}, {0, 0xA5, true}};
+  rows[keyEnter] = {
+      {0x0D, scan::kEnter}, {0x0D, scan::kEnter}, {0x0A, scan::kEnter}, {0, scan::kEnter, true}};
+  rows[keyBackspace] = {{0x08, scan::kBackspace},
+                        {0x08, scan::kBackspace},
+                        {0x7F, scan::kBackspace},
+                        {0, scan::kBackspace}};
+  rows[keyEsc] = {{0x1B, scan::kEsc},
+                  {0x1B, scan::kEsc},
+                  {0x1B, scan::kEsc},
+                  {0, scan::kEsc, true}};
   return rows;
 }
 constexpr std::array<NamedKeyRow, kNamedKeyCount> kNamedKeys = makeNamedKeys();
@@ -102,7 +111,7 @@ constexpr std::array<uint8_t, 128> makeAsciiScanCodes() {
       scans[uint8_t(row.plain[i])] = uint8_t(row.firstScan + i);
       scans[uint8_t(row.shifted[i])] = uint8_t(row.firstScan + i);
     }
-  scans[' '] = 0x39;
+  scans[' '] = scan::kSpace;
   return scans;
 }
 constexpr std::array<uint8_t, 128> kAsciiScanCodes = makeAsciiScanCodes();
@@ -137,13 +146,14 @@ uint8_t modifiersFromParameter(int parameter) {
 
 // Alt with a key that types `ascii`: the PC reports the key's scan code alone.
 std::optional<Key> altKeyFor(char ascii) {
-  uint8_t scan = uint8_t(ascii) < 0x80 ? kAsciiScanCodes[uint8_t(ascii)] : 0;
-  if (scan == 0) return std::nullopt;
-  if (ascii == ' ') return Key{0x20, scan};
+  uint8_t code = uint8_t(ascii) < 0x80 ? kAsciiScanCodes[uint8_t(ascii)] : 0;
+  if (code == 0) return std::nullopt;
+  if (ascii == ' ') return Key{0x20, code};
   bool letter = (ascii >= 'a' && ascii <= 'z') || (ascii >= 'A' && ascii <= 'Z');
-  if (letter) return Key{0, scan};
-  if (scan >= 0x02 && scan <= 0x0D) return Key{0, uint8_t(scan + 0x76)};  // Alt-1 is 78h
-  return Key{0, scan, false, true};
+  if (letter) return Key{0, code};
+  if (code >= scan::kKey1 && code <= scan::kKeyEquals)
+    return Key{0, uint8_t(scan::kAlt1 + (code - scan::kKey1))};
+  return Key{0, code, false, true};
 }
 
 // xterm's eight-bit meta: Alt sets the top bit of a letter, which arrives as

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/emergency_cleanup.h"
+#include "platform/ending_signals.h"
 
 namespace tivelka {
 namespace {
@@ -19,20 +20,15 @@ namespace {
 enum class SignalRole { leftAlone, ending, divideFault, stop, resume, resize };
 
 // Every signal whose default action ends the program ends it through the same
-// path, which gives the terminal back first. (The program itself ignores SIGXFSZ,
-// which then stays ignored: see ignoreFileSizeLimitSignal.)
-constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,
-    SIGSYS,
-
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
+// path, which gives the terminal back first.
+bool isEndingSignal(int signal) {
+  for (int ending : kEndRequestSignals)
+    if (signal == ending) return true;
+  for (int ending : kSessionEndingSignals)
+    if (signal == ending) return true;
+  // Real-time signals end the program by default too.
+  return signal >= SIGRTMIN && signal <= SIGRTMAX;
+}
 
 SignalRole roleOf(int signal) {
   switch (signal) {
@@ -42,11 +38,7 @@ SignalRole roleOf(int signal) {
     case SIGWINCH: return SignalRole::resize;
     default: break;
   }
-  for (int ending : kEndingSignals)
-    if (signal == ending) return SignalRole::ending;
-  // Real-time signals end the program by default too.
-  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return SignalRole::ending;
-  return SignalRole::leftAlone;
+  return isEndingSignal(signal) ? SignalRole::ending : SignalRole::leftAlone;
 }
 
 // Faults of the program itself: handled even where the parent ignored them.

@@ -114,14 +114,13 @@ void drawStatus(Windows& windows, const SourceEditor& ed) {
 
 void drawEditorWindow(Windows& windows, const SourceEditor& ed) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(ed.WIN_X - 1, ed.WIN_Y - 1, ed.WIN_X + ed.WIN_W, ed.WIN_Y + ed.WIN_H);
   windows.drawFrame(kFrameDouble, slot(ed, slotFrame));
   drawTitle(console, ed);
   drawChangeMark(console, ed);
   drawStatus(windows, ed);
   drawText(console, ed);
-  windows.popWindowState();
 }
 
 void showPendingMessage(Console& console, SourceEditor& ed) {
@@ -144,13 +143,12 @@ namespace {
 // execution colour; the caller's window state is kept.
 void drawTextAndStatus(Windows& windows, const SourceEditor& ed, bool markCursorRow) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   enterInterior(console, ed);
   drawText(console, ed);
   drawStatus(windows, ed);
   if (markCursorRow)
     console.paintAttr(ed.WIN_X, ed.WIN_Y + ed.CURS_Y, ed.WIN_W, slot(ed, slotExecLine));
-  windows.popWindowState();
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ constexpr uint8_t kFirstPrintable = 0x20;
 
 // The scan codes of the extended keys the editor knows.
 constexpr std::array<uint8_t, 28> kExtendedScanCodes = {
-    scan::kUp,     scan::kDown,    scan::kRight,    scan::kLeft,     scan::kHome,
-    scan::kEnd,    scan::kPgUp,    scan::kPgDn,     scan::kCtrlPgUp, scan::kCtrlPgDn,
-    scan::kIns,    scan::kCtrlIns, scan::kDel,      scan::kCtrlDel,  scan::kF1,
-    scan::kF1 + 1, scan::kShiftF2, scan::kF1 + 2,   scan::kF1 + 3,   scan::kF1 + 4,
-    scan::kF1 + 5, scan::kF1 + 6,  scan::kF1 + 7,   scan::kF1 + 8,   scan::kF10,
-    scan::kAltX,   scan::kCtrlF8,  scan::kCtrlF9};
+    scan::kUp,  scan::kDown,    scan::kRight, scan::kLeft,     scan::kHome,
+    scan::kEnd, scan::kPgUp,    scan::kPgDn,  scan::kCtrlPgUp, scan::kCtrlPgDn,
+    scan::kIns, scan::kCtrlIns, scan::kDel,   scan::kCtrlDel,  scan::kF1,
+    scan::kF2,  scan::kShiftF2, scan::kF3,    scan::kF4,       scan::kF5,
+    scan::kF6,  scan::kF7,      scan::kF8,    scan::kF9,       scan::kF10,
+    scan::kAltX, scan::kCtrlF8, scan::kCtrlF9};
 
 bool isExtendedScanCode(uint8_t scanCode) {
   return std::find(kExtendedScanCodes.begin(), kExtendedScanCodes.end(), scanCode) !=
@@ -242,13 +242,13 @@ std::optional<EditorExitCode> TextEditor::handleExtended(uint8_t scanCode, bool 
       deleteBlock(ed_);
       requestFullRedraw();
       break;
-    case scan::kF1 + 1:
+    case scan::kF2:
     case scan::kShiftF2:
-    case scan::kF1 + 2:
+    case scan::kF3:
       if (host_) {
         drawPending();
         if (scanCode == scan::kShiftF2) host_->saveSourceAs();
-        else if (scanCode == scan::kF1 + 1) host_->saveSource();
+        else if (scanCode == scan::kF2) host_->saveSource();
         else host_->openSource();
         requestFullRedraw();
       }
@@ -261,7 +261,7 @@ std::optional<EditorExitCode> TextEditor::handleExtended(uint8_t scanCode, bool 
     case scan::kF1: return exitHelp;
     case scan::kAltX: return exitQuit;
     default:
-      if (scanCode >= scan::kF1 + 3 && scanCode <= scan::kF10)
+      if (scanCode >= scan::kF4 && scanCode <= scan::kF10)
         return static_cast<EditorExitCode>(scanCode - (scan::kF1 - 1));
       break;
   }

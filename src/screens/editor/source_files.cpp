@@ -186,12 +186,11 @@ void SourceFiles::clearToUnnamed() {
 // The whole window is composed off-screen and revealed with the screen transition.
 void SourceFiles::revealEditorWindow() {
   Console& console = windows_.console();
-  const DrawTarget callerTarget = console.state().drawTarget;
+  const ScopedDrawTarget callerTarget(console);
   console.copyScreenToBackBuffer();
   console.drawToBackBuffer();
   drawEditorWindow(windows_, ed_);
   console.dissolveToScreen();
-  console.state().drawTarget = callerTarget;
 }
 
 void SourceFiles::nameText(const std::string& hostPath, std::string_view name,

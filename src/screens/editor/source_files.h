@@ -87,7 +87,6 @@ class SourceFiles : public EditorHost {
 
   // Makes these the editor's file commands and clipboard file.
   void attachTo(TextEditor& editor);
-  ClipStore& clipStore() { return clipFile_; }
 
   void saveSource() override;
   void saveSourceAs() override;

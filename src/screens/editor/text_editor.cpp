@@ -14,61 +14,38 @@ namespace tivelka {
 
 namespace {
 
-// Puts the caller's window state back however the activation ends.
-class SavedWindowState {
- public:
-  explicit SavedWindowState(Windows& windows) : windows_(windows) { windows_.pushWindowState(); }
-  ~SavedWindowState() { windows_.popWindowState(); }
-  SavedWindowState(const SavedWindowState&) = delete;
-  SavedWindowState& operator=(const SavedWindowState&) = delete;
-
- private:
-  Windows& windows_;
-};
+// A text position beyond any text, which every size_t can hold.
+constexpr int64_t kLongestPosition = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
+// The caller's window state comes back however the activation ends.
 EditorExitCode TextEditor::edit() {
-  SavedWindowState saved(windows_);
+  const ScopedWindowState saved(windows_);
   console().setWindow(ed_.WIN_X, ed_.WIN_Y, ed_.WIN_X + ed_.WIN_W - 1, ed_.WIN_Y + ed_.WIN_H - 1);
   setCursorShape();
   return editKeyLoop();
 }
 
-int TextEditor::editorRequest(int code, int64_t argument, std::string_view text) {
-  switch (code) {
-    case tivelka::reqEdit: return edit();
-    case tivelka::reqClear: reqClear(); break;
-    case reqDraw: drawEditorWindow(windows_, ed_); break;
-    case reqOpen: if (host_) host_->openSource(); break;
-    case reqSave: if (host_) host_->saveSource(); break;
-    case reqSaveAs: if (host_) host_->saveSourceAs(); break;
-    case reqNew: if (host_) host_->newSource(); break;
-    case reqCut: cutBlock(ed_, *store_, errors()); break;
-    case reqCopy: copyBlock(ed_, *store_, errors()); break;
-    case reqDeleteBlock: deleteBlock(ed_); break;
-    case reqPaste: pasteClip(ed_, *store_, errors()); break;
-    case tivelka::reqGoToOffset: goToOffset(ed_, argument); break;
-    case tivelka::reqOfferSave: return offerSave();
-    case reqCapacity: return ed_.MAX_SIZE;
-    case reqSize: return ed_.SIZE;
-    case tivelka::reqTextAddress: return ed_.TEXT_ADR;
-    case reqBlockLength: return ed_.MARK_END - ed_.MARK_BEG;
-    case reqClipSize: return ed_.clip.CLIP_SIZE;
-    case tivelka::reqGetChanged: return ed_.CHANGED;
-    case tivelka::reqSetChanged: ed_.CHANGED = static_cast<uint16_t>(argument); break;
-    case tivelka::reqSetMessage: reqSetMessage(text); break;
-    case tivelka::reqShowExecLine: showExecLine(windows_, ed_); break;
-    case tivelka::reqRedrawText: redrawTextOnly(windows_, ed_); break;
-    case tivelka::reqCountLines:
-      recountText(ed_);
-      return ed_.MAX_STR;
-    default: break;
-  }
-  return 0;
+void TextEditor::reqDraw() { drawEditorWindow(windows_, ed_); }
+void TextEditor::reqOpen() { if (host_) host_->openSource(); }
+void TextEditor::reqSave() { if (host_) host_->saveSource(); }
+void TextEditor::reqSaveAs() { if (host_) host_->saveSourceAs(); }
+void TextEditor::reqNew() { if (host_) host_->newSource(); }
+void TextEditor::reqCut() { cutBlock(ed_, *store_, errors()); }
+void TextEditor::reqCopy() { copyBlock(ed_, *store_, errors()); }
+void TextEditor::reqDeleteBlock() { deleteBlock(ed_); }
+void TextEditor::reqPaste() { pasteClip(ed_, *store_, errors()); }
+void TextEditor::reqShowExecLine() { showExecLine(windows_, ed_); }
+void TextEditor::reqRedrawText() { redrawTextOnly(windows_, ed_); }
+
+int TextEditor::reqCountLines() {
+  recountText(ed_);
+  return ed_.MAX_STR;
 }
 
 std::vector<int32_t> TextEditor::reqMarkedLines() { return markedLines(ed_); }
+int32_t TextEditor::reqCursorLine() { return ed_.CUR_STR; }
 
 void TextEditor::reqClear() {
   clearText(ed_);
@@ -76,7 +53,7 @@ void TextEditor::reqClear() {
 }
 
 void TextEditor::reqGoToOffset(std::size_t offset) {
-  goToOffset(ed_, int64_t(std::min<std::size_t>(offset, std::numeric_limits<int32_t>::max())));
+  goToOffset(ed_, int64_t(std::min<std::size_t>(offset, kLongestPosition)));
 }
 
 void TextEditor::reqSetMessage(std::string_view message) {
@@ -127,6 +104,39 @@ void TextEditor::setCursorShape() {
 void TextEditor::toggleInsert() {
   ed_.INS_MODE = !ed_.INS_MODE;
   setCursorShape();
+}
+
+int editorRequest(TextEditor& editor, int code, int64_t argument, std::string_view text) {
+  switch (code) {
+    case reqEdit: return editor.edit();
+    case reqClear: editor.reqClear(); break;
+    case reqDraw: editor.reqDraw(); break;
+    case reqOpen: editor.reqOpen(); break;
+    case reqSave: editor.reqSave(); break;
+    case reqSaveAs: editor.reqSaveAs(); break;
+    case reqNew: editor.reqNew(); break;
+    case reqCut: editor.reqCut(); break;
+    case reqCopy: editor.reqCopy(); break;
+    case reqDeleteBlock: editor.reqDeleteBlock(); break;
+    case reqPaste: editor.reqPaste(); break;
+    case reqGoToOffset:
+      editor.reqGoToOffset(std::size_t(std::clamp<int64_t>(argument, 0, kLongestPosition)));
+      break;
+    case reqOfferSave: return editor.offerSave();
+    case reqCapacity: return editor.reqCapacity();
+    case reqSize: return editor.reqSize();
+    case reqTextAddress: return editor.record().TEXT_ADR;
+    case reqBlockLength: return editor.reqBlockLength();
+    case reqClipSize: return editor.reqClipSize();
+    case reqGetChanged: return editor.reqGetChanged();
+    case reqSetChanged: editor.reqSetChanged(static_cast<uint16_t>(argument)); break;
+    case reqSetMessage: editor.reqSetMessage(text); break;
+    case reqShowExecLine: editor.reqShowExecLine(); break;
+    case reqRedrawText: editor.reqRedrawText(); break;
+    case reqCountLines: return editor.reqCountLines();
+    default: break;
+  }
+  return 0;
 }
 
 }  // namespace tivelka

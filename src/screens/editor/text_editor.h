@@ -1,6 +1,7 @@
 #pragma once
-// The text editor as the rest of the system meets it: the request interface over the
-// one SourceEditor record, and the key loop that runs while the user edits.
+// The text editor as the rest of the system meets it: its requests over the one
+// SourceEditor record, each a method and each also reachable by its code, and the
+// key loop that runs while the user edits.
 
 #include <cstdint>
 #include <functional>
@@ -67,19 +68,30 @@ class TextEditor : public EditorPort, private ErrorReport {
     observer_ = std::move(observer);
   }
 
-  // A request by code; `argument` is the position of reqGoToOffset and the flags of
-  // reqSetChanged, `text` the message of reqSetMessage. reqEdit answers the exit
-  // code, reqOfferSave an OfferSaveAnswer, reqTextAddress TEXT_ADR (the bytes are
-  // `record().text()`); requests without an answer answer 0.
-  int editorRequest(int code, int64_t argument = 0, std::string_view text = {});
-
   // One activation: the key loop in the window's interior, until a hot key ends it.
   EditorExitCode edit();
   EditorExitCode editKeyLoop();
 
+  // The shell's requests: drawing, the file layer's commands and the block.
+  void reqDraw();
+  void reqOpen();
+  void reqSave();
+  void reqSaveAs();
+  void reqNew();
+  void reqCut();
+  void reqCopy();
+  void reqDeleteBlock();
+  void reqPaste();
+  int reqCapacity() const { return ed_.MAX_SIZE; }
+  int reqSize() const { return ed_.SIZE; }
+  int reqBlockLength() const { return ed_.MARK_END - ed_.MARK_BEG; }
+  int reqClipSize() const { return ed_.clip.CLIP_SIZE; }
+  // Offers to save a changed text; the file layer's answer.
+  OfferSaveAnswer offerSave();
+
   // EditorPort.
   std::string_view reqTextAddress() override { return ed_.text(); }
-  int reqCountLines() override { return editorRequest(tivelka::reqCountLines); }
+  int reqCountLines() override;
   void reqGoToOffset(std::size_t offset) override;
   void reqSetMessage(std::string_view message) override;
   uint16_t reqGetChanged() override { return ed_.CHANGED; }
@@ -87,14 +99,13 @@ class TextEditor : public EditorPort, private ErrorReport {
   bool reqOfferSave() override { return offerSave() != offerCancelled; }
   void reqClear() override;
   void reqSetText(std::string text) override;
-  void reqShowExecLine() override { editorRequest(tivelka::reqShowExecLine); }
-  void reqRedrawText() override { editorRequest(tivelka::reqRedrawText); }
+  void reqShowExecLine() override;
+  void reqRedrawText() override;
   std::vector<int32_t> reqMarkedLines() override;
-  int32_t reqCursorLine() override { return ed_.CUR_STR; }
+  int32_t reqCursorLine() override;
 
  private:
   Console& console() { return windows_.console(); }
-  OfferSaveAnswer offerSave();
   void showDosError(DosErrorCode code) override;
   ErrorReport& errors() { return host_ ? static_cast<ErrorReport&>(*host_) : *this; }
 
@@ -126,5 +137,12 @@ class TextEditor : public EditorPort, private ErrorReport {
   std::function<void(const SourceEditor&)> observer_;
   bool bellRungInBurst_ = false;
 };
+
+// A request by code, answered through the editor's methods above; `argument` is the
+// position of reqGoToOffset and the flags of reqSetChanged, `text` the message of
+// reqSetMessage. reqEdit answers the exit code, reqOfferSave an OfferSaveAnswer,
+// reqTextAddress TEXT_ADR (the bytes are `record().text()`); requests without an
+// answer, and codes that name no request, answer 0.
+int editorRequest(TextEditor& editor, int code, int64_t argument = 0, std::string_view text = {});
 
 }  // namespace tivelka

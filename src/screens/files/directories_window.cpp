@@ -22,16 +22,13 @@ constexpr int kButtonRow = 7;
 
 void runDirectoriesWindow(Windows& windows, DirectorySettings& settings) {
   // The frame and the shadow inside it: columns 15-63, rows 6-17.
-  const bool opened = windows.openFramedWindow({.rect = growRect(centredRect(kFrameWidth, kFrameHeight)),
-                            .frameAttr = DialogColors[0],
-                            .titleAttr = DialogColors[0],
-                            .bodyAttr = DialogColors[2],
-                            .title = " Директории "_cp866,
-                            .titleColumn = kTitleColumn});
-  if (!opened) {  // no room to save the screen: the settings stay as they are
-    windows.closeWindow();
-    return;
-  }
+  const ScopedWindow window(windows, {.rect = growRect(centredRect(kFrameWidth, kFrameHeight)),
+                                      .frameAttr = DialogColors[dialogFrame],
+                                      .titleAttr = DialogColors[dialogFrame],
+                                      .bodyAttr = DialogColors[dialogBody],
+                                      .title = " Директории "_cp866,
+                                      .titleColumn = kTitleColumn});
+  if (!window.opened()) return;  // no room to save the screen: the settings stay as they are
   InputField sourceField{.x = kFieldLeft,
                          .y = kSourceFieldRow,
                          .x2 = kFieldRight,
@@ -50,10 +47,6 @@ void runDirectoriesWindow(Windows& windows, DirectorySettings& settings) {
 
   const DirectorySettings backup = settings;
   if (runFocusCycle(windows, controls) == DialogResult::kCancel) settings = backup;
-
-  windows.beginScreenUpdate();
-  windows.closeWindow();
-  windows.endScreenUpdate();
 }
 
 }  // namespace tivelka

@@ -6,16 +6,13 @@ namespace tivelka {
 
 void showDosError(Windows& windows, DosErrorCode code) {
   Console& console = windows.console();
-  if (!windows.openFramedWindow({.rect = growRect(kDosErrorInterior),
-                                 .frameAttr = kDosErrorFrameAttr,
-                                 .bodyAttr = kDosErrorTextAttr,
-                                 .shadowOutside = true})) {
-    windows.closeWindow();  // no room to save the screen: nothing is shown
-    return;
-  }
+  const ScopedWindow window(windows, {.rect = growRect(kDosErrorInterior),
+                                      .frameAttr = kDosErrorFrameAttr,
+                                      .bodyAttr = kDosErrorTextAttr,
+                                      .shadowOutside = true});
+  if (!window.opened()) return;  // no room to save the screen: nothing is shown
   console.putTextAt(0, 1, dosErrorMessage(code));
   console.waitKey();
-  windows.closeWindow();
 }
 
 }  // namespace tivelka

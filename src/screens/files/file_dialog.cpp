@@ -19,6 +19,7 @@
 #include "base/key.h"
 #include "base/named_keys.h"
 #include "ui/button.h"
+#include "ui/focus_cycle.h"
 #include "ui/input_field.h"
 #include "ui/marked_text.h"
 
@@ -54,26 +55,11 @@ constexpr int kDirectoryTextWidth = 47;
 
 constexpr std::uint8_t kSeparator = 0xB3;  // │
 
-enum DialogColour {
-  kList = 6,
-  kSelectedWithFocus = 7,
-  kSelected = 8,
-  kScrollBar = 9,
-  kListSeparator = 11,
-  kInformation = 12,
-  kLabel = 17,
-  kLabelHot = 18,
-  kActiveLabel = 19,
-  kActiveLabelHot = 20,
-};
-
 constexpr std::string_view kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // What pressing Enter or Открыть on a name led to.
 enum class Acceptance { accepted, relisted, error };
-
-enum class Focus { nameField, list, openButton, cancelButton };
 
 // Where the cursor of a list of `count` entries goes for a movement key; false for
 // keys that do not move it. The selected entry stays among the 16 shown from `top`.
@@ -140,16 +126,7 @@ class FileDialog {
 
   std::optional<std::string> run() {
     startInSettingDirectory();
-    std::optional<std::string> chosen;
-    if (openWindow()) {  // else there is no room to save the screen: nothing is chosen
-      drawControls();
-      // A directory that cannot be read is said so, over the empty list.
-      if (startError_ != 0) showDosError(windows_, startError_);
-      chosen = runFocusCycle();
-    }
-    windows_.beginScreenUpdate();
-    windows_.closeWindow();
-    windows_.endScreenUpdate();
+    std::optional<std::string> chosen = chooseInWindow();
     if (chosen) handBack();
     // Whatever happened, the dialogs' directory is the start-up directory again.
     services_.currentDirectory = DosPath{};
@@ -170,16 +147,26 @@ class FileDialog {
     selected_ = 0;
   }
 
-  bool openWindow() {
+  // The dialog's window for the time of the choice; nothing is chosen when there is
+  // no room to save the screen.
+  std::optional<std::string> chooseInWindow() {
+    const ScopedWindow window(windows_, look());
+    if (!window.opened()) return std::nullopt;
+    drawControls();
+    // A directory that cannot be read is said so, over the empty list.
+    if (startError_ != 0) showDosError(windows_, startError_);
+    return runControls();
+  }
+
+  FramedWindow look() const {
     const bool save = spec_.mode == FileDialogMode::save;
-    return windows_.openFramedWindow(
-        {.rect = growRect(kInterior),
-         .frameAttr = spec_.colours[0],
-         .titleAttr = spec_.colours[1],
-         .bodyAttr = spec_.colours[2],
-         .title = save ? " Записать в файл "_cp866 : " Открыть файл "_cp866,
-         .titleColumn = save ? kSaveTitleColumn : kOpenTitleColumn,
-         .shadowOutside = true});
+    return {.rect = growRect(kInterior),
+            .frameAttr = spec_.colours[dialogFrame],
+            .titleAttr = spec_.colours[dialogTitle],
+            .bodyAttr = spec_.colours[dialogBody],
+            .title = save ? " Записать в файл "_cp866 : " Открыть файл "_cp866,
+            .titleColumn = save ? kSaveTitleColumn : kOpenTitleColumn,
+            .shadowOutside = true};
   }
 
   void drawControls() {
@@ -192,11 +179,11 @@ class FileDialog {
                                                                     : "~И~мя"_cp866};
     openButton_ = Button{.x = kButtonColumn,
                          .y = kFieldRow,
-                         .colours = spec_.colours.from(kDialogButtonColors),
+                         .colours = spec_.colours.from(dialogButtons),
                          .text = "  ~О~ткрыть  "_cp866};
     cancelButton_ = Button{.x = kButtonColumn,
                            .y = kFieldRow + 3,
-                           .colours = spec_.colours.from(kDialogButtonColors),
+                           .colours = spec_.colours.from(dialogButtons),
                            .text = "  ~О~тмена   "_cp866};
     fillNameFromSelection();
     drawList();
@@ -208,60 +195,40 @@ class FileDialog {
     resetInputField(windows_, field_);
   }
 
-  std::optional<std::string> runFocusCycle() {
-    Focus focus = Focus::nameField;
-    for (;;) {
-      switch (focus) {
-        case Focus::nameField: {
-          console_.cursorOff();
-          const DialogResult answer = runInputField(windows_, field_);
-          if (answer == DialogResult::kCancel) return std::nullopt;
-          if (answer == DialogResult::kNextControl) {
-            focus = listOrNext();
-            break;
-          }
-          console_.cursorOff();
-          const Acceptance result = acceptTypedName();
-          if (result == Acceptance::accepted) return chosen_;
-          if (result == Acceptance::relisted) {
-            showNewListing();
-            focus = listOrNext();
-          }
-          break;
-        }
-        case Focus::list: {
-          const DialogResult answer = runList();
-          if (answer == DialogResult::kAccept) return chosen_;
-          if (answer == DialogResult::kCancel) return std::nullopt;
-          focus = Focus::openButton;
-          break;
-        }
-        case Focus::openButton: {
-          console_.cursorOff();
-          const DialogResult answer = runButton(windows_, openButton_);
-          if (answer == DialogResult::kCancel) return std::nullopt;
-          if (answer == DialogResult::kNextControl) {
-            focus = Focus::cancelButton;
-            break;
-          }
-          const Acceptance result = acceptTypedName();
-          if (result == Acceptance::accepted) return chosen_;
-          if (result == Acceptance::relisted) showNewListing();
-          focus = Focus::nameField;
-          break;
-        }
-        case Focus::cancelButton: {
-          const DialogResult answer = runButton(windows_, cancelButton_);
-          if (answer != DialogResult::kNextControl) return std::nullopt;
-          focus = Focus::nameField;
-          break;
-        }
-      }
-    }
+  // The name field, the list, Открыть and Отмена. Enter in the name field or on
+  // Открыть accepts the typed name: a directory or pattern lists anew and the focus
+  // goes on from the field, back to it from the button; a name refused stays in the
+  // field. An empty listing never takes the focus.
+  std::optional<std::string> runControls() {
+    auto cursorOff = [this] { console_.cursorOff(); };
+    OwnControl list{[this] { return runList(); }};
+    const DialogControl controls[] = {
+        {.control = &field_,
+         .onFocus = cursorOff,
+         .check =
+             [this] {
+               console_.cursorOff();
+               return checkTypedName(EntryCheck::nextControl, EntryCheck::refused);
+             }},
+        {.control = &list, .takesFocus = [this] { return !listing_.empty(); }},
+        {.control = &openButton_,
+         .onFocus = cursorOff,
+         .check =
+             [this] { return checkTypedName(EntryCheck::firstControl, EntryCheck::firstControl); }},
+        {.control = &cancelButton_, .cancels = true}};
+    if (runFocusCycle(windows_, controls) == DialogResult::kAccept) return chosen_;
+    return std::nullopt;
   }
 
-  // An empty listing never takes the focus.
-  Focus listOrNext() const { return listing_.empty() ? Focus::openButton : Focus::list; }
+  // The typed name accepted, or where the focus goes after a new listing or an error.
+  EntryCheck checkTypedName(EntryCheck afterNewListing, EntryCheck afterError) {
+    switch (acceptTypedName()) {
+      case Acceptance::accepted: return EntryCheck::accepted;
+      case Acceptance::relisted: showNewListing(); return afterNewListing;
+      case Acceptance::error: break;
+    }
+    return afterError;
+  }
 
   void showNewListing() {
     top_ = 0;
@@ -447,27 +414,27 @@ class FileDialog {
       const int column = left() + (cell < kListRows ? kLeftColumn : kRightColumn);
       const int row = top() + kListTopRow + cell % kListRows;
       std::string text;
-      TextAttr attr = colours[kList];
+      TextAttr attr = colours[dialogList];
       if (index < listing_.count()) {
         const DirEntry& entry = listing_.entries[static_cast<std::size_t>(index)];
         text = " " + entry.name + (entry.isDirectory() ? "\\" : "");
-        if (index == selected_) attr = colours[listFocus_ ? kSelectedWithFocus : kSelected];
+        if (index == selected_) attr = colours[listFocus_ ? dialogSelectedWithFocus : dialogSelected];
       }
       text.resize(kCellWidth, ' ');
       putText(column, row, text, attr);
     }
     for (int row = 0; row < kListRows; ++row)
-      console_.putCell(kSeparator, colours[kListSeparator], left() + kSeparatorColumn,
+      console_.putCell(kSeparator, colours[dialogListSeparator], left() + kSeparatorColumn,
                        top() + kListTopRow + row);
     drawMarkedText(console_, left() + kLeftColumn, top() + kListLabelRow, "~Ф~айлы"_cp866,
-                   colours[listFocus_ ? kActiveLabel : kLabel],
-                   colours[listFocus_ ? kActiveLabelHot : kLabelHot]);
-    windows_.drawHScrollBar(colours.from(kScrollBar), selected_, listing_.count() - 1,
+                   colours[listFocus_ ? dialogActiveLabel : dialogLabel],
+                   colours[listFocus_ ? dialogActiveLabelHot : dialogLabelHot]);
+    windows_.drawHScrollBar(colours.from(dialogScrollBar), selected_, listing_.count() - 1,
                             left() + kLeftColumn, top() + kScrollBarRow, left() + kScrollBarRight);
   }
 
   void drawInformation() {
-    const TextAttr attr = spec_.colours[kInformation];
+    const TextAttr attr = spec_.colours[dialogInformation];
     std::string directory = " " + dosPathText(current());
     directory.resize(1 + kDirectoryTextWidth, ' ');
     putText(left(), top() + kDirectoryRow, directory, attr);

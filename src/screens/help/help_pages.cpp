@@ -123,16 +123,15 @@ std::string pageMnemonic(std::string_view mnemonic) {
 
 std::string nameField(const InstructionSpelling& spelling) {
   std::string field = pageMnemonic(spelling.mnemonic);
-  if (spelling.operand == InstructionOperand::none) return field;
+  if (!operandIsAddress(spelling.operand)) return field;
   field.resize(kMnemonicWidth, ' ');
-  field += spelling.operand == InstructionOperand::memory ? "(метка)"_cp866 : "метка"_cp866;
+  field += spelling.operand == OperandKind::memory ? "(метка)"_cp866 : "метка"_cp866;
   return field;
 }
 
 // The code column: three digits, or the operation digit and "xx" for the address.
-std::string codeField(uint16_t word, InstructionOperand operand) {
-  return operand == InstructionOperand::none ? formatHexWord(word)
-                                             : formatHexDigit(word >> 8) + "xx";
+std::string codeField(uint16_t word, OperandKind operand) {
+  return operandIsAddress(operand) ? formatHexDigit(word >> 8) + "xx" : formatHexWord(word);
 }
 
 void appendInstruction(HelpTextBuilder& page, const InstructionEntry& entry) {
@@ -252,14 +251,8 @@ HelpPage makePage(std::string_view title, std::string text, bool scrollBar) {
 
 InstructionSpelling instructionSpelling(uint16_t word) {
   const InstructionInfo* info = decodeInstruction(word);
-  if (info == nullptr) return {formatHexWord(word), InstructionOperand::none};
-  switch (info->operand) {
-    case OperandKind::memory: return {std::string(info->mnemonic), InstructionOperand::memory};
-    case OperandKind::jump: return {std::string(info->mnemonic), InstructionOperand::jump};
-    case OperandKind::unused:
-    case OperandKind::fixed: break;
-  }
-  return {std::string(info->mnemonic), InstructionOperand::none};
+  if (info == nullptr) return {formatHexWord(word), OperandKind::fixed};
+  return {std::string(info->mnemonic), info->operand};
 }
 
 std::string instructionSetHelpText() {

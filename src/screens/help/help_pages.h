@@ -8,16 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "machine/instruction_table.h"
 #include "ui/help_viewer.h"
 
 namespace tivelka {
 
-// What an instruction takes after its mnemonic on the instruction-set page.
-enum class InstructionOperand { none, memory, jump };
-
 struct InstructionSpelling {
   std::string mnemonic;  // as the assembler knows it, in capitals
-  InstructionOperand operand = InstructionOperand::none;
+  OperandKind operand = OperandKind::fixed;  // fixed also for a word of no instruction
 };
 
 // The assembler's mnemonic of an instruction word and the operand it takes.

@@ -8,8 +8,6 @@
 namespace tivelka {
 namespace {
 
-enum BoardRole : size_t { boardFrame = 0, boardTitle = 1, boardText = 2 };
-
 constexpr int kTitleColumn = 2;
 constexpr int kValueColumn = 2;  // integers, reals and hexadecimal words
 
@@ -34,7 +32,7 @@ BoardLine boardLine(BoardOperation operation, uint16_t accumulator) {
 
 void drawDisplayBoard(Windows& windows) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kDisplayBoardFrame.left, kDisplayBoardFrame.top, kDisplayBoardFrame.right,
                     kDisplayBoardFrame.bottom);
   windows.frameTitleAndClear({.frameAttr = DisplayBoardColors[boardFrame],
@@ -42,12 +40,28 @@ void drawDisplayBoard(Windows& windows) {
                               .bodyAttr = DisplayBoardColors[boardText],
                               .title = " Табло "_cp866,
                               .titleColumn = kTitleColumn});
-  windows.popWindowState();
 }
+
+namespace {
+
+// The interior's cells of one board line: blanks in the board's colours, the text from
+// its column on, cut at the board's edge.
+using BoardRowCells = std::array<uint8_t, kDisplayBoardInterior.right - kDisplayBoardInterior.left + 1>;
+
+BoardRowCells boardRowCells(BoardOperation operation, uint16_t accumulator) {
+  BoardRowCells cells;
+  cells.fill(' ');
+  const BoardLine line = boardLine(operation, accumulator);
+  for (std::size_t at = 0; at < line.text.size() && line.column + at < cells.size(); ++at)
+    cells[line.column + at] = static_cast<uint8_t>(line.text[at]);
+  return cells;
+}
+
+}  // namespace
 
 void boardOutput(Windows& windows, BoardOperation operation, uint16_t accumulator) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kDisplayBoardInterior.left, kDisplayBoardInterior.top,
                     kDisplayBoardInterior.right, kDisplayBoardInterior.bottom);
   const TextAttr attr = DisplayBoardColors[boardText];
@@ -58,14 +72,54 @@ void boardOutput(Windows& windows, BoardOperation operation, uint16_t accumulato
   } else {
     // Cell by cell: a line that fills the board's width must not move the cursor on
     // and scroll the board a second time.
-    const BoardLine line = boardLine(operation, accumulator);
-    int column = kDisplayBoardInterior.left + line.column;
-    for (char byte : line.text) {
-      if (column > kDisplayBoardInterior.right) break;
-      console.putCell(static_cast<uint8_t>(byte), attr, column++, kDisplayBoardInterior.bottom);
-    }
+    const BoardRowCells cells = boardRowCells(operation, accumulator);
+    for (std::size_t at = 0; at < cells.size(); ++at)
+      console.putCell(cells[at], attr, kDisplayBoardInterior.left + static_cast<int>(at),
+                      kDisplayBoardInterior.bottom);
   }
-  windows.popWindowState();
+}
+
+BoardLines::BoardLines(const Console& console) {
+  for (int row = 0; row < kRows; ++row) {
+    lines_[row].rowBefore = static_cast<uint8_t>(row);
+    for (int column = 0; column < kColumns; ++column)
+      before_[row * kColumns + column] = console.cellAt(kDisplayBoardInterior.left + column,
+                                                        kDisplayBoardInterior.top + row);
+  }
+}
+
+void BoardLines::output(BoardOperation operation, uint16_t accumulator) {
+  pending_ = true;
+  if (operation == boardClear) {
+    for (Line& line : lines_) line.shows = Shows::blank;
+    return;
+  }
+  // The top line scrolls out; the new bottom line takes its place in the ring.
+  Line& bottom = lines_[top_];
+  top_ = (top_ + 1) % kRows;
+  bottom = {Shows::output, 0, operation, accumulator};
+}
+
+void BoardLines::draw(Console& console) {
+  pending_ = false;
+  const TextAttr attr = DisplayBoardColors[boardText];
+  for (int row = 0; row < kRows; ++row) {
+    const Line& line = lines_[(top_ + row) % kRows];
+    const int screenRow = kDisplayBoardInterior.top + row;
+    if (line.shows == Shows::before) {
+      for (int column = 0; column < kColumns; ++column) {
+        const CellWord cell = before_[line.rowBefore * kColumns + column];
+        console.putCell(cellCharacter(cell), cellAttr(cell), kDisplayBoardInterior.left + column,
+                        screenRow);
+      }
+      continue;
+    }
+    BoardRowCells cells;
+    cells.fill(' ');
+    if (line.shows == Shows::output) cells = boardRowCells(line.operation, line.accumulator);
+    for (int column = 0; column < kColumns; ++column)
+      console.putCell(cells[column], attr, kDisplayBoardInterior.left + column, screenRow);
+  }
 }
 
 }  // namespace tivelka

@@ -9,8 +9,6 @@
 namespace tivelka {
 namespace {
 
-enum ProcessorRole : size_t { processorFrame = 0, processorValues = 1 };
-
 // The value fields lie left of the interior's second vertical line.
 constexpr ScreenRect kValueArea = makeRect(1, 20, 42, 22);
 
@@ -18,7 +16,7 @@ constexpr ScreenRect kValueArea = makeRect(1, 20, 42, 22);
 
 void drawProcessorWindow(Windows& windows) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kProcessorWindowFrame.left, kProcessorWindowFrame.top,
                     kProcessorWindowFrame.right, kProcessorWindowFrame.bottom);
   windows.frameTitleAndClear({.frameAttr = ProcessorWindowColors[processorFrame],
@@ -31,12 +29,11 @@ void drawProcessorWindow(Windows& windows) {
   console.putText(" Цел: 0;         │  Регистр адреса:  000  │"_cp866);
   console.newLine();
   console.putText(" Вещ: 0e0        │  Регистр команд:  00   │"_cp866);
-  windows.popWindowState();
 }
 
 void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kValueArea.left, kValueArea.top, kValueArea.right, kValueArea.bottom);
   console.setTextAttr(ProcessorWindowColors[processorValues]);
   console.putTextAt(30, 0, formatHexDigit(registers.opcode) + formatHexByte(registers.operand));
@@ -47,15 +44,15 @@ void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers) 
   console.putTextAt(6, 1, formatInteger(registers.accumulator) + ' ');
   console.putTextAt(6, 2, "         ");
   console.putTextAt(6, 2, formatReal(registers.accumulator) + ' ');
-  windows.popWindowState();
 }
 
 ProcessorWindowUpdates::ProcessorWindowUpdates(Windows windows, ProcessorWindow& window,
-                                               bool everyFetch)
+                                               bool everyFetch, DeferredDrawing* alongside)
     : windows_(windows),
       console_(windows.console()),
       window_(window),
-      everyFetch_(everyFetch || window.drawEveryFetch) {
+      everyFetch_(everyFetch || window.drawEveryFetch),
+      alongside_(alongside) {
   windows_.console().setDeferredDrawing(this);
 }
 
@@ -65,6 +62,7 @@ ProcessorWindowUpdates::~ProcessorWindowUpdates() {
 }
 
 void ProcessorWindowUpdates::drawDeferred() {
+  if (alongside_ != nullptr) alongside_->drawDeferred();
   if (!window_.fetchPending) return;
   window_.fetchPending = false;
   updateProcessorWindow(windows_, window_.fetched);

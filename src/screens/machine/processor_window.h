@@ -47,18 +47,24 @@ void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers);
 class ProcessorWindowUpdates final : public DeferredDrawing {
  public:
   // `everyFetch` writes each fetch at once, as does the record's drawEveryFetch.
-  ProcessorWindowUpdates(Windows windows, ProcessorWindow& window, bool everyFetch = false);
+  // `alongside`, when given, is held back with the window and written after it.
+  ProcessorWindowUpdates(Windows windows, ProcessorWindow& window, bool everyFetch = false,
+                         DeferredDrawing* alongside = nullptr);
   ~ProcessorWindowUpdates();
   ProcessorWindowUpdates(const ProcessorWindowUpdates&) = delete;
   ProcessorWindowUpdates& operator=(const ProcessorWindowUpdates&) = delete;
 
   void recordFetch(const MachineState& state) {
-    window_.fetched = {state.accumulator, state.addressRegister, state.instructionRegister,
-                       state.opcode, state.operand};
+    recordFetch(FetchedRegisters{state.accumulator, state.addressRegister,
+                                 state.instructionRegister, state.opcode, state.operand});
+  }
+  void recordFetch(const FetchedRegisters& registers) {
+    window_.fetched = registers;
     window_.fetchPending = true;
     console_.deferredDrawingChanged();
     if (everyFetch_) drawDeferred();
   }
+  bool drawsEveryFetch() const { return everyFetch_; }
   void drawDeferred() override;
 
  private:
@@ -66,6 +72,7 @@ class ProcessorWindowUpdates final : public DeferredDrawing {
   Console& console_;
   ProcessorWindow& window_;
   bool everyFetch_;
+  DeferredDrawing* alongside_;
 };
 
 }  // namespace tivelka

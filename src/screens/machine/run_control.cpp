@@ -3,9 +3,10 @@
 #include <bitset>
 #include <optional>
 
+#include "base/named_keys.h"
+#include "machine/decoded_run.h"
 #include "screens/machine/display_board.h"
 #include "screens/machine/step_history.h"
-#include "base/named_keys.h"
 #include "machine/instruction_set.h"
 #include "machine/run_messages.h"
 #include "base/cp866.h"
@@ -16,15 +17,6 @@ namespace tivelka {
 namespace {
 
 constexpr uint8_t kEscCharacter = 27;
-
-enum ProcessorRole : size_t { processorValues = 1, processorMessage = 2 };
-enum ResultRole : size_t {
-  resultFrame = 0,
-  resultBody = 1,
-  resultErrorHeading = 2,
-  resultErrorDetail = 3,
-  resultSuccess = 4,
-};
 
 // The information box: (15,5)-(53,12) with the shadow inside, interior (16,6)-(50,10).
 const InformationBox& runResultBox() {
@@ -78,81 +70,183 @@ void setWindowTo(Console& console, ScreenRect rect) {
   console.setWindow(rect.left, rect.top, rect.right, rect.bottom);
 }
 
+// What a run shows besides the processor window, held back while the run goes fast:
+// the board's lines and, in code view, the cells stored into.
+class HeldBackRunDrawing final : public DeferredDrawing {
+ public:
+  HeldBackRunDrawing(Console& console, const MemoryEditor& memoryEditor, const MachineState& machine)
+      : console_(console), memoryEditor_(memoryEditor), machine_(machine), board_(console) {}
+
+  void boardOutput(BoardOperation operation, uint16_t accumulator) {
+    board_.output(operation, accumulator);
+    console_.deferredDrawingChanged();
+  }
+  void cellStored(uint8_t address) {
+    if (storedCells_[address]) return;
+    storedCells_[address] = true;
+    storedList_[storedCount_++] = address;
+    console_.deferredDrawingChanged();
+  }
+  void drawDeferred() override {
+    if (board_.pending()) board_.draw(console_);
+    for (int i = 0; i < storedCount_; ++i) {
+      const uint8_t address = storedList_[i];
+      storedCells_[address] = false;
+      drawMemoryCell(console_, memoryEditor_, address, machine_.memory[address]);
+    }
+    storedCount_ = 0;
+  }
+
+ private:
+  Console& console_;
+  const MemoryEditor& memoryEditor_;
+  const MachineState& machine_;
+  BoardLines board_;
+  std::array<bool, kMemoryCells> storedCells_{};
+  std::array<uint8_t, kMemoryCells> storedList_{};
+  int storedCount_ = 0;
+};
+
+// The registers that the fetch of the instruction at the instruction register
+// found, for an instruction that has changed neither memory nor, yet, the
+// accumulator.
+FetchedRegisters fetchOfCurrentInstruction(const MachineState& state) {
+  const uint16_t word = state.memory[state.instructionRegister];
+  const auto operand = static_cast<uint8_t>(word);
+  return {state.accumulator, state.memory[operand], state.instructionRegister,
+          static_cast<uint8_t>((word >> 8) & 0xF), operand};
+}
+
 using CellSet = std::bitset<kMemoryCells>;
 
-// The screen side of the machine during a run.
-struct ScreenRunHooks : MachineHooks {
+// The screen side of the machine during a run: everything written at once when the
+// processor window is (each fetch), otherwise held back until it can be seen.
+struct ScreenRunHooks : DecodedRunHooks {
   Windows windows;
   ProcessorWindowUpdates& processorWindow;
+  HeldBackRunDrawing* heldBack;  // null: everything written at once
   const MemoryEditor& memoryEditor;
-  // The cells a full-speed run stops before; none when null. With `passFirst` the
-  // first instruction runs even when its cell is one of them (a run going on from
-  // where it stopped).
+  const MachineState& machine;
+  // The cells a run stops before (breakpoints, the cell run to); none when null. With
+  // `passFirst` the first instruction runs even when its cell is one of them (a run
+  // going on from where it stopped).
   const CellSet* stops = nullptr;
   bool passFirst = false;
-  // The step being recorded while stepping, for taking it back.
+  // The step being recorded while stepping, for taking it back. Only set where
+  // nothing is held back, so that the screen shows the board the step changes.
   StepRecord* recording = nullptr;
+  // Set where the processor window already has the fetch of the instruction that ended
+  // the run.
+  bool endingFetchRecorded = false;
 
-  bool stopBeforeFetch(const MachineState& state) {
-    if (stops == nullptr) return false;
-    if (passFirst) {
-      passFirst = false;
-      return false;
-    }
-    return stops->test(state.instructionRegister);
+  // Whether the run stops before the instruction at the instruction register.
+  bool stopBeforeFetch(const MachineState& state) const {
+    return stops != nullptr && stops->test(state.instructionRegister);
   }
   void instructionFetched(const MachineState& state) { processorWindow.recordFetch(state); }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
-    if (recording) recording->board = boardBefore(windows.console(), operation);
+    if (heldBack != nullptr) {
+      heldBack->boardOutput(operation, accumulator);
+      return;
+    }
+    if (recording != nullptr) recording->board = boardBefore(windows.console(), operation);
     tivelka::boardOutput(windows, operation, accumulator);
   }
   void bell() { windows.console().consoleBell(); }
   std::optional<Key> readKey() {
     const Key key = windows.console().readKeyPress();
-    if (recording) recording->keyTaken = key;
+    if (recording != nullptr) recording->keyTaken = key;
     return key;
   }
   void memoryWritten(const MachineState& state, uint8_t address) {
-    drawMemoryCell(windows.console(), memoryEditor, address, state.memory[address]);
+    if (heldBack != nullptr)
+      heldBack->cellStored(address);
+    else
+      drawMemoryCell(windows.console(), memoryEditor, address, state.memory[address]);
   }
+  void realOverflowed() {
+    processorWindow.recordFetch(fetchOfCurrentInstruction(machine));
+    endingFetchRecorded = true;
+  }
+  // IN waits for a key: it runs step by step, and nothing in the decoded loop waits
+  // (which the browser build relies on).
+  static constexpr bool kInputInLoop = false;
 };
 
-// Makes the memory editor's page the current window for the time it lives.
-class PageWindow {
- public:
-  explicit PageWindow(Windows windows) : windows_(windows) {
-    windows_.pushWindowState();
-    setWindowTo(windows_.console(), kMemoryEditorInterior);
-  }
-  ~PageWindow() { windows_.popWindowState(); }
-  PageWindow(const PageWindow&) = delete;
-  PageWindow& operator=(const PageWindow&) = delete;
+// Makes the memory editor's page the current window until `page` goes.
+void enterPageWindow(std::optional<ScopedWindowState>& page, Windows windows) {
+  page.emplace(windows);
+  setWindowTo(windows.console(), kMemoryEditorInterior);
+}
 
- private:
-  Windows windows_;
-};
+// The key check after every instruction: Esc interrupts a run that nothing else has
+// ended; other keys are swallowed.
+void checkKeys(Console& console, MachineState& machine) {
+  if (!console.keyPressed()) return;
+  // The enhanced read: a key that the standard read drops would leave it waiting.
+  const Key key = console.readKeyPressEnhanced();
+  if (key.character == kEscCharacter && machine.status == statusRunning)
+    machine.status = statusInterrupted;
+}
+
+// One instruction step by step, its fetch shown, and the key check after it.
+void runOneStep(Console& console, MachineState& machine, ScreenRunHooks& hooks) {
+  fetchInstruction(machine, hooks);
+  executeInstruction(machine, hooks);
+  checkKeys(console, machine);
+}
 
 // Fetches and executes until the status is no longer running, looking at the
-// keyboard after every instruction. The loop runs on a private copy of the machine,
-// so that its registers stay in the processor's.
+// keyboard after every instruction. Where the window is written at every fetch, step
+// by step; otherwise the instructions whose key checks look at nothing (the console
+// reads its clock only every so many) run in the decoded loop, and the one before a
+// check that looks runs step by step, so that every frame shows what the step-by-step
+// run would show. Cell 255 always runs step by step, which keeps the run's last fetch
+// (the end of memory) in the window, and so does IN, which waits for a key.
+//
+// The cells the hooks stop before are marked too: the decoded loop stops before them
+// as before cell 255, at no cost to the instructions between, and the run ends there
+// with the status still running.
 void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
   Console& console = context.windows.console();
-  MachineState running;
-  copyMachineState(context.machine, running);
-  for (;;) {
-    if (hooks.stopBeforeFetch(running)) break;  // a breakpoint: the status stays running
-    fetchInstruction(running, hooks);
-    executeInstruction(running, hooks);
-    if (console.keyPressed()) {
-      // The enhanced read: a key that the standard read drops would leave it waiting.
-      const Key key = console.readKeyPressEnhanced();
-      // Esc interrupts a run that nothing else has ended; other keys are swallowed.
-      if (key.character == kEscCharacter && running.status == statusRunning)
-        running.status = statusInterrupted;
-    }
-    if (running.status != statusRunning) break;
+  MachineState& machine = context.machine;
+  if (hooks.passFirst && machine.status == statusRunning) {
+    hooks.passFirst = false;
+    runOneStep(console, machine, hooks);
   }
-  copyMachineState(running, context.machine);
+  if (hooks.heldBack == nullptr) {
+    while (machine.status == statusRunning && !hooks.stopBeforeFetch(machine))
+      runOneStep(console, machine, hooks);
+    return;
+  }
+  std::array<bool, kMemoryCells> stepped{};
+  if (hooks.stops != nullptr)
+    for (int cell = 0; cell < kMemoryCells; ++cell) stepped[cell] = hooks.stops->test(cell);
+  stepped[kMemoryCells - 1] = true;
+  DecodedProgram program(machine.memory, &stepped);
+  while (machine.status == statusRunning) {
+    if (const uint32_t quiet = console.quietKeyChecks(); quiet > 0) {
+      const uint64_t ran = runDecoded(machine, program, hooks, quiet);
+      console.countQuietKeyChecks(static_cast<uint32_t>(ran));
+      if (machine.status != statusRunning) {
+        if (!hooks.endingFetchRecorded) {
+          // Only a real overflow, which the hooks saw, changed the accumulator of the
+          // instruction that ended the run; an integer overflow has advanced.
+          FetchedRegisters fetched{machine.accumulator, machine.addressRegister,
+                                   machine.instructionRegister, machine.opcode, machine.operand};
+          if (machine.status == statusOverflow) --fetched.instructionRegister;
+          hooks.processorWindow.recordFetch(fetched);
+        }
+        break;
+      }
+      if (ran == quiet) continue;  // the next check looks
+      // Otherwise the loop stopped before cell 255, an IN or a cell to stop before.
+    }
+    if (hooks.stopBeforeFetch(machine)) break;  // the status stays running
+    runOneStep(console, machine, hooks);
+    if (machine.opcode == instructionNamed("STA").opcode())
+      program.cellStored(machine.operand, machine.memory[machine.operand]);
+  }
 }
 
 // Where stepping in code view shows the current cell: the page that holds it, the
@@ -176,26 +270,26 @@ void startRun(Console& console, MachineState& machine) {
 
 void clearRunMessage(Windows& windows) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   setWindowTo(console, kRunMessageArea);
   console.setTextAttr(ProcessorWindowColors[processorValues]);
   windows.clearWindow();
-  windows.popWindowState();
 }
 
 bool showRunResult(Windows& windows, const MachineState& machine) {
   if (machine.status == statusRunning) return false;
   Console& console = windows.console();
-  windows.pushWindowState();
-  setWindowTo(console, kRunMessageArea);
-  console.winGotoXY(0, 0);
-  console.setTextAttr(ProcessorWindowColors[processorMessage]);
-  console.newLine();
-  console.putText(runShortMessage(machine.status));
-  windows.popWindowState();
+  {
+    const ScopedWindowState saved(windows);
+    setWindowTo(console, kRunMessageArea);
+    console.winGotoXY(0, 0);
+    console.setTextAttr(ProcessorWindowColors[processorMessage]);
+    console.newLine();
+    console.putText(runShortMessage(machine.status));
+  }
 
   const InformationBox& box = runResultBox();
-  openInformationBox(windows, box);
+  const ScopedWindow window(windows, informationBoxLook(box));
   const ResultBody body = resultLinesOf(machine.status);
   writeResultLine(console, 1, body.heading);
   writeResultLine(console, 3, body.detail);
@@ -230,10 +324,10 @@ class RunSession {
   void run(bool stepping, std::optional<uint8_t> target) {
     clearRunMessage(windows_);
     machine_.showMemoryWrites = view_ == codeView;
-    std::optional<PageWindow> page;
+    std::optional<ScopedWindowState> page;
     if (view_ == codeView) {
       if (stepping) console_.cursorOff();
-      page.emplace(windows_);
+      enterPageWindow(page, windows_);
     }
     startRun(console_, machine_);
     CellSet stops = context_.memoryEditor.breakpoints;
@@ -242,7 +336,7 @@ class RunSession {
     for (;;) {
       if (!stepping) {
         if (runAtFullSpeed(stops, passFirst)) return;
-        stops = context_.memoryEditor.breakpoints;  // the cursor's cell is reached
+        stops = context_.memoryEditor.breakpoints;  // the cell run to is reached
       }
       if (step() == StepEnd::runEnded) return;
       stepping = false;
@@ -253,11 +347,17 @@ class RunSession {
  private:
   enum class StepEnd { runEnded, runOn };
 
-  // True when the run has ended; false when it stopped before a breakpoint.
+  // True when the run has ended; false when it stopped before one of `stops`. What
+  // was held back is drawn before this returns, so that stepping goes on from the
+  // screen the run left.
   bool runAtFullSpeed(const CellSet& stops, bool passFirst) {
     {
-      ProcessorWindowUpdates updates(windows_, context_.processorWindow);
-      ScreenRunHooks hooks{{}, windows_, updates, context_.memoryEditor};
+      HeldBackRunDrawing heldBack(console_, context_.memoryEditor, machine_);
+      const bool literal = context_.processorWindow.drawEveryFetch;
+      ProcessorWindowUpdates updates(windows_, context_.processorWindow, false,
+                                     literal ? nullptr : &heldBack);
+      ScreenRunHooks hooks{{}, windows_, updates, literal ? nullptr : &heldBack,
+                           context_.memoryEditor, machine_};
       if (stops.any()) hooks.stops = &stops;
       hooks.passFirst = passFirst;
       runUntilStopped(context_, hooks);
@@ -266,11 +366,14 @@ class RunSession {
   }
 
   // Steps from where the run stands until it ends, Esc ends it or Ctrl-F9 runs on.
-  // Stepping back goes no further than where this stepping began.
+  // Stepping back goes no further than where this stepping began. Nothing is held
+  // back while stepping: each step's board and cells are on the screen at once, and
+  // the record of a step takes the board from there.
   StepEnd step() {
     StepHistory history;
+    // One instruction a key: the window is written at every fetch.
     ProcessorWindowUpdates updates(windows_, context_.processorWindow, /*everyFetch=*/true);
-    ScreenRunHooks hooks{{}, windows_, updates, context_.memoryEditor};
+    ScreenRunHooks hooks{{}, windows_, updates, nullptr, context_.memoryEditor, machine_};
     for (;;) {
       fetchInstruction(machine_, hooks);
       const Key key = showStepAndReadKey();
@@ -302,7 +405,8 @@ class RunSession {
     }
     showPageOf(context_, cell);
     drawMemoryEntry(console_, cell, machine_.memory[cell],
-                    {RunStatusColors[0], RunStatusColors[0], RunStatusColors[1]});
+                    {RunStatusColors[runStatusAddress], RunStatusColors[runStatusAddress],
+                     RunStatusColors[runStatusValue]});
     const Key key = console_.readKeyPress();
     drawMemoryEntry(console_, cell, machine_.memory[cell],
                     memoryEntryColours(context_.memoryEditor, cell));

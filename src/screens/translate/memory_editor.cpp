@@ -13,14 +13,6 @@
 namespace tivelka {
 namespace {
 
-enum MemoryRole : size_t {
-  memoryFrame = 0,
-  memoryTitle = 1,
-  memoryBody = 2,
-  memoryAddress = 3,
-  memoryValue = 4,
-};
-
 constexpr int kTitleColumn = 20;
 constexpr std::string_view kPageTitle = " Память ЭВМ. Страница "_cp866;  // then the page and a blank
 constexpr int kColumns = kPageCells / kPageRows;  // 8 columns of cells on a page
@@ -279,7 +271,7 @@ void placeMemoryCursor(MemoryEditor& editor) {
 
 void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells& memory) {
   Console& console = windows.console();
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   const ScreenRect frame = growRect(kMemoryEditorInterior);
   console.setWindow(frame.left, frame.top, frame.right, frame.bottom);
   windows.beginScreenUpdate();
@@ -288,7 +280,6 @@ void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells&
   windows.clearWindow();
   drawMemoryContents(windows, editor, memory);
   windows.endScreenUpdate();
-  windows.popWindowState();
 }
 
 void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const MemoryCells& memory) {
@@ -331,7 +322,7 @@ EditorExitCode runMemoryEditor(MemoryEditorContext& context) {
   Windows& windows = context.windows;
   Console& console = windows.console();
   placeMemoryCursor(context.editor);
-  windows.pushWindowState();
+  const ScopedWindowState saved(windows);
   console.setWindow(kMemoryEditorInterior.left, kMemoryEditorInterior.top,
                     kMemoryEditorInterior.right, kMemoryEditorInterior.bottom);
   MemoryEditorKeys keys(context);
@@ -342,7 +333,6 @@ EditorExitCode runMemoryEditor(MemoryEditorContext& context) {
     if (key.character != 0) {
       handleCharacter(keys, key.character);
     } else if (std::optional<EditorExitCode> exit = handleScanCode(keys, key.scanCode)) {
-      windows.popWindowState();
       return *exit;
     }
   }
@@ -351,25 +341,33 @@ EditorExitCode runMemoryEditor(MemoryEditorContext& context) {
 void showMemoryPopup(Windows& windows, MemoryEditor& editor, const MemoryCells& memory) {
   Console& console = windows.console();
   console.hideCursor();
-  windows.openWindow(kPopupWindow);
-  console.copyScreenToBackBuffer();
-  console.drawToBackBuffer();
-  windows.drawShadow(kShadowAttr);
-  windows.frameTitleAndClear({.frameAttr = MemoryEditorColors[memoryFrame],
-                              .titleAttr = MemoryEditorColors[memoryTitle],
-                              .bodyAttr = MemoryEditorColors[memoryBody],
-                              .title = " Память ЭВМ "_cp866,
-                              .titleColumn = kPopupTitleColumn});
-  editor.layout = layoutGrid;
-  drawGridCells(console, memory);
-  editor.layout = layoutPages;
-  console.cursorOff();
-  console.dissolveToScreen();
-  console.waitKey();
-  windows.closeWindow();
+  {
+    const ScopedWindow window(windows, kPopupWindow);
+    console.copyScreenToBackBuffer();
+    console.drawToBackBuffer();
+    windows.drawShadow(kShadowAttr);
+    windows.frameTitleAndClear({.frameAttr = MemoryEditorColors[memoryFrame],
+                                .titleAttr = MemoryEditorColors[memoryTitle],
+                                .bodyAttr = MemoryEditorColors[memoryBody],
+                                .title = " Память ЭВМ "_cp866,
+                                .titleColumn = kPopupTitleColumn});
+    editor.layout = layoutGrid;
+    drawGridCells(console, memory);
+    editor.layout = layoutPages;
+    console.cursorOff();
+    console.dissolveToScreen();
+    console.waitKey();
+  }
   console.dissolveToScreen();
   console.drawToScreen();
   console.showCursor();
+}
+
+void clearMemoryCells(MemoryCells& memory, MemoryEditor& editor) {
+  memory.fill(0);
+  editor.breakpoints.reset();
+  editor.cursorCell = 0;
+  placeMemoryCursor(editor);
 }
 
 EditorExitCode memoryEditorRequest(MemoryEditorContext& context, MemoryEditorRequest request,
@@ -377,12 +375,7 @@ EditorExitCode memoryEditorRequest(MemoryEditorContext& context, MemoryEditorReq
   MemoryCells& memory = context.machine.memory;
   switch (request) {
     case memEdit: return runMemoryEditor(context);
-    case memClear:
-      memory.fill(0);
-      context.editor.breakpoints.reset();
-      context.editor.cursorCell = 0;
-      placeMemoryCursor(context.editor);
-      break;
+    case memClear: clearMemoryCells(memory, context.editor); break;
     case memDraw: drawMemoryEditor(context.windows, context.editor, memory); break;
     case memRedrawCell:
       drawMemoryCell(context.windows.console(), context.editor, address, memory[address]);

@@ -57,10 +57,13 @@ struct MemoryEditorContext {
   MemoryEditor& editor;
 };
 
-// A request by code; `address` is the cell of memRedrawCell. memEdit answers the key
-// loop's exit code, the others exitNothing.
+// A request by code, carried out by the functions below; `address` is the cell of
+// memRedrawCell. memEdit answers the key loop's exit code, the others exitNothing.
 EditorExitCode memoryEditorRequest(MemoryEditorContext& context, MemoryEditorRequest request,
                                    uint8_t address = 0);
+
+// Every cell 0, and the cursor on cell 0.
+void clearMemoryCells(MemoryCells& memory, MemoryEditor& editor);
 
 // Limits the cursor to the memory, chooses the page that holds it and derives its
 // place in the window.

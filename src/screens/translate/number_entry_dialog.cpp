@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/cp866.h"
+#include "ui/focus_cycle.h"
 #include "ui/input_field.h"
 
 namespace tivelka {
@@ -45,26 +46,22 @@ std::string_view fieldText(const InputField& field) {
 }  // namespace
 
 void showNumberMessage(Windows& windows, NumberEntryMessage message) {
-  windows.openFramedWindow({.rect = kMessageRect,
-                            .frameAttr = NumberErrorColors[0],
-                            .bodyAttr = NumberErrorColors[1]});
+  const ScopedWindow window(windows, {.rect = kMessageRect,
+                                      .frameAttr = NumberErrorColors[numberErrorFrame],
+                                      .bodyAttr = NumberErrorColors[numberErrorText]});
   Console& console = windows.console();
   console.putTextAt(kMessageColumn, kMessageRow, numberEntryMessageText(message));
   console.waitKey();  // any key the standard service reports, consumed
-  windows.closeWindow();
 }
 
 bool enterCellNumber(Windows& windows, MemoryCells& memory, uint8_t address, bool& codeUnsaved) {
-  const bool opened = windows.openFramedWindow({.rect = kDialogRect,
-                                                .frameAttr = DialogColors[0],
-                                                .titleAttr = DialogColors[0],
-                                                .bodyAttr = DialogColors[2],
-                                                .title = " Ввод числа "_cp866,
-                                                .titleColumn = kDialogTitleColumn});
-  if (!opened) {  // no room to save the screen: the cell stays as it is
-    windows.closeWindow();
-    return false;
-  }
+  const ScopedWindow window(windows, {.rect = kDialogRect,
+                                      .frameAttr = DialogColors[dialogFrame],
+                                      .titleAttr = DialogColors[dialogFrame],
+                                      .bodyAttr = DialogColors[dialogBody],
+                                      .title = " Ввод числа "_cp866,
+                                      .titleColumn = kDialogTitleColumn});
+  if (!window.opened()) return false;  // no room to save the screen: the cell stays as it is
   std::array<FieldBuffer, kEntryFields> buffers{};
   std::array<InputField, kEntryFields> fields;
   for (std::size_t i = 0; i < kEntryFields; ++i) {
@@ -79,33 +76,28 @@ bool enterCellNumber(Windows& windows, MemoryCells& memory, uint8_t address, boo
   drawInputField(windows, fields[realField]);
   drawInputField(windows, fields[binaryField]);
 
+  // Enter parses the field it is pressed in: a value is stored, an empty entry ends
+  // the dialog, a bad one is reported and the focus stays.
   bool stored = false;
-  std::size_t focus = decimalField;
-  for (bool open = true; open;) {
-    switch (runInputField(windows, fields[focus])) {
-      case DialogResult::kNextControl:
-        focus = (focus + 1) % kEntryFields;
-        break;
-      case DialogResult::kCancel:
-        open = false;
-        break;
-      case DialogResult::kAccept: {
-        const NumberEntryResult result = entryFieldSpecs()[focus].parse(fieldText(fields[focus]));
-        if (result.word) {
-          memory[address] = *result.word;
-          codeUnsaved = true;
-          stored = true;
-          open = false;
-        } else if (result.isNoValue()) {
-          open = false;
-        } else {
-          showNumberMessage(windows, result.message);
-        }
-        break;
+  auto parseField = [&](std::size_t i) {
+    return [&, i] {
+      const NumberEntryResult result = entryFieldSpecs()[i].parse(fieldText(fields[i]));
+      if (result.word) {
+        memory[address] = *result.word;
+        codeUnsaved = true;
+        stored = true;
+      } else if (!result.isNoValue()) {
+        showNumberMessage(windows, result.message);
+        return EntryCheck::refused;
       }
-    }
-  }
-  windows.closeWindow();
+      return EntryCheck::accepted;
+    };
+  };
+  const DialogControl controls[] = {
+      {.control = &fields[decimalField], .check = parseField(decimalField)},
+      {.control = &fields[realField], .check = parseField(realField)},
+      {.control = &fields[binaryField], .check = parseField(binaryField)}};
+  runFocusCycle(windows, controls, decimalField);
   return stored;
 }
 

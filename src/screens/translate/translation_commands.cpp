@@ -15,29 +15,27 @@ constexpr int kTitleColumn = 12;  // window columns, in the frame's interior
 constexpr int kWorkingColumn = 10, kWorkingRow = 1;
 constexpr int kSuccessColumn = 4, kSuccessRow = 5;
 constexpr int kPromptColumn = 7, kPromptRow = 8;  // on the bottom frame row
-constexpr size_t kGaugeColors = 3;
 constexpr int kGaugeLeft = 18, kGaugeRight = 47, kGaugeRow = 8;  // screen cells
-
-enum InfoBoxRole : size_t { infoFrame = 0, infoBody = 1, infoSuccess = 2 };
 
 void writeAt(Console& console, int column, int row, TextAttr attr, std::string_view text) {
   console.setTextAttr(attr);
   console.putTextAt(column, row, text);
 }
 
-void openInfoBox(Windows& windows) {
-  windows.openFramedWindow({.rect = kInfoBoxRect,
-                            .frameAttr = CompileInfoColors[infoFrame],
-                            .titleAttr = CompileInfoColors[infoFrame],
-                            .bodyAttr = CompileInfoColors[infoBody],
-                            .title = " Информация "_cp866,
-                            .titleColumn = kTitleColumn});
+constexpr FramedWindow kInfoBox{.rect = kInfoBoxRect,
+                                .frameAttr = CompileInfoColors[infoFrame],
+                                .titleAttr = CompileInfoColors[infoFrame],
+                                .bodyAttr = CompileInfoColors[infoBody],
+                                .title = " Информация "_cp866,
+                                .titleColumn = kTitleColumn};
+
+void writeWorking(Windows& windows) {
   writeAt(windows.console(), kWorkingColumn, kWorkingRow, CompileInfoColors[infoBody],
           "Идет компиляция"_cp866);
 }
 
 void drawCompileGauge(Windows& windows, int position, int total) {
-  windows.drawGauge(CompileInfoColors.from(kGaugeColors), position, total, kGaugeLeft, kGaugeRow,
+  windows.drawGauge(CompileInfoColors.from(infoGauge), position, total, kGaugeLeft, kGaugeRow,
                     kGaugeRight);
 }
 
@@ -70,7 +68,8 @@ bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
                    MemoryEditor& codeEditor) {
   std::string_view text = editor.reqTextAddress();
   codeEditor.codeUnsaved = false;
-  openInfoBox(windows);
+  const ScopedWindow window(windows, kInfoBox);
+  writeWorking(windows);
   const int totalLines = 2 * editor.reqCountLines();
   CompileGauge gauge(windows, totalLines);
   AssemblyResult result = assembleSource(text, &gauge);
@@ -80,12 +79,10 @@ bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
   if (!result.succeeded()) {
     editor.reqGoToOffset(result.errorPosition);
     editor.reqSetMessage(assemblerErrorMessage(result.error));
-    windows.closeWindow();
     return false;
   }
   editor.reqSetChanged(editor.reqGetChanged() & kChangedSinceSaved);
   showSuccess(windows, totalLines);
-  windows.closeWindow();
   return true;
 }
 

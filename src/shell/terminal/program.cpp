@@ -59,7 +59,7 @@ int runOnTerminal(ScreenProgram program, const StartFile* startFile = nullptr) {
     try {
       switch (program) {
         case ScreenProgram::system: {
-          TerminalHardwareProbe probe;
+          FixedHardwareProbe probe;
           status = runSystem(app, probe, programDataDirectory(), startFile);
           // The farewell stays above the shell's prompt.
           if (status == kExitNormal) cursorRow = kFarewellCursorRow;
@@ -85,7 +85,7 @@ int runOnTerminal(ScreenProgram program, const StartFile* startFile = nullptr) {
 // A word that is neither an option nor a batch command names a file to start with.
 bool namesStartFile(std::string_view word) {
   return !word.empty() && word.front() != '-' && word != "asm" && word != "run" &&
-         word != "disasm" && word != "help";
+         word != "disasm" && word != "grade" && word != "help";
 }
 
 // A word followed by others is taken for a start file (rather than an unknown

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/browser_build.h"
+
 namespace tivelka {
 namespace {
 
@@ -49,6 +51,7 @@ TEST(DosAttributes, TimesArePackedAsDosPacksThemWithinItsYears) {
 }
 
 TEST(DosAttributes, ModificationTimesAreTakenInLocalTime) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs a time zone from TZ");
   const char* saved = std::getenv("TZ");
   std::string previous = saved ? saved : "";
   ::setenv("TZ", "UTC-3", 1);  // three hours east of UTC

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "support/browser_build.h"
 #include "support/faulty_file_system.h"
 #include "support/temporary_directory.h"
 
@@ -110,6 +111,7 @@ TEST_F(ExactTransferTest, WritesGiveAllBytesOrAFailure) {
 }
 
 TEST_F(ExactTransferTest, SizesAreSixtyFourBitAndLeaveThePosition) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs files past 4 GiB");
   std::string path = dir.put("sparse", "head");
   fs::resize_file(path, (std::uintmax_t(1) << 32) + 512);
   int descriptor = openRead(posix, path);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/cp866.h"
+#include "support/browser_build.h"
 #include "support/faulty_file_system.h"
 #include "support/temporary_directory.h"
 
@@ -63,6 +64,7 @@ TEST_F(HostDirectoryTest, EachNameOfAPathIsLookedUpInItsDirectory) {
 }
 
 TEST_F(HostDirectoryTest, ANameFindsTheListedEntryOrNamesANewFile) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs FIFOs");
   struct Case {
     std::string_view name;
     DosErrorCode error;

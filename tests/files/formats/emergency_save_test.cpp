@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/cp866.h"
+#include "support/browser_build.h"
 #include "support/temporary_directory.h"
 
 namespace tivelka {
@@ -25,6 +26,14 @@ std::set<std::string> treeOf(const fs::path& root) {
   return names;
 }
 
+struct FreeNameCase {
+  const char* what;
+  std::vector<std::string> before;  // files made first; a trailing "/" makes a directory
+  std::string textFile;
+  std::string dosName;
+  std::string saved;  // the file written, below the start-up directory
+};
+
 struct EmergencySaveTest : ::testing::Test {
   // Saves `bytes` as a text of `dosName` whose file is `textFile` below the start-up
   // directory ("" for none); answers the note.
@@ -41,32 +50,7 @@ struct EmergencySaveTest : ::testing::Test {
     return std::string(note, length);
   }
 
-  test::TemporaryDirectory dir;
-  EmergencySaveRecord record;
-  std::string bytes = std::string("LDA X\r\nHLT\x1A") + "junk after the text";
-  int32_t size = 11;
-};
-
-TEST_F(EmergencySaveTest, TheTextGoesBesideItsFileUnderAFreeName) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> before;  // files made first; a trailing "/" makes a directory
-    std::string textFile;
-    std::string dosName;
-    std::string saved;  // the file written, below the start-up directory
-  } const cases[] = {
-      {"unnamed", {}, "", "NONAME.ZKS", "NONAME.SAV"},
-      {"named, in a subdirectory", {"SUB/", "SUB/prog.zks"}, "SUB/prog.zks", "PROG.ZKS", "SUB/PROG.SAV"},
-      {"names taken", {"PROG.ZKS", "PROG.SAV", "PROG.SA1"}, "PROG.ZKS", "PROG.ZKS", "PROG.SA2"},
-      {"the tenth", {"P.SAV", "P.SA1", "P.SA2", "P.SA3", "P.SA4", "P.SA5", "P.SA6", "P.SA7", "P.SA8",
-                     "P.SA9"}, "P.ZKS", "P.ZKS", "P.S10"},
-      {"a Cyrillic name", {}, "ПРОГ.ZKS", std::string("ПРОГ.ZKS"_cp866), "ПРОГ.SAV"},
-      {"names taken in another case", {"a.sav", "A.Sa1"}, "A.ZKS", "A.ZKS", "A.SA2"},
-      {"a Cyrillic name taken in another case", {"пРоГ.sav"}, "ПРОГ.ZKS",
-       std::string("ПРОГ.ZKS"_cp866), "ПРОГ.SA1"},
-      {"its directory gone", {}, "GONE/PROG.ZKS", "PROG.ZKS", "PROG.SAV"},
-  };
-  for (const Case& c : cases) {
+  void expectSavedUnderItsFreeName(const FreeNameCase& c) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(dir.root())) fs::remove_all(entry.path());
     for (const std::string& name : c.before) {
@@ -85,6 +69,34 @@ TEST_F(EmergencySaveTest, TheTextGoesBesideItsFileUnderAFreeName) {
       }
     }
   }
+
+  test::TemporaryDirectory dir;
+  EmergencySaveRecord record;
+  std::string bytes = std::string("LDA X\r\nHLT\x1A") + "junk after the text";
+  int32_t size = 11;
+};
+
+TEST_F(EmergencySaveTest, TheTextGoesBesideItsFileUnderAFreeName) {
+  const FreeNameCase cases[] = {
+      {"unnamed", {}, "", "NONAME.ZKS", "NONAME.SAV"},
+      {"named, in a subdirectory", {"SUB/", "SUB/prog.zks"}, "SUB/prog.zks", "PROG.ZKS", "SUB/PROG.SAV"},
+      {"names taken", {"PROG.ZKS", "PROG.SAV", "PROG.SA1"}, "PROG.ZKS", "PROG.ZKS", "PROG.SA2"},
+      {"the tenth", {"P.SAV", "P.SA1", "P.SA2", "P.SA3", "P.SA4", "P.SA5", "P.SA6", "P.SA7", "P.SA8",
+                     "P.SA9"}, "P.ZKS", "P.ZKS", "P.S10"},
+      {"a Cyrillic name", {}, "ПРОГ.ZKS", std::string("ПРОГ.ZKS"_cp866), "ПРОГ.SAV"},
+      {"its directory gone", {}, "GONE/PROG.ZKS", "PROG.ZKS", "PROG.SAV"},
+  };
+  for (const FreeNameCase& c : cases) expectSavedUnderItsFreeName(c);
+}
+
+TEST_F(EmergencySaveTest, ANameTakenInAnotherCaseIsTakenToo) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs a directory's entries read straight from the kernel");
+  const FreeNameCase cases[] = {
+      {"names taken in another case", {"a.sav", "A.Sa1"}, "A.ZKS", "A.ZKS", "A.SA2"},
+      {"a Cyrillic name taken in another case", {"пРоГ.sav"}, "ПРОГ.ZKS",
+       std::string("ПРОГ.ZKS"_cp866), "ПРОГ.SA1"},
+  };
+  for (const FreeNameCase& c : cases) expectSavedUnderItsFreeName(c);
 }
 
 TEST_F(EmergencySaveTest, NothingIsWrittenForASavedTextOrOverALink) {

@@ -15,6 +15,7 @@
 
 #include "files/formats/memory_image.h"
 #include "platform/emergency_cleanup.h"
+#include "support/browser_build.h"
 #include "support/faulty_file_system.h"
 #include "support/temporary_directory.h"
 
@@ -53,6 +54,7 @@ class FileIoTest : public ::testing::Test {
 };
 
 TEST_F(FileIoTest, ReadsAtMostOneByteBeyondTheLimit) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs files past 4 GiB");
   put("a", std::string(100, 'x'));
   EXPECT_EQ(readWholeFile(files_, path("a"), 100).bytes.size(), 100u);
   EXPECT_EQ(readWholeFile(files_, path("a"), 99).bytes.size(), 100u);
@@ -69,6 +71,7 @@ TEST_F(FileIoTest, ReadsAtMostOneByteBeyondTheLimit) {
 }
 
 TEST_F(FileIoTest, ReadsRegularFilesOnlyAndNeverWaits) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs FIFOs and devices");
   put("file", "x");
   fs::create_directory(path("directory"));
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
@@ -117,6 +120,7 @@ TEST_F(FileIoTest, ReadFailuresOfEachOperationGiveNoBytes) {
 
 // Every kind of target, as the command line's output and as a save of the screens.
 TEST_F(FileIoTest, EachKindOfTargetIsWrittenReplacedOrRefusedAsItShouldBe) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs FIFOs and devices");
   struct Case {
     const char* name;
     Fault fault;  // of the file system the write goes through
@@ -268,6 +272,7 @@ TEST_F(FileIoTest, ADirectoryTargetSaysSo) {
 }
 
 TEST_F(FileIoTest, AFifoWithAReaderGetsTheBytesAndStaysAFifo) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs FIFOs");
   ASSERT_EQ(::mkfifo(path("out").c_str(), 0600), 0);
   int reader = ::open(path("out").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
@@ -357,6 +362,7 @@ TEST_F(FileIoTest, AWriteInPlaceThatFailsSaysTheOldFileMayBeDamaged) {
 
 // Root writes whatever the file modes say, so these run as an unprivileged user.
 TEST_F(FileIoTest, FilesThatMayNotBeWrittenAreRefusedForAnUnprivilegedUser) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs child processes");
   constexpr uid_t kNobody = 65534;
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
   struct Case {
@@ -419,6 +425,7 @@ TEST_F(FileIoTest, FilesThatMayNotBeWrittenAreRefusedForAnUnprivilegedUser) {
 // A file size limit ends a process that does not ignore SIGXFSZ (the program does)
 // by the signal, here in the middle of the temporary file.
 TEST_F(FileIoTest, ASignalThatEndsTheProgramMidWriteRemovesTheTemporaryFile) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs child processes");
   std::string file = put("out", kOld);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);

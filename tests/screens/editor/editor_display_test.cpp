@@ -28,7 +28,7 @@ std::string repeat(std::string_view glyph, int count) {
 }
 
 TEST_F(EditorDisplayTest, TheFreshWindowHasItsFrameTitleStatusAndScrollBars) {
-  editor.editorRequest(reqDraw);
+  editorRequest(editor, reqDraw);
   console.present();
   EXPECT_EQ(rowText(shown(), 1, 0, 66), "╔" + repeat("═", 26) + " NONAME.ZKS " + repeat("═", 26) + "╗");
   EXPECT_EQ(rowAttrs(shown(), 1, 0, 66), "1Fx66");
@@ -43,7 +43,7 @@ TEST_F(EditorDisplayTest, TheFreshWindowHasItsFrameTitleStatusAndScrollBars) {
 }
 
 TEST_F(EditorDisplayTest, TypingShowsTheTextTheChangeMarkAndTheStatus) {
-  editor.editorRequest(reqDraw);
+  editorRequest(editor, reqDraw);
   run("LDA (X)");
   EXPECT_EQ(rowText(shown(), 2, 0, 66), "║LDA (X)" + repeat(" ", 57) + "▲");
   EXPECT_EQ(rowText(shown(), 18, 0, 12), "╚══☼══ 0:7 ═");
@@ -144,7 +144,7 @@ TEST_F(EditorDisplayTest, TheColumnBarShowsNoThumbFarRight) {
     SCOPED_TRACE(c.column);
     ed.HOR_OFF = c.column - 63 > 0 ? c.column - 63 : 0;
     ed.CURS_X = c.column - ed.HOR_OFF;
-    editor.editorRequest(reqDraw);
+    editorRequest(editor, reqDraw);
     console.present();
     std::string track = repeat("▒", 42);
     if (c.thumb >= 0) track = repeat("▒", c.thumb) + "■" + repeat("▒", 41 - c.thumb);
@@ -179,14 +179,14 @@ TEST_F(EditorDisplayTest, APendingMessageShowsAwayFromTheCursorUntilAKey) {
 
 TEST_F(EditorDisplayTest, TheExecutionLineIsHighlightedOnTheCursorsRow) {
   load("LDA (X)\nHLT");
-  editor.editorRequest(reqDraw);
+  editorRequest(editor, reqDraw);
   editor.reqGoToOffset(9);
-  editor.editorRequest(reqShowExecLine);
+  editorRequest(editor, reqShowExecLine);
   console.present();
   EXPECT_EQ(rowAttrs(shown(), 3, 0, 66), "1Fx1 20x64 31x1");
   EXPECT_EQ(rowText(shown(), 3, 1, 3), "HLT");
   EXPECT_EQ(rowText(shown(), 18, 6, 5), " 1:0 ");
-  editor.editorRequest(reqRedrawText);
+  editorRequest(editor, reqRedrawText);
   console.present();
   EXPECT_EQ(rowAttrs(shown(), 3, 0, 66), "1Fx1 1Ex64 31x1");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/editor/editor_test_support.h"
+#include "support/fixture_files.h"
 
 namespace tivelka {
 namespace {
@@ -98,19 +99,33 @@ struct ScriptCaseRun : test::EditorFixture {
   }
 };
 
-TEST(EditorScriptFixtures, EveryCaseEndsAsItStates) {
-  const std::filesystem::path dir = std::filesystem::path(TIVELKA_TEST_DATA_DIR) / "editor";
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() != ".txt") continue;
-    for (const ScriptCase& c : loadCases(entry.path())) {
-      SCOPED_TRACE(c.where + c.name);
-      ++count;
-      ScriptCaseRun fixture;
-      fixture.check(c);
-    }
+constexpr std::string_view kFolder = "editor";
+
+std::vector<ScriptCase> casesOf(const std::string& file) {
+  return loadCases(test::fixturePath(kFolder, file));
+}
+
+std::vector<std::string> scriptFiles() { return test::fixtureFiles(kFolder, ".txt"); }
+
+class EditorScriptFixtures : public testing::TestWithParam<std::string> {};
+
+TEST_P(EditorScriptFixtures, EveryCaseEndsAsItStates) {
+  const std::vector<ScriptCase> cases = casesOf(GetParam());
+  EXPECT_FALSE(cases.empty());
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.where + c.name);
+    ScriptCaseRun fixture;
+    fixture.check(c);
   }
-  EXPECT_GT(count, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(, EditorScriptFixtures, testing::ValuesIn(scriptFiles()),
+                         test::fixtureTestName);
+
+TEST(EditorScriptFixtureFiles, HoldAllTheCases) {
+  std::size_t count = 0;
+  for (const std::string& file : scriptFiles()) count += casesOf(file).size();
+  EXPECT_GT(count, 40u);
 }
 
 }  // namespace

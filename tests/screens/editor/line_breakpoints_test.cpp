@@ -56,7 +56,7 @@ TEST_F(LineBreakpointsTest, CtrlF8TogglesTheCursorsLineAndNewTextsHaveNone) {
   run("{Down}{Down}{CtrlF8}");
   EXPECT_EQ(markedLines(ed), (std::vector<int32_t>{0}));
   EXPECT_TRUE(isLineMarked(ed, 0));
-  editor.editorRequest(reqClear);
+  editorRequest(editor, reqClear);
   EXPECT_TRUE(markedLines(ed).empty()) << "New and Open start without breakpoints";
 }
 

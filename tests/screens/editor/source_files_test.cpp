@@ -629,7 +629,7 @@ TEST_F(ClipFileTest, BlocksOverTheMemoryPartGoToTheStartupDirectoryAndSurviveNew
     state.clipFile = {};
     load(std::string(size_t(length), 'c') + "‸");
     markWholeText();
-    editor.editorRequest(reqCopy);
+    editorRequest(editor, reqCopy);
     EXPECT_EQ(ed.clip.CLIP_SIZE, length);
     const bool onDisk = length > kClipMemoryCapacity;
     EXPECT_EQ(ed.clip.CLIP_ON_DISK, onDisk);
@@ -639,7 +639,7 @@ TEST_F(ClipFileTest, BlocksOverTheMemoryPartGoToTheStartupDirectoryAndSurviveNew
     dir.put("PROG.ZKS", "A");
     dialogs.answers = {inRoot("PROG.ZKS")};
     commands->openSource();
-    editor.editorRequest(reqPaste);
+    editorRequest(editor, reqPaste);
     EXPECT_EQ(text(), std::string(size_t(length), 'c') + "A\x1A");
   }
 }
@@ -658,7 +658,7 @@ TEST_F(ClipFileTest, AClipboardFileChangedMeanwhileIsRefusedAsAShortRead) {
     SCOPED_TRACE(c.what);
     load(longBlock() + "‸");
     markWholeText();
-    editor.editorRequest(reqCopy);
+    editorRequest(editor, reqCopy);
     ASSERT_TRUE(ed.clip.CLIP_ON_DISK);
     const std::string changed = c.change(contentOf(clipPath()));
     if (changed.empty()) fs::remove(clipPath());
@@ -666,7 +666,7 @@ TEST_F(ClipFileTest, AClipboardFileChangedMeanwhileIsRefusedAsAShortRead) {
     load("LDA‸ Y");
     const std::size_t waits = keyWaits();
     backend.typeScript("{Esc}");
-    editor.editorRequest(reqPaste);
+    editorRequest(editor, reqPaste);
     EXPECT_EQ(markedText(ed), "LDA‸ Y");
     EXPECT_EQ(boxesFrom(waits),
               std::vector<std::string>{messageOf(changed.empty() ? kErrorFileNotFound : 0)});
@@ -681,7 +681,7 @@ TEST_F(ClipFileTest, CopiesAndPastesThatFailAtAnyCallLoseNothing) {
                           t.load(longBlock() + "‸");
                           markWholeText();
                         },
-                        [](SourceFilesTest& t) { t.editor.editorRequest(reqCopy); },
+                        [](SourceFilesTest& t) { editorRequest(t.editor, reqCopy); },
                         [&](SourceFilesTest& t) {
                           EXPECT_EQ(t.ed.clip.CLIP_SIZE, 0);
                           EXPECT_TRUE(contentOf(t.dir.path("CLIP.ZKR")) == oldClip);
@@ -695,10 +695,10 @@ TEST_F(ClipFileTest, CopiesAndPastesThatFailAtAnyCallLoseNothing) {
                         [&](SourceFilesTest& t) {
                           t.load(longBlock() + "‸");
                           markWholeText();
-                          t.editor.editorRequest(reqCopy);
+                          editorRequest(t.editor, reqCopy);
                           t.load("LDA‸ Y");
                         },
-                        [](SourceFilesTest& t) { t.editor.editorRequest(reqPaste); },
+                        [](SourceFilesTest& t) { editorRequest(t.editor, reqPaste); },
                         [&](SourceFilesTest& t) {
                           EXPECT_EQ(markedText(t.ed), "LDA‸ Y");
                           EXPECT_EQ(t.ed.clip.CLIP_SIZE, int32_t(longBytes().size()));
@@ -739,7 +739,7 @@ TEST_F(ClipFileTest, AClipboardFileOfTheSameSizeThatIsNotThisRunsIsNeitherPasted
     SCOPED_TRACE(c.what);
     load(longBlock() + "‸");
     markWholeText();
-    editor.editorRequest(reqCopy);
+    editorRequest(editor, reqCopy);
     ASSERT_TRUE(ed.clip.CLIP_ON_DISK);
     std::string other = longBytes();
     other[100] = 'Y';
@@ -748,7 +748,7 @@ TEST_F(ClipFileTest, AClipboardFileOfTheSameSizeThatIsNotThisRunsIsNeitherPasted
     load("LDA‸ Y");
     const std::size_t waits = keyWaits();
     backend.typeScript("{Esc}");
-    editor.editorRequest(reqPaste);
+    editorRequest(editor, reqPaste);
     EXPECT_EQ(markedText(ed), "LDA‸ Y");
     EXPECT_EQ(boxesFrom(waits), std::vector<std::string>{messageOf(0)});
     removeClipFileAtExit(posix, state.clipFile);
@@ -776,7 +776,7 @@ TEST_F(ClipFileTest, ALinkInTheClipboardFilesPlaceIsLeftAloneAndSoIsItsTarget) {
     markWholeText();
     std::size_t waits = keyWaits();
     backend.typeScript("{Esc}");
-    editor.editorRequest(reqCopy);
+    editorRequest(editor, reqCopy);
     dropUnreadKeys();
     if (c.linkBeforeCopy) {
       EXPECT_EQ(boxesFrom(waits), std::vector<std::string>{messageOf(kErrorAccessDenied)});
@@ -788,7 +788,7 @@ TEST_F(ClipFileTest, ALinkInTheClipboardFilesPlaceIsLeftAloneAndSoIsItsTarget) {
       load("LDA‸ Y");
       waits = keyWaits();
       backend.typeScript("{Esc}");
-      editor.editorRequest(reqPaste);
+      editorRequest(editor, reqPaste);
       EXPECT_EQ(markedText(ed), "LDA‸ Y");
       EXPECT_EQ(boxesFrom(waits), std::vector<std::string>{messageOf(kErrorAccessDenied)});
     }
@@ -805,7 +805,7 @@ TEST_F(ClipFileTest, OnlyAClipboardFileThisRunWroteIsRemovedAtExit) {
 
   load(longBlock() + "‸");
   markWholeText();
-  editor.editorRequest(reqCopy);
+  editorRequest(editor, reqCopy);
   ASSERT_TRUE(contentOf(clipPath()) == longBytes());
   removeClipFileAtExit(posix, state.clipFile);
   EXPECT_FALSE(fs::exists(clipPath()));

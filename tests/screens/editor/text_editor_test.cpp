@@ -88,16 +88,16 @@ TEST_F(TextEditorTest, FileKeysGoToTheHostAndStayInTheEditor) {
   RecordingHost host;
   editor.setHost(&host);
   EXPECT_EQ(run("{F2}{ShiftF2}{F3}"), std::nullopt);
-  for (int code : {reqOpen, reqSave, reqSaveAs, reqNew}) editor.editorRequest(code);
+  for (int code : {reqOpen, reqSave, reqSaveAs, reqNew}) editorRequest(editor, code);
   EXPECT_EQ(host.log, (std::vector<std::string>{"save", "save as", "open", "open", "save",
                                                 "save as", "new"}));
-  EXPECT_EQ(editor.editorRequest(reqOfferSave), offerDeclined);
+  EXPECT_EQ(editorRequest(editor, reqOfferSave), offerDeclined);
 }
 
 TEST_F(TextEditorTest, WithoutAFileLayerAChangedTextIsNeverGivenUp) {
   EXPECT_TRUE(editor.reqOfferSave());
   run("x");
-  EXPECT_EQ(editor.editorRequest(reqOfferSave), offerCancelled);
+  EXPECT_EQ(editorRequest(editor, reqOfferSave), offerCancelled);
   EXPECT_FALSE(editor.reqOfferSave());
   ed.CHANGED = kChangedSinceTranslated;
   EXPECT_TRUE(editor.reqOfferSave());
@@ -124,37 +124,38 @@ TEST_F(TextEditorTest, ASetTextIsTakenAsAFileIsOpenedAndCutAtAWholeLineBreak) {
 
 TEST_F(TextEditorTest, RequestsAnswerFromTheRecord) {
   load("«ab»\ncd‸");
-  EXPECT_EQ(editor.editorRequest(reqCapacity), kTextCapacity);
-  EXPECT_EQ(editor.editorRequest(reqSize), 7);
-  EXPECT_EQ(editor.editorRequest(reqTextAddress), 0);
+  EXPECT_EQ(editorRequest(editor, reqCapacity), kTextCapacity);
+  EXPECT_EQ(editorRequest(editor, reqSize), 7);
+  EXPECT_EQ(editorRequest(editor, reqTextAddress), 0);
   EXPECT_EQ(editor.reqTextAddress(), "ab\r\ncd\x1A");
-  EXPECT_EQ(editor.editorRequest(reqBlockLength), 2);
-  EXPECT_EQ(editor.editorRequest(reqClipSize), 0);
-  editor.editorRequest(reqCopy);
-  EXPECT_EQ(editor.editorRequest(reqClipSize), 2);
-  EXPECT_EQ(editor.editorRequest(reqCountLines), 2);
-  editor.editorRequest(reqSetChanged, 0x1234);
-  EXPECT_EQ(editor.editorRequest(reqGetChanged), 0x1234);
+  EXPECT_EQ(editorRequest(editor, reqBlockLength), 2);
+  EXPECT_EQ(editorRequest(editor, reqClipSize), 0);
+  editorRequest(editor, reqCopy);
+  EXPECT_EQ(editorRequest(editor, reqClipSize), 2);
+  EXPECT_EQ(editorRequest(editor, reqCountLines), 2);
+  editorRequest(editor, reqSetChanged, 0x1234);
+  EXPECT_EQ(editorRequest(editor, reqGetChanged), 0x1234);
   const std::string before = test::markedText(ed);
-  for (int code : {11, 12, 13, 14, 15, 16, 19, 31, -1}) EXPECT_EQ(editor.editorRequest(code, 5), 0);
+  for (int code : {11, 12, 13, 14, 15, 16, 19, 31, -1})
+    EXPECT_EQ(editorRequest(editor, code, 5), 0);
   EXPECT_EQ(test::markedText(ed), before);
   EXPECT_EQ(ed.CHANGED, 0x1234);
-  editor.editorRequest(reqPaste);
-  editor.editorRequest(reqCut);
-  editor.editorRequest(reqDeleteBlock);
+  editorRequest(editor, reqPaste);
+  editorRequest(editor, reqCut);
+  editorRequest(editor, reqDeleteBlock);
   EXPECT_EQ(test::markedText(ed), "‸\ncdab");
   EXPECT_EQ(ed.CHANGED, kChangedAll);
-  editor.editorRequest(reqClear);
+  editorRequest(editor, reqClear);
   EXPECT_EQ(test::markedText(ed), "‸");
   EXPECT_EQ(ed.CHANGED, 0);
   EXPECT_EQ(ed.FILE_NAME, "NONAME.ZKS");
-  EXPECT_EQ(editor.editorRequest(reqClipSize), 2) << "the clipboard survives clearing";
+  EXPECT_EQ(editorRequest(editor, reqClipSize), 2) << "the clipboard survives clearing";
 }
 
 TEST_F(TextEditorTest, ExtendedKeysMayComeWithE0hButTheLetterStaysALetter) {
   load("ab‸");
   backend.pushKeys({Key{0xE0, scan::kLeft}, Key{0xE0, 0}, Key{0xE0, scan::kEnter},
-                    Key{0xE0, scan::kHome}, Key{0xE0, scan::kF1 + 8}});
+                    Key{0xE0, scan::kHome}, Key{0xE0, scan::kF9}});
   EXPECT_EQ(editor.edit(), exitRun);
   EXPECT_EQ(test::markedText(ed), "‸aррb");
 }
@@ -175,6 +176,14 @@ TEST_F(TextEditorTest, GoingToAPositionKeepsTheViewWhenTheLineIsVisibleAndCentre
   }
   editor.reqGoToOffset(size_t(-1));
   EXPECT_EQ(ed.CUR_OFF, ed.SIZE - 1) << "beyond the text: the terminator";
+  // By its code the position is signed: before the text is its start.
+  editorRequest(editor, reqGoToOffset, -7);
+  EXPECT_EQ(ed.CUR_OFF, 0);
+  editorRequest(editor, reqGoToOffset, int64_t(1) << 40);
+  EXPECT_EQ(ed.CUR_OFF, ed.SIZE - 1);
+  editorRequest(editor, reqGoToOffset, offsetOfLine(ed, 20) + 2);
+  EXPECT_EQ(ed.CUR_STR, 20);
+  EXPECT_EQ(ed.CURS_X, 2);
 }
 
 // Positions from the assembler and the run control may land on the LF of a line break.
@@ -266,16 +275,16 @@ TEST_F(TextEditorTest, TwoThousandBytesStayInMemoryAndMoreGoToTheStore) {
   MemoryClipStore store;
   editor.setClipStore(&store);
   load("«" + std::string(2000, 'a') + "»" + std::string(1, 'b'));
-  editor.editorRequest(reqCopy);
+  editorRequest(editor, reqCopy);
   EXPECT_FALSE(ed.clip.CLIP_ON_DISK);
   EXPECT_EQ(ed.clip.CLIP_SIZE, 2000);
   EXPECT_EQ(store.kept, "");
   ed.MARK_END += 1;
-  editor.editorRequest(reqCopy);
+  editorRequest(editor, reqCopy);
   EXPECT_TRUE(ed.clip.CLIP_ON_DISK);
   EXPECT_EQ(store.kept, std::string(2000, 'a') + "b");
   goToOffset(ed, 0);
-  editor.editorRequest(reqPaste);
+  editorRequest(editor, reqPaste);
   const std::string twice = std::string(2000, 'a') + "b" + std::string(2000, 'a') + "b\x1A";
   EXPECT_TRUE(editor.reqTextAddress() == twice);
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "base/cp866.h"
+#include "support/browser_build.h"
 #include "support/faulty_file_system.h"
 #include "support/temporary_directory.h"
 #include "ui/dialog_screen.h"
@@ -109,6 +110,7 @@ struct FileDialogTest : test::DialogScreen {
 // The open dialog over C:\ as a whole screen at the first key: the pattern in the
 // name field, the files and the directory in the list, the first entry's information.
 TEST_F(FileDialogTest, TheOpenDialogAsAWholeScreen) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs modification times that the test sets");
   prepareDirectory();
   backend.typeScript("{Tab}{Down}{Down}{Tab}{Tab}{Esc}");
   EXPECT_FALSE(run(FileDialogMode::open));
@@ -231,6 +233,7 @@ TEST_F(FileDialogTest, ListKeysMoveTheSelectionAndTheView) {
 
 // What a typed name leads to, with the files C:\ holds afterwards.
 TEST_F(FileDialogTest, TypedNamesChooseCreateOrAreRefused) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs FIFOs and modification times that the test sets");
   constexpr DosErrorCode kNone = -1;
   struct Case {
     const char* keys;  // a shown error takes a key of its own

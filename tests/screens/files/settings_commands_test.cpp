@@ -9,6 +9,7 @@
 
 #include "files/formats/settings_file.h"
 #include "base/cp866.h"
+#include "support/browser_build.h"
 #include "support/faulty_file_system.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
@@ -117,6 +118,7 @@ TEST_F(SettingsTest, TheFileIsFoundInAnyCaseAndReplacedNotDoubled) {
 }
 
 TEST_F(SettingsTest, WhatIsNoFileIsRefusedWithoutWaiting) {
+  SKIP_WHERE_THE_BROWSER_BUILD_CANNOT("needs FIFOs");
   struct Case {
     const char* what;
     void (*make)(const std::string& path);

@@ -229,6 +229,7 @@ struct Scenario {
   std::vector<uint16_t> program;
   std::vector<std::pair<uint64_t, Key>> keys;
   RunView view;
+  std::vector<uint8_t> breakpoints = {};
 };
 
 std::vector<ShownFrame> framesOf(const Scenario& s, bool drawEveryFetch, MachineState& end) {
@@ -239,6 +240,7 @@ std::vector<ShownFrame> framesOf(const Scenario& s, bool drawEveryFetch, Machine
   rig.machine.memory[0x40] = 0x7FF;
   rig.machine.memory[0x41] = 0x001;
   rig.machine.memory[0x42] = 0x3FF;
+  for (uint8_t cell : s.breakpoints) rig.memoryEditor.breakpoints.set(cell);
   for (auto [time, key] : s.keys) rig.backend.keyAt(time, key);
   rig.backend.keysLater({keys::kEnter});
   runProgram(rig.context, s.view);
@@ -259,6 +261,16 @@ TEST(RunProgram, HeldBackWindowUpdatesShowTheSameFramesAsUpdatesAtEveryFetch) {
        {{40'000, keys::kUp}, {70'000, Key{'z', 0x2C}}}, textView},
       {"stores in code view", {0x043, 0xA41, 0x143, 0x1A0, 0x410},
        {{150'000, keys::kEsc}}, codeView},
+      {"a breakpoint, a step, running on to it again, Esc",
+       {0x043, 0xA41, 0x143, 0xC00, 0x410},
+       {{3'000, keys::kEnter}, {6'000, keys::kCtrlF9}, {9'000, keys::kEnter},
+        {12'000, keys::kEsc}},
+       textView,
+       {0x13}},
+      {"a breakpoint in code view, stepping on to the end", {0x043, 0xA41, 0x143, 0x1A0, 0xF00},
+       {{3'000, keys::kEnter}, {6'000, keys::kEnter}, {9'000, keys::kEnter}},
+       codeView,
+       {0x12}},
   };
   for (const Scenario& s : scenarios) {
     MachineState literalEnd, heldEnd;

@@ -120,7 +120,7 @@ TEST_F(TranslationCommandsTest, ErrorPointsTheEditorAtItAndClosesAtOnce) {
   EXPECT_TRUE(stack.empty());
   EXPECT_FALSE(codeEditor.codeUnsaved);
   // The image as far as it got: pass 2's HLTs, pass 1's JMP placeholder, zeros elsewhere.
-  std::array<uint16_t, 256> expected{};
+  MemoryCells expected{};
   expected[1] = expected[2] = 0xF00;
   expected[3] = 0x400;
   EXPECT_EQ(machine.memory, expected);

@@ -1,0 +1,35 @@
+#pragma once
+// What the page around the program asks of it (built for the web only): whether
+// anything is unsaved (before the tab is closed), the program to put in a link, the
+// program of a link the page was opened with, and the hand-over to another tab,
+// which saves what is unsaved beside its file under a free name.
+//
+// The page calls `_tivelkaShareProgram` and `_tivelkaHandOver` with
+// `Module.tivelkaApp`; `Module.tivelkaUnsaved()` answers whether anything is unsaved.
+
+#include <optional>
+
+#include "files/formats/start_file.h"
+#include "shell/application.h"
+
+namespace tivelka {
+
+// Tells the page where the application is, and lets it read the unsaved flags.
+void offerPageRequests(Application& app);
+
+// The program of the link the page was opened with, stored on drive C: under a name
+// that overwrites nothing; nothing when there is none or it could not be stored. The
+// page shows one line on what became of it.
+std::optional<StartFile> takeSharedProgram(Application& app);
+
+}  // namespace tivelka
+
+extern "C" {
+// The packed program (shell/shared_program.h) of the working mode, in memory the page
+// frees; answers its size.
+int tivelkaShareProgram(tivelka::Application* app, char** packed);
+// Saves an unsaved text and an unsaved memory image beside their files under free
+// names (NAME.SAV, NAME.SA1 ...); answers one UTF-8 line naming what was saved, in
+// memory the page frees.
+char* tivelkaHandOver(tivelka::Application* app);
+}

@@ -1,0 +1,157 @@
+// "tivelka grade" as the built program: a class with every kind of pupil's file, the
+// gradebook, the exit statuses and the example class in examples/.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_command_fixture.h"
+#include "support/temporary_directory.h"
+
+namespace tivelka {
+namespace {
+
+using test::BatchCommandTest;
+using test::contentOf;
+using test::Outcome;
+
+const std::string kTask =
+    "title = \"Сумма\"\n"
+    "max-steps = 1000\n"
+    "[[case]]\n"
+    "name = \"пять и семь\"\n"
+    "set = [\"20=5\", \"21=7\"]\n"
+    "keys = \"A\"\n"
+    "board = [12, 65]\n"
+    "[[case]]\n"
+    "name = \"с минусом, и запятой\"\n"
+    "set = [\"20=-3\", \"21=D-4\"]\n"
+    "keys = \"z\"\n"
+    "board = [\"-7\", \"122\"]\n";
+
+// Cells 20 and 21 hold the data, after seven cells of code and a filler.
+std::string program(const std::string& code) { return "ENT\n" + code + "DS 25\nA: DW 0\nB: DW 0\n"; }
+
+class GradeCommandTest : public BatchCommandTest {
+ protected:
+  // The report's lines of a pupil whose two cases end with these verdicts.
+  std::string pupilLines(const std::string& pupil, const std::string& first,
+                         const std::string& second, int passed) const {
+    return pupil + ": пять и семь: " + first + "\n" + pupil + ": с минусом, и запятой: " + second +
+           "\n" + pupil + ": итог: " + std::to_string(passed) + " из 2, " +
+           (passed == 2 ? "зачтено" : "не зачтено") + "\n";
+  }
+};
+
+TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFile) {
+  std::string task = put("task.toml", kTask);
+  std::string right = put("right.zks", program("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n"));
+  std::string wrong = put("wrong.zks", program("LDA (A)\nSUB: ADD (A)\nIPRT\nIN\nIPRT\nHLT\n"));
+  std::string runsOn = put("runs_on.zks", program("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nL: JMP L\n"));
+  std::string overflows =
+      put("overflow.zks", "ENT\nLDA (M)\nADD (M)\nHLT\nM: DW 2047\n");
+  std::string broken = put("broken.zks", "ENT\nLDA A\n");
+  std::string binary(300, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 37 + 11) % 256);
+  std::string binaryFile = put("binary.zks", binary);
+  std::string huge = put("huge.zks", std::string(10'000'000, ';'));
+  std::string missing = path("missing.zks");
+  std::string fifo = path("fifo.zks");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string directory = path("dir.zks");
+  ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+  std::string image = path("RIGHT.ZKB");
+  ASSERT_EQ(tivelka({"asm", right, "-o", image}).exitStatus, 0);
+
+  Outcome graded = tivelka({"grade", task, right, wrong, runsOn, overflows, broken, binaryFile, huge,
+                            missing, fifo, directory, image, "--csv", path("journal.csv")});
+  EXPECT_EQ(graded.exitStatus, 1);
+  EXPECT_EQ(graded.err, "");
+  const std::string stepLimit =
+      "не зачтено: конец выполнения \"Достигнут предел числа команд (max-steps = 1000).\", "
+      "ожидался \"Ошибок нет.\"";
+  auto unusable = [&](const std::string& file, const std::string& reason) {
+    return pupilLines(file, "не зачтено: " + reason, "не зачтено: " + reason, 0);
+  };
+  EXPECT_EQ(graded.out,
+            "Задание: Сумма\n" + pupilLines(right, "зачтено", "зачтено", 2) +
+                pupilLines(wrong, "не зачтено: строка табло 1: ожидалось \"12\", пришло \"10\"",
+                           "не зачтено: строка табло 1: ожидалось \"-7\", пришло \"-6\"", 0) +
+                pupilLines(runsOn, stepLimit, stepLimit, 0) +
+                pupilLines(overflows,
+                           "не зачтено: конец выполнения \"Переполнение!\", ожидался \"Ошибок нет.\"",
+                           "не зачтено: конец выполнения \"Переполнение!\", ожидался \"Ошибок нет.\"", 0) +
+                unusable(broken, broken + ":2:1: Пропущена открывающая скобка!") +
+                unusable(binaryFile, binaryFile + ":1:1: Недопустимые символы!") +
+                unusable(huge, huge + ": Файл очень длинный.") +
+                unusable(missing, missing + ": Файл не найден.") +
+                unusable(fifo, fifo + ": Ошибка доступа.") +
+                unusable(directory, directory + ": это директория.") +
+                pupilLines(image, "зачтено", "зачтено", 2) + "Зачтено программ: 2 из 11\n");
+  EXPECT_EQ(contentOf(path("journal.csv")),
+            "ученик,зачтено,всего,пять и семь,\"с минусом, и запятой\"\n" + right + ",2,2,1,1\n" +
+                wrong + ",0,2,0,0\n" + runsOn + ",0,2,0,0\n" + overflows + ",0,2,0,0\n" + broken +
+                ",0,2,0,0\n" + binaryFile + ",0,2,0,0\n" + huge + ",0,2,0,0\n" + missing +
+                ",0,2,0,0\n" + fifo + ",0,2,0,0\n" + directory + ",0,2,0,0\n" + image + ",2,2,1,1\n");
+
+  // One of two cases passed still fails the pupil; all passed is status 0.
+  std::string half =
+      put("half.zks", program("LDA (A)\nADD (B)\nIPRT\nLDA (K)\nIPRT\nHLT\n") + "K: DW 65\n");
+  Outcome halfGraded = tivelka({"grade", task, half});
+  EXPECT_EQ(halfGraded.exitStatus, 1);
+  EXPECT_NE(halfGraded.out.find(half + ": итог: 1 из 2, не зачтено\n"), std::string::npos);
+  Outcome allRight = tivelka({"grade", task, right, image});
+  EXPECT_EQ(allRight.exitStatus, 0);
+  EXPECT_EQ(allRight.out, "Задание: Сумма\n" + pupilLines(right, "зачтено", "зачтено", 2) +
+                              pupilLines(image, "зачтено", "зачтено", 2) + "Зачтено программ: 2 из 2\n");
+}
+
+TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
+  std::string task = put("task.toml", kTask);
+  std::string pupil = put("p.zks", program("HLT\n"));
+  std::string broken = put("broken.toml", kTask + "[[case]]\nname = \"x\"\nboard = [1]\nend = \"loop\"\n");
+  struct Bad {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Bad cases[] = {
+      {{"grade"}, "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
+      {{"grade", task}, "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
+      {{"grade", task, pupil, "--jobs", "2"}, "tivelka: неизвестный ключ --jobs (tivelka --help)\n"},
+      {{"grade", task, pupil, "--csv"}, "tivelka: после ключа --csv нужно значение (tivelka --help)\n"},
+      {{"grade", task, pupil, "--csv", pupil},
+       "tivelka: --csv " + pupil + ": это программа ученика, она не будет перезаписана (tivelka --help)\n"},
+      {{"grade", task, pupil, "--csv", task}, "tivelka: " + task + ": это входной файл, он не будет перезаписан\n"},
+      {{"grade", broken, pupil},
+       broken + ":16:7: end ждёт одно из слов finished, overflow, division-by-zero, input-ran-out\n"},
+      {{"grade", path("none.toml"), pupil}, "tivelka: " + path("none.toml") + ": Файл не найден.\n"},
+      {{"grade", task, pupil, "--csv", path("no/such/dir/j.csv")}, ""},  // the file error, below
+  };
+  for (const Bad& bad : cases) {
+    Outcome outcome = tivelka(bad.arguments);
+    EXPECT_EQ(outcome.exitStatus, 2) << outcome.err;
+    if (!bad.error.empty()) EXPECT_EQ(outcome.err, bad.error);
+    else EXPECT_EQ(outcome.err.substr(0, 9), "tivelka: ");
+  }
+  EXPECT_EQ(contentOf(task), kTask);
+}
+
+// The example class: one pupil passes; one prints the right lines and then runs on,
+// which the exit status of his run (and so the grader) does not let pass.
+TEST_F(GradeCommandTest, TheExampleClassIsGradedAsTheReadmeShows) {
+  const std::string examples = std::string(TIVELKA_SOURCE_DIR) + "/examples/grade/";
+  Outcome graded = tivelka({"grade", examples + "task.toml", examples + "IVANOV.ZKS",
+                            examples + "PETROV.ZKS", examples + "SIDOROV.ZKS", examples + "KOZLOV.ZKS"});
+  EXPECT_EQ(graded.exitStatus, 1) << graded.err;
+  EXPECT_NE(graded.out.find(examples + "IVANOV.ZKS: итог: 4 из 4, зачтено\n"), std::string::npos);
+  for (const char* failing : {"PETROV", "SIDOROV", "KOZLOV"})
+    EXPECT_NE(graded.out.find(examples + failing + ".ZKS: итог: 0 из 4, не зачтено\n"), std::string::npos)
+        << failing;
+  EXPECT_NE(graded.out.find("PETROV.ZKS: положительные: не зачтено: конец выполнения \"Достигнут предел"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tivelka

@@ -1,0 +1,36 @@
+// The grader's report and gradebook for a class, names that CSV must quote among them.
+
+#include "batch/grade_report.h"
+
+#include <gtest/gtest.h>
+
+namespace tivelka {
+namespace {
+
+TEST(GradeReportTest, TheReportAndTheGradebookKeepThePupilsOrderAndQuoteWhatCsvNeeds) {
+  GradeTask task;
+  task.title = "Т";
+  task.cases.resize(2);
+  task.cases[0].name = "с \"кавычками\"";
+  task.cases[1].name = " с пробелом";
+  std::vector<PupilVerdict> verdicts = {
+      {"b,c.zks", {{true, ""}, {false, "строка табло 1: ожидалось \"1\", пришло \"2\""}}},
+      {"a.zks", {{true, ""}, {true, ""}}},
+  };
+  EXPECT_EQ(gradeReport(task, verdicts),
+            "Задание: Т\n"
+            "b,c.zks: с \"кавычками\": зачтено\n"
+            "b,c.zks:  с пробелом: не зачтено: строка табло 1: ожидалось \"1\", пришло \"2\"\n"
+            "b,c.zks: итог: 1 из 2, не зачтено\n"
+            "a.zks: с \"кавычками\": зачтено\n"
+            "a.zks:  с пробелом: зачтено\n"
+            "a.zks: итог: 2 из 2, зачтено\n"
+            "Зачтено программ: 1 из 2\n");
+  EXPECT_EQ(gradebookCsv(task, verdicts),
+            "ученик,зачтено,всего,\"с \"\"кавычками\"\"\",\" с пробелом\"\n"
+            "\"b,c.zks\",1,2,1,0\n"
+            "a.zks,2,2,1,1\n");
+}
+
+}  // namespace
+}  // namespace tivelka

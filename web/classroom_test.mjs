@@ -1,0 +1,389 @@
+// The web version as a classroom uses it, in headless Chromium with only keys and
+// clicks a user can produce: the server against bad requests, the screen fitted to
+// the window, the on-screen keys, the leave question for unsaved code, one tab
+// owning drive C: (with Web Locks and with the lease that stands in for them) and no
+// file lost in the move, a link that carries a program, a second visit offline, and
+// the folder that `--dist` writes, served and started. Every wait is a deadline on
+// the clock.
+//   node classroom_test.mjs SITE_FOLDER
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { makeDist } from './make_dist.mjs';
+import {
+  deadlineMs, launchBrowser, reloadAndStay, screenHas, screenLacks, screenRows, typeText,
+  waitForMainScreen, waitForPage, waitForScreen,
+} from './page_driver.mjs';
+import { serve } from './serve.mjs';
+
+const site = process.argv[2] || fileURLToPath(new URL('../build/web/site', import.meta.url));
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tivelka-class-'));
+let browser, server, url;
+
+before(async () => {
+  server = await serve(site);
+  url = `http://127.0.0.1:${server.address().port}/`;
+  browser = await launchBrowser(path.join(scratch, 'profile'));
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+// A page of its own browser context (its own storage), `prepare` run before each load.
+async function freshPage(prepare) {
+  const context = await browser.createBrowserContext();
+  return { context, page: await newTab(context, prepare) };
+}
+
+// A new tab of the context, `prepare` run before each load.
+async function newTab(context, prepare) {
+  const page = await context.newPage();
+  page.on('pageerror', error => console.error('page error:', error.message));
+  if (prepare) await page.evaluateOnNewDocument(prepare);
+  return page;
+}
+
+function driveNames(page) {
+  return page.evaluate(() => FS.readdir(Module.tivelkaDrive).filter(name => !name.startsWith('.')));
+}
+
+function driveFile(page, name) {
+  return page.evaluate(name => {
+    const file = Module.tivelkaDrive + '/' + name;
+    return FS.analyzePath(file).exists ? new TextDecoder().decode(FS.readFile(file)) : null;
+  }, name);
+}
+
+async function closeAboutBox(page) {
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'the editor without the About box', screenLacks('О программе'));
+}
+
+async function saveAs(page, name) {
+  await page.keyboard.press('F2');
+  await waitForScreen(page, 'the save form', screenHas('Записать в файл'));
+  await typeText(page, name + '\n');
+  await waitForScreen(page, `the text as ${name}`, rows => rows[1].includes(` ${name} `));
+}
+
+async function waitForFile(file) {
+  const started = Date.now();
+  while (!fs.existsSync(file) || fs.statSync(file).size === 0) {
+    assert.ok(Date.now() - started < deadlineMs, `no ${file} within ${deadlineMs} ms`);
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
+}
+
+function rawRequest(port, line) {
+  return new Promise(resolve => {
+    const socket = net.connect(port, '127.0.0.1', () => socket.write(line));
+    let answer = '';
+    socket.on('data', data => { answer += data; });
+    socket.on('end', () => resolve(answer.split('\r\n')[0]));
+    socket.on('error', error => resolve('error ' + error.message));
+  });
+}
+
+test('the server answers bad requests with 400 or 404, serves nothing outside, and goes on',
+  async () => {
+    const port = server.address().port;
+    const get = target => rawRequest(port, `GET ${target} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`);
+    const cases = [
+      ['//', /^HTTP\/1\.1 (200|400|404)/], ['/%E0%A4%A', /^HTTP\/1\.1 400/],
+      ['/../package.json', /^HTTP\/1\.1 404/], ['/%2e%2e/package.json', /^HTTP\/1\.1 404/],
+      ['/%2E%2E%2Fpackage.json', /^HTTP\/1\.1 404/], ['/..%5Cpackage.json', /^HTTP\/1\.1 400/],
+      ['/etc/passwd', /^HTTP\/1\.1 404/], ['//etc/passwd', /^HTTP\/1\.1 404/],
+      ['/index.html%00.js', /^HTTP\/1\.1 400/], ['http://example.org/index.html', /^HTTP\/1\.1 400/],
+    ];
+    for (const [target, expected] of cases) {
+      assert.match(await get(target), expected, target);
+      assert.match(await get('/index.html'), /^HTTP\/1\.1 200/, 'after ' + target);
+    }
+    assert.match(await rawRequest(port, 'NONSENSE\r\n\r\n'), /^HTTP\/1\.1 400/);
+    assert.match(await get('/favicon.svg'), /^HTTP\/1\.1 200/);
+  });
+
+test('the screen takes the largest size that fits, at two window sizes and after a resize',
+  async () => {
+    const { context, page } = await freshPage();
+    const missing = [];
+    page.on('response', response => { if (response.status() >= 400) missing.push(response.url()); });
+    const fit = () => page.evaluate(() => {
+      const cells = document.querySelector('.xterm-screen').getBoundingClientRect();
+      const toolbar = document.getElementById('toolbar').getBoundingClientRect();
+      return { width: cells.width, height: cells.height, right: cells.right, bottom: toolbar.bottom,
+        windowWidth: innerWidth, windowHeight: innerHeight };
+    });
+    const checkFit = (shape, what) => {
+      assert.ok(shape.right <= shape.windowWidth && shape.bottom <= shape.windowHeight,
+        `${what}: the screen and its buttons fit the window: ${JSON.stringify(shape)}`);
+      // Largest: one font size more would not fit, so the screen fills most of one side.
+      // (Cells are whole pixels wide: on a narrow window a step is a sixth of the width.)
+      assert.ok(shape.width > 0.8 * shape.windowWidth || shape.height > 0.75 * shape.windowHeight,
+        `${what}: the screen fills the window: ${JSON.stringify(shape)}`);
+      assert.ok(Math.abs(shape.width / shape.height - 80 / 50) < 0.35, `${what}: its shape`);
+    };
+    await page.setViewport({ width: 1600, height: 900 });
+    await page.goto(url);
+    await waitForMainScreen(page);
+    const large = await fit();
+    checkFit(large, '1600x900');
+    await page.setViewport({ width: 480, height: 800 });
+    await waitForPage(page, 'the screen follows the resize',
+      () => document.querySelector('.xterm-screen').getBoundingClientRect().right <= innerWidth);
+    const small = await fit();
+    checkFit(small, '480x800 after a resize');
+    assert.ok(small.width < large.width / 2);
+    await page.setViewport({ width: 1024, height: 600 });
+    await page.reload();
+    await waitForMainScreen(page);
+    checkFit(await fit(), '1024x600');
+    assert.deepEqual(missing, [], 'every file the page asked for was there');
+
+    // A lost WebGL context leaves the DOM renderer drawing the same screen.
+    if (await page.evaluate(() => window.tivelkaPage.renderer()) === 'webgl') {
+      const before = await page.evaluate(() => window.tivelkaPage.screenText());
+      await page.evaluate(() => {
+        const gl = [...document.querySelectorAll('#screen canvas')]
+          .map(canvas => canvas.getContext('webgl2')).find(context => context);
+        gl.getExtension('WEBGL_lose_context').loseContext();
+      });
+      await waitForPage(page, 'the DOM renderer', () => window.tivelkaPage.renderer() === 'dom');
+      assert.ok(await page.$('#screen .xterm-rows span'), 'the DOM renderer draws the rows');
+      assert.deepEqual(await page.evaluate(() => window.tivelkaPage.screenText()), before);
+      checkFit(await fit(), '1024x600 with the DOM renderer');
+    }
+    await context.close();
+  });
+
+test('the on-screen F9 and a sticky Alt with a typed X reach the program as the keys do',
+  async () => {
+    const { context, page } = await freshPage();
+    await page.setViewport({ width: 1280, height: 900 });
+    await page.goto(url);
+    await waitForMainScreen(page);
+    // A download with no file on C: says so.
+    await page.click('#download');
+    assert.match(await page.$eval('#drive-note', note => note.textContent), /нет файлов|Выберите/);
+    await page.click('#keys-toggle');
+    await waitForPage(page, 'the key row', () => !document.getElementById('keys').hidden);
+    await page.click('#screen');
+    await closeAboutBox(page);
+    await typeText(page, 'ENT\nHLT');
+    await page.click('#keys button[data-key="F9"]');
+    await waitForScreen(page, 'the question to translate', screenHas('Программа не откомпилирована'));
+    await page.click('#keys button[data-key="Esc"]');
+    await waitForScreen(page, 'the question gone', screenLacks('Программа не откомпилирована'));
+    await page.click('#keys button[data-key="Alt"]');
+    await page.keyboard.press('KeyX');
+    await waitForScreen(page, 'the exit question', screenHas('Вы хотите закончить работу'));
+    assert.equal(await page.$eval('#keys button[data-key="Alt"]',
+      button => button.getAttribute('aria-pressed')), 'false', 'Alt applies to one key only');
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, 'the exit question gone', screenLacks('Вы хотите закончить работу'));
+    // The row's choice is kept; the typed text is given up.
+    page.on('dialog', dialog => dialog.accept());
+    await page.reload();
+    await waitForMainScreen(page);
+    assert.equal(await page.$eval('#keys', row => row.hidden), false);
+    await context.close();
+  });
+
+test('a reload with an unsaved memory image is asked about first', async () => {
+  const { context, page } = await freshPage();
+  await page.goto(url);
+  await waitForMainScreen(page);
+  await page.click('#screen');
+  await closeAboutBox(page);
+  await page.keyboard.press('F5');
+  await waitForScreen(page, 'code-editor mode', screenHas('F5 Текст'));
+  await page.keyboard.press('Digit7');
+  await waitForPage(page, 'the cell changed', () => Module.tivelkaUnsaved());
+  assert.equal(await reloadAndStay(page), 'beforeunload');
+  await context.close();
+});
+
+// Without Web Locks, as on a page served over plain HTTP.
+const withoutLocks = () => { delete Navigator.prototype.locks; };
+
+for (const [kind, prepare] of [['locks', null], ['lease', withoutLocks]]) {
+  test(`one tab owns drive C: (${kind}); a move keeps every file saved in either tab`, async () => {
+    const { context, page: tabA } = await freshPage(prepare);
+    await tabA.goto(url);
+    await waitForMainScreen(tabA);
+    assert.equal(await tabA.evaluate(() => window.tivelkaPage.ownership.kind), kind);
+    await tabA.click('#screen');
+    await closeAboutBox(tabA);
+    await typeText(tabA, 'ENT\nHLT');
+    await saveAs(tabA, 'TABA.ZKS');
+    await waitForPage(tabA, 'the saved file in the download list', () =>
+      [...document.getElementById('drive-files').options].some(option => option.value === 'TABA.ZKS'));
+    await typeText(tabA, '\nNOP');  // left unsaved
+    await waitForScreen(tabA, 'the unsaved line', rows => rows[4].startsWith('║NOP '));
+
+    const tabB = await newTab(context, prepare);
+    await tabB.goto(url);
+    await waitForPage(tabB, 'the notice that another tab has the system',
+      () => !document.getElementById('owner').hidden);
+    assert.equal(await tabB.evaluate(() => window.tivelkaPage.isRunning()), false);
+    await tabB.click('#take-over');
+    await waitForMainScreen(tabB);
+    const notice = await tabA.$eval('#notice', element => element.textContent);
+    assert.match(notice, /перешла в другую вкладку/);
+    assert.match(notice, /C:\\TABA\.SAV/);
+    assert.equal(await tabA.evaluate(() => window.tivelkaPage.isRunning()), false);
+    assert.equal(await driveFile(tabB, 'TABA.SAV'), 'ENT\r\nHLT\r\nNOP\x1a');
+
+    await tabB.click('#screen');
+    await closeAboutBox(tabB);
+    await typeText(tabB, 'ENT');
+    await saveAs(tabB, 'TABB.ZKS');
+
+    // Back to A: it waits, takes the drive over, and finds every file.
+    await tabA.bringToFront();
+    await tabA.reload();
+    await waitForPage(tabA, 'the notice in A', () => !document.getElementById('owner').hidden);
+    await tabA.click('#take-over');
+    await waitForMainScreen(tabA);
+    const names = await driveNames(tabA);
+    for (const name of ['TABA.ZKS', 'TABA.SAV', 'TABB.ZKS'])
+      assert.ok(names.includes(name), `${name} is on C: (${names.join(' ')})`);
+    await waitForPage(tabB, 'B stopped', () => !window.tivelkaPage.isRunning());
+    // A tab that closes lets a waiting one start by itself.
+    const tabC = await newTab(context, prepare);
+    await tabC.goto(url);
+    await waitForPage(tabC, 'the notice in C', () => !document.getElementById('owner').hidden);
+    await tabA.close({ runBeforeUnload: false });
+    await tabC.bringToFront();
+    await waitForMainScreen(tabC);
+    await context.close();
+  });
+}
+
+test('a shared link opens the same program in a new page and overwrites nothing', async () => {
+  const { context, page } = await freshPage();
+  await page.goto(url);
+  await waitForMainScreen(page);
+  await page.click('#screen');
+  await closeAboutBox(page);
+  const program = 'ENT\nLDA (A)\nIPRT\nHLT\nA: DW 5';
+  await typeText(page, program);
+  await saveAs(page, 'SUM.ZKS');
+  await page.click('#share');
+  await waitForPage(page, 'the link', () => document.getElementById('link').value.includes('#p='));
+  const link = await page.$eval('#link', input => input.value);
+  assert.ok(link.startsWith(url + '#p='), link);
+  const saved = await driveFile(page, 'SUM.ZKS');
+
+  // "Скачать всё": every file of C: in one zip.
+  const downloads = path.join(scratch, 'downloads');
+  fs.mkdirSync(downloads, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+  await page.click('#download-all');
+  const zip = path.join(downloads, 'TIVELKA.zip');
+  await waitForFile(zip);
+  const listed = execFileSync('python3', ['-c', 'import sys, zipfile\n' +
+    'z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n' +
+    'print(z.read("SUM.ZKS").decode("latin-1"), end="")', zip], { encoding: 'latin1' });
+  assert.equal(listed, saved);
+  await page.close({ runBeforeUnload: false });
+
+  const opened = await newTab(context);
+  const asked = [];
+  const onRequest = request => asked.push(request.url);
+  server.on('request', onRequest);
+  await opened.goto(link);
+  await waitForMainScreen(opened);
+  server.off('request', onRequest);
+  const payload = link.slice(link.indexOf('#p=') + 3);
+  assert.ok(asked.every(address => !address.includes(payload.slice(0, 16))),
+    'the program never went to the server');
+  await closeAboutBox(opened);
+  await waitForScreen(opened, 'the program as SUM1.ZKS', rows => rows[1].includes(' SUM1.ZKS ') &&
+    rows[2].startsWith('║ENT '));
+  assert.equal(await driveFile(opened, 'SUM.ZKS'), saved);
+  assert.equal(await driveFile(opened, 'SUM1.ZKS'), saved);
+  assert.match(await opened.$eval('#notice', element => element.textContent), /SUM1\.ZKS/);
+  assert.equal(await opened.evaluate(() => location.hash), '');
+
+  // In code-editor mode the link carries the memory image, and opens in that mode.
+  await opened.keyboard.press('F5');
+  await waitForScreen(opened, 'code-editor mode', screenHas('F5 Текст'));
+  await typeText(opened, '7');
+  const changedCell = rows => rows[2].startsWith('║ 00 700  10 000 ');
+  const cells = (await waitForScreen(opened, 'the changed cell', changedCell)).slice(2, 8).join('\n');
+  await opened.click('#share');
+  await waitForPage(opened, 'the image link', () => document.getElementById('link').value.includes('#p='));
+  const imageLink = await opened.$eval('#link', input => input.value);
+  opened.once('dialog', dialog => dialog.accept());  // the changed image is given up
+  await opened.goto('about:blank');
+  await opened.goto(imageLink);
+  await waitForMainScreen(opened);
+  await closeAboutBox(opened);
+  // (Once the dissolve has revealed the whole page.)
+  await waitForScreen(opened, 'the same cells in code-editor mode',
+    rows => screenHas('F5 Текст')(rows) && rows.slice(2, 8).join('\n') === cells);
+  assert.match(await opened.$eval('#notice', element => element.textContent), /NONAME\.ZKB/);
+  assert.equal((await driveFile(opened, 'NONAME.ZKB')).length, 512);
+
+  // A damaged link says so in one line and the system starts as usual.
+  await opened.goto('about:blank');
+  await opened.goto(url + '#p=AAAA$$$');
+  await waitForMainScreen(opened);
+  assert.match(await opened.$eval('#notice', element => element.textContent), /повреждена/);
+  await context.close();
+});
+
+test('a second visit starts with the network cut', async () => {
+  const { context, page } = await freshPage();
+  await page.goto(url);
+  await waitForMainScreen(page);
+  await waitForPage(page, 'the site cached', async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return !!(registration && registration.active && registration.active.state === 'activated');
+  });
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitForMainScreen(page);
+  const firstKeyWait = await page.evaluate(() => window.tivelkaPage.timings.firstKeyWait);
+  console.log(`time to the main screen offline, from the cache: ${Math.round(firstKeyWait)} ms`);
+  await page.setOfflineMode(false);
+  await context.close();
+});
+
+test('the folder that --dist writes is served, precompressed, and starts', async () => {
+  const dist = path.join(scratch, 'dist');
+  const written = makeDist(site, dist);
+  const names = written.map(file => file.name);
+  for (const name of ['index.html', 'tivelka.wasm', 'tivelka.wasm.gz', 'tivelka.wasm.br',
+    'service-worker.js', 'RANDOM.ZKR'])
+    assert.ok(names.includes(name), name);
+  const size = suffix => written.filter(file => suffix.test(file.name))
+    .reduce((sum, file) => sum + file.size, 0);
+  console.log(`download: ${size(/\.(?!gz$|br$)[^.]+$/)} bytes as they are, ` +
+    `${size(/\.gz$/)} with gzip, ${size(/\.br$/)} with brotli (small files as they are)`);
+  const distServer = await serve(dist);
+  try {
+    const { context, page } = await freshPage();
+    const encodings = {};
+    page.on('response', response => {
+      encodings[new URL(response.url()).pathname] = response.headers()['content-encoding'];
+    });
+    await page.goto(`http://127.0.0.1:${distServer.address().port}/`);
+    await waitForMainScreen(page);
+    assert.equal(encodings['/tivelka.wasm'], 'br');
+    await context.close();
+  } finally {
+    distServer.close();
+  }
+});
