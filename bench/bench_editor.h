@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "editor/editor_port.h"
@@ -24,6 +25,8 @@ class BenchEditor : public EditorPort {
   void reqSetText(std::string) override {}
   void reqShowExecLine() override {}
   void reqRedrawText() override {}
+  std::vector<int32_t> reqMarkedLines() override { return {}; }
+  int32_t reqCursorLine() override { return 0; }
 
  private:
   std::string text_;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "bench_editor.h"
@@ -50,7 +51,10 @@ uint64_t stepsOf(const MemoryCells& memory) {
   return runProgramToEnd(machine, hooks, ~uint64_t(0));
 }
 
-void interactiveRun(benchmark::State& bench, std::string_view source, RunView view) {
+// With `breakpointCell` the run has a breakpoint; put it on a cell the program never
+// reaches to measure what having one costs.
+void interactiveRun(benchmark::State& bench, std::string_view source, RunView view,
+                    std::optional<uint8_t> breakpointCell = std::nullopt) {
   const MemoryCells memory = assembledProgram(source);
   QuietBackend backend;
   Application app(backend);
@@ -60,6 +64,7 @@ void interactiveRun(benchmark::State& bench, std::string_view source, RunView vi
   MachineState machine;
   ProcessorWindow processorWindow;
   MemoryEditor memoryEditor;
+  if (breakpointCell) memoryEditor.breakpoints.set(*breakpointCell);
   BenchEditor editor("\x1A");
   RunContext context{windows, machine, processorWindow, memoryEditor, editor,
                      app.warningBoxes.notTranslated};
@@ -89,6 +94,17 @@ void batchRunProcess(benchmark::State& bench, std::string_view source) {
   std::filesystem::remove(image);
 }
 
+// F9 in text view with no breakpoint and with one the program never reaches, side by side.
+void interactiveRunCountingLoops(benchmark::State& bench) {
+  interactiveRun(bench, kCountingLoopsSource, textView);
+}
+void interactiveRunCountingLoopsWithBreakpoint(benchmark::State& bench) {
+  interactiveRun(bench, kCountingLoopsSource, textView, 0xF0);
+}
+
+BENCHMARK(interactiveRunCountingLoops)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(interactiveRunCountingLoopsWithBreakpoint)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(interactiveRun, countingLoopsTextView, kCountingLoopsSource, textView)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(interactiveRun, countingLoopsCodeView, kCountingLoopsSource, codeView)

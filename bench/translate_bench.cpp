@@ -72,10 +72,10 @@ void compileLargestSourceWithBox(benchmark::State& state) {
   Windows windows(console, stack);
   BenchEditor editor(largestSource());
   MachineState machine;
-  bool codeUnsaved = false;
+  MemoryEditor codeEditor;
   for (auto _ : state) {
     backend.pushKey(Key{13, 0x1C});
-    benchmark::DoNotOptimize(compileSource(windows, editor, machine, codeUnsaved));
+    benchmark::DoNotOptimize(compileSource(windows, editor, machine, codeEditor));
   }
 }
 BENCHMARK(compileLargestSourceWithBox);

@@ -59,6 +59,9 @@ inline constexpr uint8_t kShiftF1 = 0x54;  // Shift-F1 to Shift-F10 are 54h to 5
 inline constexpr uint8_t kShiftF2 = 0x55;
 inline constexpr uint8_t kCtrlF1 = 0x5E;  // Ctrl-F1 to Ctrl-F10 are 5Eh to 67h
 inline constexpr uint8_t kAltF1 = 0x68;   // Alt-F1 to Alt-F10 are 68h to 71h
+inline constexpr uint8_t kShiftF8 = kShiftF1 + 7;
+inline constexpr uint8_t kCtrlF8 = kCtrlF1 + 7;
+inline constexpr uint8_t kCtrlF9 = kCtrlF1 + 8;
 inline constexpr uint8_t kCtrlPgDn = 0x76;
 // Alt with the top row: Alt-1 to Alt-9, Alt-0, Alt-minus, Alt-equals are 78h to 83h.
 inline constexpr uint8_t kAlt1 = 0x78;

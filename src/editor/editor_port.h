@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/source_text.h"
 
@@ -44,6 +45,9 @@ class EditorPort {
   // text again without that highlight.
   virtual void reqShowExecLine() = 0;
   virtual void reqRedrawText() = 0;
+  // The lines that hold a breakpoint, ascending, and the cursor's line.
+  virtual std::vector<int32_t> reqMarkedLines() = 0;
+  virtual int32_t reqCursorLine() = 0;
 };
 
 }  // namespace tivelka

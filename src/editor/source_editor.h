@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor_port.h"
 #include "base/editor_colors.h"
@@ -93,6 +94,8 @@ struct SourceEditor {
 
   BlockState block;
   Clipboard clip;
+  // The breakpoints' line anchors (line_breakpoints.h); not kept in files.
+  std::vector<int32_t> breakpointAnchors;
   PendingDraw draw;
 
   // The byte at a position, as an unsigned code.
@@ -126,6 +129,8 @@ void clearText(SourceEditor& ed);
 // Blanks that typing at the cursor would first put between the line's end and the
 // cursor column.
 int32_t padNeeded(const SourceEditor& ed);
+// The first CR or terminator at or after `from`: the end of the line holding it.
+int32_t lineBreakFrom(const SourceEditor& ed, int32_t from);
 // True when the text can take `extra` more bytes.
 bool fitsInBuffer(const SourceEditor& ed, int32_t extra);
 

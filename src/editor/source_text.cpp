@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "editor/source_editor.h"
+#include "editor/line_breakpoints.h"
 
 namespace tivelka {
 
@@ -14,15 +15,6 @@ int32_t terminatorFrom(const SourceEditor& ed, int32_t from) {
   const void* found = std::memchr(start, kEndOfText, size_t(kTextBufferBytes - from));
   return found ? int32_t(static_cast<const char*>(found) - ed.TEXT_BUF.data())
                : kTextBufferBytes - 1;
-}
-
-// The first CR or terminator at or after `from`.
-int32_t lineBreakFrom(const SourceEditor& ed, int32_t from) {
-  int32_t p = from;
-  while (p < kTextBufferBytes - 1 && ed.TEXT_BUF[p] != kCarriageReturn &&
-         ed.TEXT_BUF[p] != kEndOfText)
-    ++p;
-  return p;
 }
 
 int32_t countCarriageReturns(const SourceEditor& ed, int32_t from, int32_t to) {
@@ -50,12 +42,21 @@ int32_t countTrailingBlanks(const SourceEditor& ed) {
 
 }  // namespace
 
+int32_t lineBreakFrom(const SourceEditor& ed, int32_t from) {
+  int32_t p = from;
+  while (p < kTextBufferBytes - 1 && ed.TEXT_BUF[p] != kCarriageReturn &&
+         ed.TEXT_BUF[p] != kEndOfText)
+    ++p;
+  return p;
+}
+
 bool fitsInBuffer(const SourceEditor& ed, int32_t extra) {
   return int64_t(ed.SIZE) + extra <= kTextBufferBytes;
 }
 
 bool insertGap(SourceEditor& ed, int32_t position, int32_t count, char fill) {
   if (count <= 0 || !fitsInBuffer(ed, count)) return count == 0;
+  moveAnchorsForInsertion(ed, position, count);
   char* at = ed.TEXT_BUF.data() + position;
   std::memmove(at + count, at, size_t(ed.TEXT_ADR + ed.SIZE - position));
   std::memset(at, fill, size_t(count));
@@ -65,6 +66,7 @@ bool insertGap(SourceEditor& ed, int32_t position, int32_t count, char fill) {
 
 void removeBytes(SourceEditor& ed, int32_t position, int32_t count, bool moveMarks) {
   if (count <= 0) return;
+  moveAnchorsForRemoval(ed, position, count);
   char* at = ed.TEXT_BUF.data() + position;
   std::memmove(at, at + count, size_t(ed.TEXT_ADR + ed.SIZE - position - count));
   ed.SIZE -= count;
@@ -190,6 +192,7 @@ void clearText(SourceEditor& ed) {
   ed.CURS_X = ed.CURS_Y = ed.HOR_OFF = 0;
   ed.INS_MODE = true;
   ed.FILE_NAME = std::string(kDefaultSourceName);
+  ed.breakpointAnchors.clear();
 }
 
 void keepBlockInText(SourceEditor& ed) {

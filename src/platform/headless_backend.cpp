@@ -28,6 +28,8 @@ constexpr std::array kNamedKeys{
     NamedKey{"Ins", keys::kIns},           NamedKey{"Del", keys::kDel},
     NamedKey{"CtrlPgUp", keys::kCtrlPgUp}, NamedKey{"CtrlPgDn", keys::kCtrlPgDn},
     NamedKey{"CtrlIns", keys::kCtrlIns},   NamedKey{"CtrlDel", keys::kCtrlDel},
+    NamedKey{"CtrlF8", keys::kCtrlF8},     NamedKey{"ShiftF8", keys::kShiftF8},
+    NamedKey{"CtrlF9", keys::kCtrlF9},
 };
 
 Key keyByName(std::string_view name) {

@@ -49,7 +49,8 @@ class HeadlessBackend : public ConsoleBackend {
   // Code page 866 text in which {Name} stands for a named key: {Enter}, {Esc}, {Tab},
   // {Backspace}, {F1}...{F10}, {ShiftF2}, {AltX}, {Up}, {Down}, {Left}, {Right},
   // {Home}, {End}, {PgUp}, {PgDn}, {Ins}, {Del}, {CtrlPgUp}, {CtrlPgDn}, {CtrlIns},
-  // {CtrlDel}; "Shift+" before a name holds Shift ({Shift+Right}); "{{" types "{".
+  // {CtrlDel}, {CtrlF8}, {ShiftF8}, {CtrlF9}; "Shift+" before a name holds Shift
+  // ({Shift+Right}); "{{" types "{".
   // An unknown name throws std::invalid_argument.
   void typeScript(std::string_view cp866);
   size_t keysLeft() const { return keys_.size(); }

@@ -5,6 +5,8 @@
 #include "shell/code_commands.h"
 #include "shell/common_commands.h"
 #include "screens/translate/translation_commands.h"
+#include "base/cp866.h"
+#include "translate/line_cells.h"
 #include "ui/menus.h"
 
 namespace tivelka {
@@ -25,8 +27,7 @@ CommandCode chooseCommand(Shell& shell, MenuBar& bar) {
 }
 
 void compile(Shell& shell) {
-  compileSource(shell.windows, shell.textEditor, shell.app.machine,
-                shell.app.memoryEditor.codeUnsaved);
+  compileSource(shell.windows, shell.textEditor, shell.app.machine, shell.app.memoryEditor);
 }
 
 // The text view's run and step: the text must be translated first, but a run may
@@ -38,6 +39,23 @@ void runInTextView(Shell& shell) {
 void stepInTextView(Shell& shell) {
   RunContext context = shell.runContext();
   if (ensureCompiled(context) == compileReady) stepProgram(context, textView);
+}
+// Runs to the first instruction of the cursor's line; a line that produced none
+// says so and runs nothing.
+void runToCursorInTextView(Shell& shell) {
+  RunContext context = shell.runContext();
+  if (ensureCompiled(context) == compileFailed) return;
+  const std::optional<uint8_t> cell =
+      firstCellOfLine(context.editor.reqTextAddress(), context.machine.sourceOffset,
+                      context.editor.reqCursorLine());
+  if (cell)
+    runToCell(context, textView, *cell);
+  else
+    context.editor.reqSetMessage(" Эта строка не дала ни одной команды."_cp866);
+}
+void runToCursorInCodeView(Shell& shell) {
+  RunContext context = shell.runContext();
+  runToCell(context, codeView, static_cast<uint8_t>(shell.app.memoryEditor.cursorCell));
 }
 void inCodeView(Shell& shell, void (*operation)(RunContext&, RunView)) {
   RunContext context = shell.runContext();
@@ -74,6 +92,7 @@ ModeStep textExitCode(Shell& shell, EditorExitCode code) {
   switch (code) {
     case exitDebug: stepInTextView(shell); break;
     case exitRun: runInTextView(shell); break;
+    case exitRunToCursor: runToCursorInTextView(shell); break;
     case exitMenu: return textMenuCommand(shell);
     default: break;  // F2, Shift-F2 and F3 are the text editor's own
   }
@@ -91,6 +110,7 @@ ModeStep codeExitCode(Shell& shell, EditorExitCode code) {
     case exitSaveAs: saveCodeAs(shell); break;
     case exitDebug: inCodeView(shell, stepProgram); break;
     case exitRun: inCodeView(shell, runProgram); break;
+    case exitRunToCursor: runToCursorInCodeView(shell); break;
     case exitMenu: return codeMenuCommand(shell);
     default: break;
   }

@@ -47,6 +47,7 @@ inline constexpr TextAttr kCompileInfo[] = {0x7F, 0x70, 0x7E, 0x70, 0x00};
 inline constexpr TextAttr kProcessorWindow[] = {0x2F, 0x20, 0x2F};
 inline constexpr TextAttr kRunResult[] = {0x7F, 0x70, 0x74, 0x7E, 0x7A};
 inline constexpr TextAttr kRunStatus[] = {0x70, 0x70};
+inline constexpr TextAttr kBreakpoint[] = {0x5F, 0x5F};
 }  // namespace colour_tables
 
 // Each set's roles are named beside it. Scroll bars, gauges and buttons take the part
@@ -165,6 +166,9 @@ inline constexpr ColorSet RunResultColors{colour_tables::kRunResult};
 // The memory cell the step run stops on.
 enum RunStatusRole : size_t { runStatusAddress = 0, runStatusValue = 1 };
 inline constexpr ColorSet RunStatusColors{colour_tables::kRunStatus};
+// Breakpoints, in a colour no other role uses: 0 a marked line's row in the text
+// editor, 1 a marked cell's address in the code editor.
+inline constexpr ColorSet BreakpointColors{colour_tables::kBreakpoint};
 
 // The DOS error box uses no set.
 inline constexpr TextAttr kDosErrorFrameAttr = 0x40;

@@ -16,6 +16,7 @@ enum EditorExitCode : int {
   exitRun = 9,          // F9
   exitMenu = 10,        // F10
   exitSaveAs = 11,      // Shift-F2 (the code editor's)
+  exitRunToCursor = 12, // Ctrl-F9
 };
 
 }  // namespace tivelka

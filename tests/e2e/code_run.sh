@@ -4,12 +4,7 @@
 # terminal shows them; an endless loop run the same way stops on Esc.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start "'$E2E_RUN'"
-e2e_wait_main_screen || exit 1
-e2e_keys Escape
-e2e_wait_gone "О программе" || exit 1
-e2e_keys F5
-e2e_wait_for "Память ЭВМ. Страница 0" || exit 1
+e2e_start_in_code_editor || exit 1
 
 # Cell 0 holds the entry point 01: LDA 06, MULT 06, IPRT, BPRT, HLT; cell 6 holds 7.
 e2e_keys -l "001006B06C00C10F00007"
@@ -41,9 +36,5 @@ e2e_screen_has "│     Прерывание.     ║" || { echo "FAIL: no short
 e2e_keys Enter
 e2e_wait_gone "Исполнение прервано!" || exit 1
 
-e2e_leave || exit 1
-e2e_wait_for "Код не записан!!!" || exit 1
-e2e_keys Right Enter  # НЕТ: the cells are not kept
-e2e_wait_exit || exit 1
-e2e_check "exit status" 0 "$(e2e_status)"
+e2e_leave_dropping_code || exit 1
 e2e_finish

@@ -136,3 +136,22 @@ e2e_finish() {
   if [ "$E2E_FAILED" -ne 0 ]; then exit 1; fi
   return 0
 }
+
+# Starts the program, closes the About box and switches to the code editor.
+e2e_start_in_code_editor() {
+  e2e_start "'$E2E_RUN'"
+  e2e_wait_main_screen || return 1
+  e2e_keys Escape
+  e2e_wait_gone "О программе" || return 1
+  e2e_keys F5
+  e2e_wait_for "Память ЭВМ. Страница 0"
+}
+
+# Leaves the program without keeping the memory edits, and checks it ended well.
+e2e_leave_dropping_code() {
+  e2e_leave || return 1
+  e2e_wait_for "Код не записан!!!" || return 1
+  e2e_keys Right Enter  # НЕТ: the cells are not kept
+  e2e_wait_exit || return 1
+  e2e_check "exit status" 0 "$(e2e_status)"
+}

@@ -535,3 +535,39 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
 
 }  // namespace
 }  // namespace tivelka
+
+namespace tivelka {
+namespace {
+
+// The first frame shown at a key wait that holds `text`, or nothing.
+std::optional<std::size_t> firstFrameShowing(const test::SystemRun& system, std::string_view text) {
+  for (std::size_t n = 0; n < system.frames(); ++n)
+    if (test::screenText(system.frame(n)).find(text) != std::string::npos) return n;
+  return std::nullopt;
+}
+
+TEST(SystemRunToCursor, ALineWithoutACellSaysSoAndALineWithOneIsRunTo) {
+  test::SystemDirectory directory;
+  test::SystemRun system;
+  system.backend.keepFramesAtKeyWaits();
+  const std::string script = std::string(test::kPastAbout) +
+                             "; nothing{Enter}ENT{Enter}HLT{Up}{Up}{CtrlF9}{Enter}{Enter}"  // translated
+                             "{Esc}{Down}{Down}{CtrlF9}{Enter}{Enter}";
+  std::string cp866;
+  ASSERT_TRUE(utf8ToCp866(script, cp866));
+  EXPECT_FALSE(system.run(cp866).has_value());
+  const std::optional<std::size_t> message =
+      firstFrameShowing(system, " Эта строка не дала ни одной команды.");
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(rowAttrs(system.frame(*message), 17, 1, 64), "4Fx64") << "on the message row";
+  EXPECT_EQ(system.app.machine.status, statusFinished) << "the second Ctrl-F9 ran";
+  // Stopped before HLT, its line highlighted, before the key that executed it.
+  const std::optional<std::size_t> result = firstFrameShowing(system, "Исполнение завершено успешно.");
+  ASSERT_TRUE(result.has_value());
+  const ScreenCells& stopped = system.frame(*result - 1);
+  EXPECT_EQ(rowAttrs(stopped, 4, 1, 64), "20x64");
+  EXPECT_EQ(rowText(stopped, 20, 31, 3), "F00");
+}
+
+}  // namespace
+}  // namespace tivelka

@@ -23,6 +23,8 @@ class FakeEditor : public EditorPort {
   std::string message;
   std::vector<std::size_t> cursorMoves;
   std::function<void()> onGoToOffset;
+  std::vector<int32_t> markedLines;
+  int32_t cursorLine = 0;
 
   std::string_view reqTextAddress() override { return text; }
   int reqCountLines() override {
@@ -57,6 +59,8 @@ class FakeEditor : public EditorPort {
   }
   void reqShowExecLine() override { log.push_back("showExecLine"); }
   void reqRedrawText() override { log.push_back("redrawText"); }
+  std::vector<int32_t> reqMarkedLines() override { return markedLines; }
+  int32_t reqCursorLine() override { return cursorLine; }
 };
 
 }  // namespace tivelka::test

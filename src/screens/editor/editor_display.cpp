@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "editor/line_breakpoints.h"
+#include "ui/color_sets.h"
 
 namespace tivelka {
 
@@ -32,10 +36,14 @@ void enterInterior(Console& console, const SourceEditor& ed) {
   console.setWindow(ed.WIN_X, ed.WIN_Y, ed.WIN_X + ed.WIN_W - 1, ed.WIN_Y + ed.WIN_H - 1);
 }
 
-// One text row from position `p` on; answers where the next row starts.
-int32_t drawRow(Console& console, const SourceEditor& ed, int32_t p, int row) {
+enum BreakpointRole : size_t { breakpointLine = 0 };
+
+// One text row from position `p` on; answers where the next row starts. The block
+// colour wins over a breakpoint's.
+int32_t drawRow(Console& console, const SourceEditor& ed, int32_t p, int row, bool marked) {
+  const TextAttr textAttr = marked ? BreakpointColors[breakpointLine] : slot(ed, slotText);
   auto attrAt = [&](int32_t position) {
-    return slot(ed, position >= ed.MARK_BEG && position < ed.MARK_END ? slotBlock : slotText);
+    return position >= ed.MARK_BEG && position < ed.MARK_END ? slot(ed, slotBlock) : textAttr;
   };
   const int screenRow = ed.WIN_Y + row;
   int32_t lineColumn = 0;
@@ -61,8 +69,13 @@ int32_t drawRow(Console& console, const SourceEditor& ed, int32_t p, int row) {
 }  // namespace
 
 void drawText(Console& console, const SourceEditor& ed) {
+  const std::vector<int32_t> marked = markedLines(ed);
   int32_t p = ed.UP_STR_OFF;
-  for (int row = 0; row < ed.WIN_H; ++row) p = drawRow(console, ed, p, row);
+  for (int row = 0; row < ed.WIN_H; ++row) {
+    const int32_t line = ed.UP_STR + row;
+    const bool isMarked = line < ed.MAX_STR && std::binary_search(marked.begin(), marked.end(), line);
+    p = drawRow(console, ed, p, row, isMarked);
+  }
 }
 
 void drawTitle(Console& console, const SourceEditor& ed) {

@@ -11,6 +11,7 @@
 #include "editor/block_commands.h"
 #include "editor/cursor_moves.h"
 #include "screens/editor/editor_display.h"
+#include "editor/line_breakpoints.h"
 #include "editor/line_edits.h"
 #include "screens/editor/text_editor.h"
 
@@ -26,13 +27,13 @@ constexpr uint8_t kTabChar = 9;
 constexpr uint8_t kFirstPrintable = 0x20;
 
 // The scan codes of the extended keys the editor knows.
-constexpr std::array<uint8_t, 26> kExtendedScanCodes = {
+constexpr std::array<uint8_t, 28> kExtendedScanCodes = {
     scan::kUp,  scan::kDown,    scan::kRight, scan::kLeft,     scan::kHome,
     scan::kEnd, scan::kPgUp,    scan::kPgDn,  scan::kCtrlPgUp, scan::kCtrlPgDn,
     scan::kIns, scan::kCtrlIns, scan::kDel,   scan::kCtrlDel,  scan::kF1,
     scan::kF2,  scan::kShiftF2, scan::kF3,    scan::kF4,       scan::kF5,
     scan::kF6,  scan::kF7,      scan::kF8,    scan::kF9,       scan::kF10,
-    scan::kAltX};
+    scan::kAltX, scan::kCtrlF8, scan::kCtrlF9};
 
 bool isExtendedScanCode(uint8_t scanCode) {
   return std::find(kExtendedScanCodes.begin(), kExtendedScanCodes.end(), scanCode) !=
@@ -252,6 +253,11 @@ std::optional<EditorExitCode> TextEditor::handleExtended(uint8_t scanCode, bool 
         requestFullRedraw();
       }
       break;
+    case scan::kCtrlF8:
+      toggleLineBreakpoint(ed_, ed_.CUR_STR);
+      ed_.draw.text = true;
+      break;
+    case scan::kCtrlF9: return exitRunToCursor;
     case scan::kF1: return exitHelp;
     case scan::kAltX: return exitQuit;
     default:

@@ -6,6 +6,7 @@
 
 #include "editor/block_commands.h"
 #include "editor/cursor_moves.h"
+#include "editor/line_breakpoints.h"
 #include "screens/editor/editor_display.h"
 #include "files/formats/source_format.h"
 
@@ -42,6 +43,9 @@ int TextEditor::reqCountLines() {
   recountText(ed_);
   return ed_.MAX_STR;
 }
+
+std::vector<int32_t> TextEditor::reqMarkedLines() { return markedLines(ed_); }
+int32_t TextEditor::reqCursorLine() { return ed_.CUR_STR; }
 
 void TextEditor::reqClear() {
   clearText(ed_);

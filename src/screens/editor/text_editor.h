@@ -101,6 +101,8 @@ class TextEditor : public EditorPort, private ErrorReport {
   void reqSetText(std::string text) override;
   void reqShowExecLine() override;
   void reqRedrawText() override;
+  std::vector<int32_t> reqMarkedLines() override;
+  int32_t reqCursorLine() override;
 
  private:
   Console& console() { return windows_.console(); }

@@ -1,9 +1,12 @@
 #include "screens/machine/run_control.h"
 
+#include <bitset>
 #include <optional>
 
+#include "base/named_keys.h"
 #include "machine/decoded_run.h"
 #include "screens/machine/display_board.h"
+#include "screens/machine/step_history.h"
 #include "machine/instruction_set.h"
 #include "machine/run_messages.h"
 #include "base/cp866.h"
@@ -114,6 +117,8 @@ FetchedRegisters fetchOfCurrentInstruction(const MachineState& state) {
           static_cast<uint8_t>((word >> 8) & 0xF), operand};
 }
 
+using CellSet = std::bitset<kMemoryCells>;
+
 // The screen side of the machine during a run: everything written at once when the
 // processor window is (each fetch), otherwise held back until it can be seen.
 struct ScreenRunHooks : DecodedRunHooks {
@@ -122,19 +127,37 @@ struct ScreenRunHooks : DecodedRunHooks {
   HeldBackRunDrawing* heldBack;  // null: everything written at once
   const MemoryEditor& memoryEditor;
   const MachineState& machine;
+  // The cells a run stops before (breakpoints, the cell run to); none when null. With
+  // `passFirst` the first instruction runs even when its cell is one of them (a run
+  // going on from where it stopped).
+  const CellSet* stops = nullptr;
+  bool passFirst = false;
+  // The step being recorded while stepping, for taking it back. Only set where
+  // nothing is held back, so that the screen shows the board the step changes.
+  StepRecord* recording = nullptr;
   // Set where the processor window already has the fetch of the instruction that ended
   // the run.
   bool endingFetchRecorded = false;
 
+  // Whether the run stops before the instruction at the instruction register.
+  bool stopBeforeFetch(const MachineState& state) const {
+    return stops != nullptr && stops->test(state.instructionRegister);
+  }
   void instructionFetched(const MachineState& state) { processorWindow.recordFetch(state); }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
-    if (heldBack != nullptr)
+    if (heldBack != nullptr) {
       heldBack->boardOutput(operation, accumulator);
-    else
-      tivelka::boardOutput(windows, operation, accumulator);
+      return;
+    }
+    if (recording != nullptr) recording->board = boardBefore(windows.console(), operation);
+    tivelka::boardOutput(windows, operation, accumulator);
   }
   void bell() { windows.console().consoleBell(); }
-  std::optional<Key> readKey() { return windows.console().readKeyPress(); }
+  std::optional<Key> readKey() {
+    const Key key = windows.console().readKeyPress();
+    if (recording != nullptr) recording->keyTaken = key;
+    return key;
+  }
   void memoryWritten(const MachineState& state, uint8_t address) {
     if (heldBack != nullptr)
       heldBack->cellStored(address);
@@ -180,14 +203,25 @@ void runOneStep(Console& console, MachineState& machine, ScreenRunHooks& hooks) 
 // check that looks runs step by step, so that every frame shows what the step-by-step
 // run would show. Cell 255 always runs step by step, which keeps the run's last fetch
 // (the end of memory) in the window, and so does IN, which waits for a key.
+//
+// The cells the hooks stop before are marked too: the decoded loop stops before them
+// as before cell 255, at no cost to the instructions between, and the run ends there
+// with the status still running.
 void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
   Console& console = context.windows.console();
   MachineState& machine = context.machine;
+  if (hooks.passFirst && machine.status == statusRunning) {
+    hooks.passFirst = false;
+    runOneStep(console, machine, hooks);
+  }
   if (hooks.heldBack == nullptr) {
-    while (machine.status == statusRunning) runOneStep(console, machine, hooks);
+    while (machine.status == statusRunning && !hooks.stopBeforeFetch(machine))
+      runOneStep(console, machine, hooks);
     return;
   }
   std::array<bool, kMemoryCells> stepped{};
+  if (hooks.stops != nullptr)
+    for (int cell = 0; cell < kMemoryCells; ++cell) stepped[cell] = hooks.stops->test(cell);
   stepped[kMemoryCells - 1] = true;
   DecodedProgram program(machine.memory, &stepped);
   while (machine.status == statusRunning) {
@@ -206,8 +240,9 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
         break;
       }
       if (ran == quiet) continue;  // the next check looks
-      // Otherwise the loop stopped before cell 255 or an IN.
+      // Otherwise the loop stopped before cell 255, an IN or a cell to stop before.
     }
+    if (hooks.stopBeforeFetch(machine)) break;  // the status stays running
     runOneStep(console, machine, hooks);
     if (machine.opcode == instructionNamed("STA").opcode())
       program.cellStored(machine.operand, machine.memory[machine.operand]);
@@ -267,7 +302,7 @@ CompileCheck ensureCompiled(RunContext& context) {
   switch (askWarning(context.windows, context.notTranslated)) {
     case WarningAnswer::kYes:
       return compileSource(context.windows, context.editor, context.machine,
-                           context.memoryEditor.codeUnsaved)
+                           context.memoryEditor)
                  ? compileReady
                  : compileFailed;
     case WarningAnswer::kNo: return compileSkipped;
@@ -276,65 +311,140 @@ CompileCheck ensureCompiled(RunContext& context) {
   return compileFailed;
 }
 
-void runProgram(RunContext& context, RunView view) {
-  Windows& windows = context.windows;
-  clearRunMessage(windows);
-  context.machine.showMemoryWrites = view == codeView;
-  std::optional<ScopedWindowState> page;
-  if (view == codeView) enterPageWindow(page, windows);
-  startRun(windows.console(), context.machine);
-  {
-    HeldBackRunDrawing heldBack(windows.console(), context.memoryEditor, context.machine);
-    const bool literal = context.processorWindow.drawEveryFetch;
-    ProcessorWindowUpdates updates(windows, context.processorWindow, false,
-                                   literal ? nullptr : &heldBack);
-    ScreenRunHooks hooks{{}, windows, updates, literal ? nullptr : &heldBack,
-                         context.memoryEditor, context.machine};
-    runUntilStopped(context, hooks);
+namespace {
+
+// One run from its start to its end: stretches at full speed and steps one key at a
+// time, in either order, on the same machine.
+class RunSession {
+ public:
+  RunSession(RunContext& context, RunView view)
+      : context_(context), windows_(context.windows), console_(windows_.console()),
+        machine_(context.machine), view_(view) {}
+
+  void run(bool stepping, std::optional<uint8_t> target) {
+    clearRunMessage(windows_);
+    machine_.showMemoryWrites = view_ == codeView;
+    std::optional<ScopedWindowState> page;
+    if (view_ == codeView) {
+      if (stepping) console_.cursorOff();
+      enterPageWindow(page, windows_);
+    }
+    startRun(console_, machine_);
+    CellSet stops = context_.memoryEditor.breakpoints;
+    if (target) stops.set(*target);
+    bool passFirst = false;
+    for (;;) {
+      if (!stepping) {
+        if (runAtFullSpeed(stops, passFirst)) return;
+        stops = context_.memoryEditor.breakpoints;  // the cell run to is reached
+      }
+      if (step() == StepEnd::runEnded) return;
+      stepping = false;
+      passFirst = true;
+    }
   }
-  showRunResult(windows, context.machine);
+
+ private:
+  enum class StepEnd { runEnded, runOn };
+
+  // True when the run has ended; false when it stopped before one of `stops`. What
+  // was held back is drawn before this returns, so that stepping goes on from the
+  // screen the run left.
+  bool runAtFullSpeed(const CellSet& stops, bool passFirst) {
+    {
+      HeldBackRunDrawing heldBack(console_, context_.memoryEditor, machine_);
+      const bool literal = context_.processorWindow.drawEveryFetch;
+      ProcessorWindowUpdates updates(windows_, context_.processorWindow, false,
+                                     literal ? nullptr : &heldBack);
+      ScreenRunHooks hooks{{}, windows_, updates, literal ? nullptr : &heldBack,
+                           context_.memoryEditor, machine_};
+      if (stops.any()) hooks.stops = &stops;
+      hooks.passFirst = passFirst;
+      runUntilStopped(context_, hooks);
+    }
+    return showRunResult(windows_, machine_);
+  }
+
+  // Steps from where the run stands until it ends, Esc ends it or Ctrl-F9 runs on.
+  // Stepping back goes no further than where this stepping began. Nothing is held
+  // back while stepping: each step's board and cells are on the screen at once, and
+  // the record of a step takes the board from there.
+  StepEnd step() {
+    StepHistory history;
+    // One instruction a key: the window is written at every fetch.
+    ProcessorWindowUpdates updates(windows_, context_.processorWindow, /*everyFetch=*/true);
+    ScreenRunHooks hooks{{}, windows_, updates, nullptr, context_.memoryEditor, machine_};
+    for (;;) {
+      fetchInstruction(machine_, hooks);
+      const Key key = showStepAndReadKey();
+      if (key.character == kEscCharacter) return StepEnd::runEnded;
+      if (key.is(keys::kCtrlF9)) return StepEnd::runOn;
+      if (key.is(keys::kShiftF8)) {
+        stepBack(history);
+        continue;
+      }
+      hooks.recording = &history.begin(machine_);
+      executeInstruction(machine_, hooks);
+      hooks.recording = nullptr;
+      if (showRunResult(windows_, machine_)) return StepEnd::runEnded;
+    }
+  }
+
+  // The instruction about to execute highlighted until a key comes.
+  Key showStepAndReadKey() {
+    const uint8_t cell = machine_.instructionRegister;
+    if (view_ == textView) {
+      if (const uint16_t offset = machine_.sourceOffset[cell]; offset != 0) {
+        context_.editor.reqGoToOffset(offset);
+        context_.editor.reqShowExecLine();
+      } else {
+        context_.editor.reqRedrawText();
+        machine_.status = statusFinished;
+      }
+      return console_.readKeyPress();
+    }
+    showPageOf(context_, cell);
+    drawMemoryEntry(console_, cell, machine_.memory[cell],
+                    {RunStatusColors[runStatusAddress], RunStatusColors[runStatusAddress],
+                     RunStatusColors[runStatusValue]});
+    const Key key = console_.readKeyPress();
+    drawMemoryEntry(console_, cell, machine_.memory[cell],
+                    memoryEntryColours(context_.memoryEditor, cell));
+    return key;
+  }
+
+  void stepBack(StepHistory& history) {
+    machine_.status = statusRunning;  // a step onto a cell without source ended nothing yet
+    StepRecord step;
+    if (!history.takeBack(machine_, step)) {
+      console_.consoleBell();
+      return;
+    }
+    if (view_ == codeView)
+      drawMemoryCell(console_, context_.memoryEditor, step.operandCell,
+                     machine_.memory[step.operandCell]);
+    if (step.board.changed()) restoreBoard(console_, step.board);
+  }
+
+  RunContext& context_;
+  Windows& windows_;
+  Console& console_;
+  MachineState& machine_;
+  RunView view_;
+};
+
+}  // namespace
+
+void runProgram(RunContext& context, RunView view) {
+  RunSession(context, view).run(/*stepping=*/false, std::nullopt);
 }
 
 void stepProgram(RunContext& context, RunView view) {
-  Windows& windows = context.windows;
-  Console& console = windows.console();
-  MachineState& machine = context.machine;
-  clearRunMessage(windows);
-  machine.showMemoryWrites = view == codeView;
-  std::optional<ScopedWindowState> page;
-  if (view == codeView) {
-    console.cursorOff();
-    enterPageWindow(page, windows);
-  }
-  startRun(console, machine);
-  // One instruction a key: the window is written at every fetch.
-  ProcessorWindowUpdates updates(windows, context.processorWindow, /*everyFetch=*/true);
-  ScreenRunHooks hooks{{}, windows, updates, nullptr, context.memoryEditor, machine};
-  for (;;) {
-    fetchInstruction(machine, hooks);
-    const uint8_t cell = machine.instructionRegister;
-    bool escape = false;
-    if (view == textView) {
-      if (const uint16_t offset = machine.sourceOffset[cell]; offset != 0) {
-        context.editor.reqGoToOffset(offset);
-        context.editor.reqShowExecLine();
-      } else {
-        context.editor.reqRedrawText();
-        machine.status = statusFinished;
-      }
-      escape = console.readKeyPress().character == kEscCharacter;
-    } else {
-      showPageOf(context, cell);
-      drawMemoryEntry(console, cell, machine.memory[cell],
-                      {RunStatusColors[runStatusAddress], RunStatusColors[runStatusAddress],
-                       RunStatusColors[runStatusValue]});
-      escape = console.readKeyPress().character == kEscCharacter;
-      drawMemoryEntry(console, cell, machine.memory[cell], memoryEntryColours());
-    }
-    if (escape) break;
-    executeInstruction(machine, hooks);
-    if (showRunResult(windows, machine)) break;
-  }
+  RunSession(context, view).run(/*stepping=*/true, std::nullopt);
+}
+
+void runToCell(RunContext& context, RunView view, uint8_t cell) {
+  RunSession(context, view).run(/*stepping=*/false, cell);
 }
 
 }  // namespace tivelka

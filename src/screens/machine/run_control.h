@@ -43,8 +43,13 @@ bool showRunResult(Windows& windows, const MachineState& machine);
 CompileCheck ensureCompiled(RunContext& context);
 
 // Return when the run has ended and its result was acknowledged (or, when stepping,
-// Esc ended it without a message).
+// Esc ended it without a message). A full run stops before an instruction whose cell
+// holds a breakpoint and steps from there. While stepping, Ctrl-F9 runs on at full
+// speed to the next breakpoint and Shift-F8 takes the last step back.
 void runProgram(RunContext& context, RunView view);
 void stepProgram(RunContext& context, RunView view);
+// A run from the entry point as runProgram, stopping before cell `cell` (or a
+// breakpoint met first) and stepping from there.
+void runToCell(RunContext& context, RunView view, uint8_t cell);
 
 }  // namespace tivelka

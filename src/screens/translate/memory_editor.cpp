@@ -182,6 +182,11 @@ class MemoryEditorKeys {
     memory_[kLastCell] = 0;
     redrawAfterShift();
   }
+  void toggleBreakpoint() {
+    const uint8_t cell = static_cast<uint8_t>(ed_.cursorCell);
+    ed_.breakpoints.flip(cell);
+    drawMemoryEntry(console_, cell, memory_[cell], memoryEntryColours(ed_, cell));
+  }
   void enterNumber() {
     enterCellNumber(windows_, memory_, static_cast<uint8_t>(ed_.cursorCell), ed_.codeUnsaved);
     redrawCell();
@@ -241,6 +246,8 @@ std::optional<EditorExitCode> handleScanCode(MemoryEditorKeys& keys, uint8_t sca
       break;
     case scan::kIns: keys.insertCell(); break;
     case scan::kDel: keys.deleteCell(); break;
+    case scan::kCtrlF8: keys.toggleBreakpoint(); break;
+    case scan::kCtrlF9: return exitRunToCursor;
     case scan::kShiftF2: return exitSaveAs;
     case scan::kAltX: return exitQuit;
     default:
@@ -282,7 +289,8 @@ void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const Memo
   putAt(console, kTitleColumn, -1, MemoryEditorColors[memoryTitle], title);
   const int first = kPageCells * editor.memoryPage;
   for (int address = first; address < first + kPageCells; ++address)
-    drawMemoryEntry(console, static_cast<uint8_t>(address), memory[address], memoryEntryColours());
+    drawMemoryEntry(console, static_cast<uint8_t>(address), memory[address],
+                    memoryEntryColours(editor, static_cast<uint8_t>(address)));
   console.winGotoXY(editor.cursorColumn, editor.cursorRow);
   console.showCursor();
 }
@@ -294,9 +302,11 @@ void drawMemoryCell(Console& console, const MemoryEditor& editor, uint8_t addres
         MemoryEditorColors[memoryValue], formatHexWord(value));
 }
 
-MemoryEntryColours memoryEntryColours() {
-  return {MemoryEditorColors[memoryAddress], MemoryEditorColors[memoryBody],
-          MemoryEditorColors[memoryValue]};
+MemoryEntryColours memoryEntryColours(const MemoryEditor& editor, uint8_t address) {
+  constexpr size_t kMarkedAddress = 1;  // in BreakpointColors
+  return {editor.breakpoints.test(address) ? BreakpointColors[kMarkedAddress]
+                                           : MemoryEditorColors[memoryAddress],
+          MemoryEditorColors[memoryBody], MemoryEditorColors[memoryValue]};
 }
 
 void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
@@ -355,6 +365,7 @@ void showMemoryPopup(Windows& windows, MemoryEditor& editor, const MemoryCells& 
 
 void clearMemoryCells(MemoryCells& memory, MemoryEditor& editor) {
   memory.fill(0);
+  editor.breakpoints.reset();
   editor.cursorCell = 0;
   placeMemoryCursor(editor);
 }

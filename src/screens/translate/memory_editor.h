@@ -7,6 +7,7 @@
 // a stands in column ((a mod 128) div 16) of 8 and row (a mod 16); each entry is the
 // address, a blank and the three-digit value, from window column 8 x column + 1.
 
+#include <bitset>
 #include <cstdint>
 
 #include "ui/editor_exit_code.h"
@@ -36,6 +37,9 @@ struct MemoryEditor {
   int cursorRow = 0;
   // The memory holds cell edits that are in no file.
   bool codeUnsaved = false;
+  // The cells a run stops before (Ctrl-F8 here, or the marked lines' cells after a
+  // translation); not kept in files.
+  std::bitset<kMemoryCells> breakpoints;
 };
 
 enum MemoryEditorRequest : int {
@@ -84,7 +88,8 @@ struct MemoryEntryColours {
 // the editor's interior is the current window. The cursor and the attribute stay.
 void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
                      const MemoryEntryColours& colours);
-MemoryEntryColours memoryEntryColours();  // the editor's own
+// The editor's own, the address of a cell with a breakpoint in the breakpoint colour.
+MemoryEntryColours memoryEntryColours(const MemoryEditor& editor, uint8_t address);
 // The key loop, until a function key or Alt-X leaves it.
 EditorExitCode runMemoryEditor(MemoryEditorContext& context);
 

@@ -3,6 +3,7 @@
 #include "base/cp866.h"
 #include "translate/assembler.h"
 #include "translate/disassembler.h"
+#include "translate/line_cells.h"
 
 namespace tivelka {
 
@@ -64,9 +65,9 @@ void showSuccess(Windows& windows, int totalLines) {
 }  // namespace
 
 bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
-                   bool& codeUnsaved) {
+                   MemoryEditor& codeEditor) {
   std::string_view text = editor.reqTextAddress();
-  codeUnsaved = false;
+  codeEditor.codeUnsaved = false;
   const ScopedWindow window(windows, kInfoBox);
   writeWorking(windows);
   const int totalLines = 2 * editor.reqCountLines();
@@ -74,6 +75,7 @@ bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
   AssemblyResult result = assembleSource(text, &gauge);
   machine.memory = result.memory;
   machine.sourceOffset = result.sourceOffset;
+  codeEditor.breakpoints = firstCellsOfLines(text, machine.sourceOffset, editor.reqMarkedLines());
   if (!result.succeeded()) {
     editor.reqGoToOffset(result.errorPosition);
     editor.reqSetMessage(assemblerErrorMessage(result.error));

@@ -5,17 +5,19 @@
 
 #include "editor/editor_port.h"
 #include "machine/machine_state.h"
+#include "screens/translate/memory_editor.h"
 #include "ui/windows.h"
 
 namespace tivelka {
 
-// Translates the editor's text into `machine.memory` and `machine.sourceOffset` and
-// clears `codeUnsaved`, showing the information box while it works. On success the
+// Translates the editor's text into `machine.memory` and `machine.sourceOffset`,
+// clears the code editor's `codeUnsaved` and puts its breakpoints on the first cells
+// of the text's marked lines, showing the information box while it works. On success the
 // text counts as translated and the box waits for a key; on an error the editor's
 // cursor goes to it with a one-time message and the box closes at once. True on
 // success.
 bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
-                   bool& codeUnsaved);
+                   MemoryEditor& codeEditor);
 
 // Replaces the editor's text with the listing of the memory image, after offering to
 // save a changed text. False (nothing changed) when the user cancels.

@@ -95,6 +95,9 @@ const std::vector<Spelling>& keySpellings() {
       {"\x1b[1;3A", Key{0, 0x98, false, true}},  // Alt-Up
       {"\x1b[1;9A", Key{0, 0x98, false, true}},  // Meta counts as Alt
       {"\x1b[15;2~", shifted(0x58)},             // Shift-F5
+      // the debugging keys: Ctrl-F8, Shift-F8, Ctrl-F9, and the Linux console's Shift-F8
+      {"\x1b[19;5~", plainKey(0x65)}, {"\x1b[19;2~", shifted(0x5B)}, {"\x1b[20;5~", plainKey(0x66)},
+      {"\x1b[34~", shifted(0x5B)},
       {"\x1b[Z", shifted(0x0F)},                 // Shift-Tab
       {"\x1bOM", Key{0x0D, 0x1C}},               // keypad Enter
       // plain keys

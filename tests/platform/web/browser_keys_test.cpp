@@ -37,5 +37,25 @@ TEST(BrowserKeys, CtrlHomeAndCtrlEndStandForTheKeysTheBrowserKeeps) {
   }
 }
 
+// The page spells F8 and F9 with Ctrl or Shift, held or sticky on the on-screen keys,
+// as a terminal does; they reach the system as the debugging keys.
+TEST(BrowserKeys, CtrlAndShiftWithF8AndF9ArriveAsTheDebuggingKeys) {
+  struct Case {
+    std::string bytes;
+    Key expected;
+  } cases[] = {
+      {"\x1b[19;5~", keys::kCtrlF8},
+      {"\x1b[19;2~", keys::kShiftF8},
+      {"\x1b[20;5~", keys::kCtrlF9},
+      {"\x1b[19~", keys::kF8},
+      {"\x1b[20~", keys::kF9},
+  };
+  for (const Case& c : cases) {
+    Key key = decodedInBrowser(c.bytes);
+    EXPECT_TRUE(key.is(c.expected)) << c.bytes.substr(1);
+    EXPECT_EQ(key.shift, c.expected.shift) << c.bytes.substr(1);
+  }
+}
+
 }  // namespace
 }  // namespace tivelka

@@ -11,6 +11,7 @@
 #include "base/cp866.h"
 #include "platform/headless_backend.h"
 #include "shell/application.h"
+#include "screens/machine/run_rig.h"
 #include "support/fake_editor.h"
 #include "support/screen_text.h"
 
@@ -19,97 +20,12 @@ namespace {
 
 using test::rowAttrs;
 using test::rowText;
-
-// Keys that arrive at given moments of the fake clock; every frame presented is kept.
-class RunBackend : public HeadlessBackend {
- public:
-  void keyAt(uint64_t time, Key key) { arrivals_.push_back({time, key}); }
-  // Keys that arrive long after any run here has ended by itself, one for each
-  // later wait.
-  static constexpr uint64_t kAfterRuns = 1'000'000'000'000;
-  void keysLater(std::initializer_list<Key> keys) {
-    for (Key key : keys) arrivals_.push_back({clock() + kAfterRuns, key});
-  }
-
-  bool keyWaiting() override {
-    return !arrivals_.empty() && clock() >= arrivals_.front().time;
-  }
-  Key takeKey() override {
-    if (arrivals_.empty()) throw KeyScriptExhausted();
-    if (clock() < arrivals_.front().time) {
-      readsBeforeArrival.push_back(clock());
-      advanceClock(arrivals_.front().time - clock());
-    }
-    framesAtReads.push_back(frames.empty() ? ShownFrame{} : frames.back());
-    const Key key = arrivals_.front().key;
-    arrivals_.pop_front();
-    return key;
-  }
-  void present(const ScreenCells& screen, const CursorView& cursor) override {
-    HeadlessBackend::present(screen, cursor);
-    frames.push_back({screen, cursor});
-  }
-
-  std::vector<ShownFrame> frames;         // at every present
-  std::vector<ShownFrame> framesAtReads;  // the last frame shown when a key was read
-  std::vector<uint64_t> readsBeforeArrival;
-
- private:
-  struct Arrival {
-    uint64_t time;
-    Key key;
-  };
-  std::deque<Arrival> arrivals_;
-};
-
-// The main screen's run side: processor window, board and (for code view) the
-// memory editor, over a recording back end.
-struct RunRig {
-  RunBackend backend;
-  Application app{backend};
-  Windows windows = app.windows();
-  MachineState machine;
-  ProcessorWindow processorWindow;
-  MemoryEditor memoryEditor;
-  test::FakeEditor editor;
-  RunContext context{windows, machine, processorWindow, memoryEditor, editor,
-                     app.warningBoxes.notTranslated};
-
-  explicit RunRig(bool drawEveryFetch = false) {
-    processorWindow.drawEveryFetch = drawEveryFetch;
-    app.console.state().screen.fill(makeCell('x', 0x1E));
-    drawProcessorWindow(windows);
-    drawDisplayBoard(windows);
-    drawMemoryEditor(windows, memoryEditor, machine.memory);
-  }
-  // The program from cell 10h on; cell 0 points there.
-  void load(std::initializer_list<uint16_t> program, std::initializer_list<std::pair<int, uint16_t>> data = {}) {
-    machine.memory[0] = 0x010;
-    int at = 0x10;
-    for (uint16_t word : program) machine.memory[at++] = word;
-    for (auto [cell, word] : data) machine.memory[cell] = word;
-  }
-  const ScreenCells& screen() const { return app.console.state().screen; }
-  const ShownFrame& frameAtRead(std::size_t n) const { return backend.framesAtReads.at(n); }
-};
-
-std::string boardLine(const ScreenCells& shown, int row) { return rowText(shown, 2 + row, 67, 12); }
-std::string shortMessage(const ScreenCells& shown) { return rowText(shown, 21, 45, 19); }
-std::string padded(std::string_view cp866, std::size_t width) {
-  std::string text(cp866);
-  text.resize(width, ' ');
-  return cp866ToUtf8(text);
-}
-std::string cp866Of(const char* utf8) {
-  std::string text;
-  utf8ToCp866(utf8, text);
-  return text;
-}
-std::string repeated(const char* glyph, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += glyph;
-  return text;
-}
+using test::RunRig;
+using test::boardLine;
+using test::shortMessage;
+using test::padded;
+using test::cp866Of;
+using test::repeated;
 
 TEST(ProcessorWindow, TheFreshWindowWithItsTemplates) {
   RunRig rig;
@@ -313,6 +229,7 @@ struct Scenario {
   std::vector<uint16_t> program;
   std::vector<std::pair<uint64_t, Key>> keys;
   RunView view;
+  std::vector<uint8_t> breakpoints = {};
 };
 
 std::vector<ShownFrame> framesOf(const Scenario& s, bool drawEveryFetch, MachineState& end) {
@@ -323,6 +240,7 @@ std::vector<ShownFrame> framesOf(const Scenario& s, bool drawEveryFetch, Machine
   rig.machine.memory[0x40] = 0x7FF;
   rig.machine.memory[0x41] = 0x001;
   rig.machine.memory[0x42] = 0x3FF;
+  for (uint8_t cell : s.breakpoints) rig.memoryEditor.breakpoints.set(cell);
   for (auto [time, key] : s.keys) rig.backend.keyAt(time, key);
   rig.backend.keysLater({keys::kEnter});
   runProgram(rig.context, s.view);
@@ -343,6 +261,16 @@ TEST(RunProgram, HeldBackWindowUpdatesShowTheSameFramesAsUpdatesAtEveryFetch) {
        {{40'000, keys::kUp}, {70'000, Key{'z', 0x2C}}}, textView},
       {"stores in code view", {0x043, 0xA41, 0x143, 0x1A0, 0x410},
        {{150'000, keys::kEsc}}, codeView},
+      {"a breakpoint, a step, running on to it again, Esc",
+       {0x043, 0xA41, 0x143, 0xC00, 0x410},
+       {{3'000, keys::kEnter}, {6'000, keys::kCtrlF9}, {9'000, keys::kEnter},
+        {12'000, keys::kEsc}},
+       textView,
+       {0x13}},
+      {"a breakpoint in code view, stepping on to the end", {0x043, 0xA41, 0x143, 0x1A0, 0xF00},
+       {{3'000, keys::kEnter}, {6'000, keys::kEnter}, {9'000, keys::kEnter}},
+       codeView,
+       {0x12}},
   };
   for (const Scenario& s : scenarios) {
     MachineState literalEnd, heldEnd;

@@ -286,5 +286,22 @@ TEST_F(MemoryEditorTest, ThePopupShowsEveryCellAndPutsTheScreenBack) {
   EXPECT_EQ(backend.keysLeft(), 0u) << "the key that closes it is consumed";
 }
 
+TEST_F(MemoryEditorTest, CtrlF8MarksTheCursorsCellAndCtrlF9RunsToIt) {
+  placeAt(0x93, 2);
+  machine.memory[0x93] = 0xABC;
+  EXPECT_EQ(edit("{CtrlF8}{Up}{CtrlF8}{CtrlF8}{PgUp}"), exitNothing);
+  EXPECT_TRUE(editor.breakpoints.test(0x93));
+  EXPECT_FALSE(editor.breakpoints.test(0x92)) << "set and cleared again";
+  EXPECT_EQ(editor.breakpoints.count(), 1u);
+  // Cell 93h stands in column 1, row 3 of page 1.
+  EXPECT_EQ(rowAttrs(console.state().screen, 5, 10, 6), "8Ex2 87x1 8Fx3") << "page 0 is shown";
+  EXPECT_EQ(edit("{PgDn}"), exitNothing);
+  EXPECT_EQ(rowText(console.state().screen, 5, 10, 6), "93 ABC");
+  EXPECT_EQ(rowAttrs(console.state().screen, 5, 10, 6), "5Fx2 87x1 8Fx3");
+  EXPECT_EQ(edit("{CtrlF9}"), exitRunToCursor);
+  memoryEditorRequest(context, memClear);
+  EXPECT_TRUE(editor.breakpoints.none()) << "New and Open clear them";
+}
+
 }  // namespace
 }  // namespace tivelka

@@ -14,6 +14,7 @@
 #include "support/screen_text.h"
 #include "translate/assembler.h"
 #include "translate/disassembler.h"
+#include "translate/line_cells.h"
 
 namespace tivelka {
 namespace {
@@ -25,9 +26,10 @@ using test::FakeEditor;
 struct TranslationCommandsTest : ::testing::Test, test::ScreenFixture {
   FakeEditor editor;
   MachineState machine;
-  bool codeUnsaved = true;
+  MemoryEditor codeEditor;
 
   void SetUp() override {
+    codeEditor.codeUnsaved = true;
     for (int cell = 0; cell < kScreenCells; ++cell) console.state().screen[cell] = makeCell('x', 0x1E);
     console.gotoXY(3, 3);
     machine.memory.fill(0x777);
@@ -68,7 +70,7 @@ TEST_F(TranslationCommandsTest, SuccessShowsTheFullGaugeAndWaitsForAKey) {
   const ScreenCells before = console.state().screen;
   const WindowState stateBefore = console.window();
 
-  EXPECT_TRUE(compileSource(windows, editor, machine, codeUnsaved));
+  EXPECT_TRUE(compileSource(windows, editor, machine, codeEditor));
 
   const ScreenCells& shown = backend.screen();  // as it was while the key was awaited
   expectInfoBoxFrame(shown);
@@ -88,7 +90,7 @@ TEST_F(TranslationCommandsTest, SuccessShowsTheFullGaugeAndWaitsForAKey) {
   EXPECT_EQ(machine.memory, expected.memory);
   EXPECT_EQ(machine.memory[2], 0xA07);
   EXPECT_EQ(machine.sourceOffset, expected.sourceOffset);
-  EXPECT_FALSE(codeUnsaved);
+  EXPECT_FALSE(codeEditor.codeUnsaved);
   EXPECT_EQ(editor.changed, 0x00FF);  // unsaved still, but translated
   EXPECT_TRUE(editor.message.empty());
   EXPECT_TRUE(editor.cursorMoves.empty());
@@ -102,7 +104,7 @@ TEST_F(TranslationCommandsTest, ErrorPointsTheEditorAtItAndClosesAtOnce) {
   ScreenCells whileOpen{};
   editor.onGoToOffset = [&] { whileOpen = console.state().screen; };
 
-  EXPECT_FALSE(compileSource(windows, editor, machine, codeUnsaved));
+  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor));
 
   // Three lines: a full scale of six line ends, four passed when pass 2 reaches JMP.
   expectInfoBoxFrame(whileOpen);
@@ -116,7 +118,7 @@ TEST_F(TranslationCommandsTest, ErrorPointsTheEditorAtItAndClosesAtOnce) {
   EXPECT_EQ(backend.keysLeft(), 1u);
   EXPECT_EQ(console.state().screen, before);
   EXPECT_TRUE(stack.empty());
-  EXPECT_FALSE(codeUnsaved);
+  EXPECT_FALSE(codeEditor.codeUnsaved);
   // The image as far as it got: pass 2's HLTs, pass 1's JMP placeholder, zeros elsewhere.
   MemoryCells expected{};
   expected[1] = expected[2] = 0xF00;
@@ -147,6 +149,22 @@ TEST_F(TranslationCommandsTest, DecompileCancelledChangesNothing) {
   EXPECT_EQ(editor.log, std::vector<std::string>{"offerSave"});
   EXPECT_EQ(editor.text, "old\x1A");
   EXPECT_EQ(editor.changed, 0x00FF);
+}
+
+// Cells 0-6 come from lines 0, 1, 3, 4, 5, 6, 7; line 2 is empty.
+TEST_F(TranslationCommandsTest, MarkedLinesMarkTheFirstCellTheyProduced) {
+  setSource("ENT\r\nSTART: LDA (A)\r\n\r\nIPRT\r\nHLT\r\nA: DW 5\r\nB: DW 1, 2\r\nC: DS 1");
+  codeEditor.breakpoints.set(0x80);  // set in the code editor: gone after the translation
+  editor.markedLines = {1, 2, 6};
+  backend.pushKey(keys::kEnter);
+  ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor));
+  EXPECT_EQ(codeEditor.breakpoints.count(), 2u) << "the empty line marks nothing";
+  EXPECT_TRUE(codeEditor.breakpoints.test(1));
+  EXPECT_TRUE(codeEditor.breakpoints.test(5)) << "the first of the two words";
+  const std::string text = editor.text;
+  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 4), std::optional<uint8_t>(3));
+  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 2), std::nullopt);
+  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 99), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "translate/line_cells.h"
+
+#include <algorithm>
+
+#include "base/source_text.h"
+
+namespace tivelka {
+namespace {
+
+// For each cell, the line its source lies on; -1 for a cell without source.
+std::array<int32_t, kMemoryCells> linesOfCells(std::string_view text,
+                                               const SourceOffsets& offsets) {
+  std::vector<size_t> breaks;
+  for (size_t p = 0; p < text.size(); ++p)
+    if (text[p] == kCarriageReturn) breaks.push_back(p);
+  std::array<int32_t, kMemoryCells> lines{};
+  for (int cell = 0; cell < kMemoryCells; ++cell) {
+    if (offsets[cell] == 0) {
+      lines[cell] = -1;
+      continue;
+    }
+    const size_t position = offsets[cell] - 1u;
+    lines[cell] = int32_t(std::lower_bound(breaks.begin(), breaks.end(), position) - breaks.begin());
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::optional<uint8_t> firstCellOfLine(std::string_view text, const SourceOffsets& offsets,
+                                       int32_t line) {
+  const std::array<int32_t, kMemoryCells> lines = linesOfCells(text, offsets);
+  const auto found = std::find(lines.begin(), lines.end(), line);
+  if (found == lines.end()) return std::nullopt;
+  return static_cast<uint8_t>(found - lines.begin());
+}
+
+std::bitset<kMemoryCells> firstCellsOfLines(std::string_view text, const SourceOffsets& offsets,
+                                            const std::vector<int32_t>& lines) {
+  const std::array<int32_t, kMemoryCells> cellLines = linesOfCells(text, offsets);
+  std::bitset<kMemoryCells> cells;
+  for (int32_t line : lines) {
+    const auto found = std::find(cellLines.begin(), cellLines.end(), line);
+    if (found != cellLines.end()) cells.set(size_t(found - cellLines.begin()));
+  }
+  return cells;
+}
+
+}  // namespace tivelka

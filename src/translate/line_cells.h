@@ -1,0 +1,26 @@
+#pragma once
+// Which memory cells the lines of a translated text produced, from the translation's
+// per-cell source positions (1 + a text position within the statement; 0 = none).
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "machine/machine_state.h"
+
+namespace tivelka {
+
+using SourceOffsets = std::array<uint16_t, kMemoryCells>;
+
+// The lowest cell that line `line` of `text` produced, or nothing for a line that
+// produced none.
+std::optional<uint8_t> firstCellOfLine(std::string_view text, const SourceOffsets& offsets,
+                                       int32_t line);
+// The first cell of each of `lines`.
+std::bitset<kMemoryCells> firstCellsOfLines(std::string_view text, const SourceOffsets& offsets,
+                                            const std::vector<int32_t>& lines);
+
+}  // namespace tivelka
