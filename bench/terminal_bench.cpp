@@ -88,11 +88,11 @@ void BM_FullScreenChange(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenChange)->ArgName("linux")->Arg(0)->Arg(1);
 
-void BM_FullScreenChangeDirectColour(benchmark::State& state) {
-  TerminalRenderer renderer(TerminalKind::xterm, ColourDepth::direct);
+void BM_FullScreenChangeDirectColor(benchmark::State& state) {
+  TerminalRenderer renderer(TerminalKind::xterm, ColorDepth::direct);
   renderFullScreenChanges(state, renderer);
 }
-BENCHMARK(BM_FullScreenChangeDirectColour);
+BENCHMARK(BM_FullScreenChangeDirectColor);
 
 // 100 frames of 20 more cells each, in random order, as the dissolve shows them.
 void BM_FullDissolve(benchmark::State& state) {

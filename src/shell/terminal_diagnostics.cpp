@@ -41,7 +41,7 @@ void runKeyDiagnostic(Console& console) {
   console.present();
 }
 
-void runColourDiagnostic(Console& console) {
+void runColorDiagnostic(Console& console) {
   startFullScreen(console);
   console.hideCursor();
   for (int attr = 0; attr < 256; ++attr) {

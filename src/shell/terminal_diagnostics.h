@@ -16,6 +16,6 @@ void runKeyDiagnostic(Console& console);
 
 // Rows 0-15 are the backgrounds 0-15, each with the foregrounds 0-15 in blocks of five
 // cells that read " XX  " (the attribute in hexadecimal); any key ends it.
-void runColourDiagnostic(Console& console);
+void runColorDiagnostic(Console& console);
 
 }  // namespace tivelka

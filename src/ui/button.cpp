@@ -18,8 +18,8 @@ void drawButtonWithFocus(Windows& windows, const Button& button, bool focused) {
   // The shadow is black on the background beside the button, read before it is
   // covered.
   const TextAttr shadow = cellAttr(console.cellAt(column + width, row)) & 0xF0;
-  drawMarkedText(console, column, row, button.text, button.colours[focused ? buttonFocused : buttonText],
-                 button.colours[focused ? buttonFocusedHot : buttonHot]);
+  drawMarkedText(console, column, row, button.text, button.colors[focused ? buttonFocused : buttonText],
+                 button.colors[focused ? buttonFocusedHot : buttonHot]);
   console.putCell(kShadowRight, shadow, column + width, row);
   for (int cell = 1; cell <= width; ++cell) console.putCell(kShadowBelow, shadow, column + cell, row + 1);
 }

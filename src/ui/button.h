@@ -16,7 +16,7 @@ struct Button {
   int x = 0;
   int y = 0;
   // 0 text, 1 hot letter, 2 and 3 the same with the focus.
-  ColorSet colours = DialogColors.from(dialogButtons);
+  ColorSet colors = DialogColors.from(dialogButtons);
   std::string_view text{};  // code page 866 marked text
 };
 

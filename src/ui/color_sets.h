@@ -32,7 +32,7 @@ class ColorSet {
   std::span<const TextAttr> attrs_;
 };
 
-namespace colour_tables {
+namespace color_tables {
 inline constexpr TextAttr kDialog[] = {0x7F, 0x7F, 0x70, 0x1F, 0x2F, 0x12, 0x30,
                                        0x2F, 0x3E, 0x13, 0x13, 0x31, 0x13, 0x20,
                                        0x2E, 0x1F, 0x1B, 0x70, 0x7E, 0x7F, 0x7E};
@@ -80,11 +80,11 @@ enum DialogRole : size_t {
   dialogActiveLabel = 19,
   dialogActiveLabelHot = 20,
 };
-inline constexpr ColorSet DialogColors{colour_tables::kDialog};
+inline constexpr ColorSet DialogColors{color_tables::kDialog};
 
 // Menu bar and status line.
 enum MenuBarRole : size_t { barText = 0, barHighlight = 1, barHot = 2, barHotHighlight = 3 };
-inline constexpr ColorSet MenuBarColors{colour_tables::kMenuBar};
+inline constexpr ColorSet MenuBarColors{color_tables::kMenuBar};
 
 // Pull-down menus.
 enum MenuRole : size_t {
@@ -96,7 +96,7 @@ enum MenuRole : size_t {
   menuSelected = 5,
   menuSelectedHot = 6,
 };
-inline constexpr ColorSet MenuColors{colour_tables::kMenu};
+inline constexpr ColorSet MenuColors{color_tables::kMenu};
 
 // Warning box.
 enum WarningRole : size_t {
@@ -107,11 +107,11 @@ enum WarningRole : size_t {
   warningButton = 4,
   warningCurrentButton = 5,
 };
-inline constexpr ColorSet WarningColors{colour_tables::kWarning};
+inline constexpr ColorSet WarningColors{color_tables::kWarning};
 
 // Number message box; its third attribute is unused.
 enum NumberErrorRole : size_t { numberErrorFrame = 0, numberErrorText = 1 };
-inline constexpr ColorSet NumberErrorColors{colour_tables::kNumberError};
+inline constexpr ColorSet NumberErrorColors{color_tables::kNumberError};
 
 // Memory editor window and popup.
 enum MemoryRole : size_t {
@@ -121,11 +121,11 @@ enum MemoryRole : size_t {
   memoryAddress = 3,
   memoryValue = 4,
 };
-inline constexpr ColorSet MemoryEditorColors{colour_tables::kMemoryEditor};
+inline constexpr ColorSet MemoryEditorColors{color_tables::kMemoryEditor};
 
 // Display board; its fourth attribute is unused.
 enum BoardRole : size_t { boardFrame = 0, boardTitle = 1, boardText = 2 };
-inline constexpr ColorSet DisplayBoardColors{colour_tables::kDisplayBoard};
+inline constexpr ColorSet DisplayBoardColors{color_tables::kDisplayBoard};
 
 // The source editor's starting colours; its roles are `EditorColorSlot`.
 inline constexpr ColorSet EditorColors{kDefaultEditorColors};
@@ -138,7 +138,7 @@ enum HelpColorSlot : size_t {
   helpSlotScrollBar = 3,  // arrows and thumb, then track
   helpSlotText = 5,       // "~0"; "~1" to "~4" are the slots after it
 };
-inline constexpr ColorSet HelpColors{colour_tables::kHelp};
+inline constexpr ColorSet HelpColors{color_tables::kHelp};
 
 // Compilation information box.
 enum InfoBoxRole : size_t {
@@ -147,11 +147,11 @@ enum InfoBoxRole : size_t {
   infoSuccess = 2,
   infoGauge = 3,  // empty, then filled
 };
-inline constexpr ColorSet CompileInfoColors{colour_tables::kCompileInfo};
+inline constexpr ColorSet CompileInfoColors{color_tables::kCompileInfo};
 
 // Processor window and the run message beside it.
 enum ProcessorRole : size_t { processorFrame = 0, processorValues = 1, processorMessage = 2 };
-inline constexpr ColorSet ProcessorWindowColors{colour_tables::kProcessorWindow};
+inline constexpr ColorSet ProcessorWindowColors{color_tables::kProcessorWindow};
 
 // Run-result information box.
 enum ResultRole : size_t {
@@ -161,14 +161,14 @@ enum ResultRole : size_t {
   resultErrorDetail = 3,
   resultSuccess = 4,
 };
-inline constexpr ColorSet RunResultColors{colour_tables::kRunResult};
+inline constexpr ColorSet RunResultColors{color_tables::kRunResult};
 
 // The memory cell the step run stops on.
 enum RunStatusRole : size_t { runStatusAddress = 0, runStatusValue = 1 };
-inline constexpr ColorSet RunStatusColors{colour_tables::kRunStatus};
+inline constexpr ColorSet RunStatusColors{color_tables::kRunStatus};
 // Breakpoints, in a colour no other role uses: 0 a marked line's row in the text
 // editor, 1 a marked cell's address in the code editor.
-inline constexpr ColorSet BreakpointColors{colour_tables::kBreakpoint};
+inline constexpr ColorSet BreakpointColors{color_tables::kBreakpoint};
 
 // The DOS error box uses no set.
 inline constexpr TextAttr kDosErrorFrameAttr = 0x40;

@@ -51,29 +51,29 @@ class FieldView {
         top_(console_.window().winTop) {}
 
   void drawLabel() {
-    const ColorSet& colours = field_.colours;
+    const ColorSet& colors = field_.colors;
     drawMarkedText(console_, left_ + field_.x, top_ + field_.y - 1, field_.label,
-                   colours[field_.active ? dialogActiveLabel : dialogLabel],
-                   colours[field_.active ? dialogActiveLabelHot : dialogLabelHot]);
+                   colors[field_.active ? dialogActiveLabel : dialogLabel],
+                   colors[field_.active ? dialogActiveLabelHot : dialogLabelHot]);
   }
 
   void drawField() {
-    const ColorSet& colours = field_.colours;
+    const ColorSet& colors = field_.colors;
     const int row = top_ + field_.y;
     const int cells = field_.visibleCells();
-    console_.putCell(field_.scroll > 0 ? kTextLeftMark : ' ', colours[dialogFieldEnds],
+    console_.putCell(field_.scroll > 0 ? kTextLeftMark : ' ', colors[dialogFieldEnds],
                      left_ + field_.x, row);
-    const TextAttr textAttr = colours[field_.selectedAll ? dialogFieldSelected : dialogField];
+    const TextAttr textAttr = colors[field_.selectedAll ? dialogFieldSelected : dialogField];
     for (int cell = 0; cell < cells; ++cell) {
       const int index = field_.scroll + cell;
       if (index < field_.length)
         console_.putCell(static_cast<uint8_t>(field_.buffer[index]), textAttr,
                          left_ + field_.x + 1 + cell, row);
       else
-        console_.putCell(' ', colours[dialogField], left_ + field_.x + 1 + cell, row);
+        console_.putCell(' ', colors[dialogField], left_ + field_.x + 1 + cell, row);
     }
     const bool textBeyond = cells + field_.scroll < field_.length;
-    console_.putCell(textBeyond ? kTextRightMark : ' ', colours[dialogFieldEnds], left_ + field_.x2,
+    console_.putCell(textBeyond ? kTextRightMark : ' ', colors[dialogFieldEnds], left_ + field_.x2,
                      row);
   }
 

@@ -28,7 +28,7 @@ struct InputField {
   int length = 0;
   int cursor = 0;  // among the visible text cells, from 0
   int scroll = 0;  // index of the first visible character
-  ColorSet colours = DialogColors;
+  ColorSet colors = DialogColors;
   std::string_view label{};  // code page 866 marked text
   bool selectedAll = false;  // the next typed character replaces the whole text
   bool active = false;       // the label shows the focus colours

@@ -7,8 +7,8 @@
 namespace tivelka {
 namespace {
 
-TextAttr barColour(ColorSet colours, bool highlight, bool hot) {
-  return colours[highlight ? (hot ? barHotHighlight : barHighlight) : (hot ? barHot : barText)];
+TextAttr barColor(ColorSet colors, bool highlight, bool hot) {
+  return colors[highlight ? (hot ? barHotHighlight : barHighlight) : (hot ? barHot : barText)];
 }
 
 // The bar with `highlighted` (1-based, 0 for none) in the highlight colours.
@@ -24,17 +24,17 @@ void drawBar(Console& console, const MenuBar& bar, int highlighted) {
     } else if (byte == kMarkHot) {
       hot = !hot;
     } else {
-      console.putCell(static_cast<uint8_t>(byte), barColour(bar.colours, highlight, hot), column++,
+      console.putCell(static_cast<uint8_t>(byte), barColor(bar.colors, highlight, hot), column++,
                       bar.row);
     }
   }
 }
 
-TextAttr lineColour(ColorSet colours, bool outside, bool enabled, bool selected, bool hot) {
-  if (outside) return colours[menuOutside];
-  if (!enabled) return colours[hot ? menuDisabledHot : menuDisabled];
-  if (!selected) return colours[hot ? menuHot : menuItem];
-  return colours[hot ? menuSelectedHot : menuSelected];
+TextAttr lineColor(ColorSet colors, bool outside, bool enabled, bool selected, bool hot) {
+  if (outside) return colors[menuOutside];
+  if (!enabled) return colors[hot ? menuDisabledHot : menuDisabled];
+  if (!selected) return colors[hot ? menuHot : menuItem];
+  return colors[hot ? menuSelectedHot : menuSelected];
 }
 
 void drawLine(Console& console, const PullDownMenu& menu, int line) {
@@ -54,7 +54,7 @@ void drawLine(Console& console, const PullDownMenu& menu, int line) {
       hot = !hot;
     } else {
       console.putCell(static_cast<uint8_t>(byte),
-                      lineColour(menu.colours, outside, item.enabled, selected, hot), left + shown++,
+                      lineColor(menu.colors, outside, item.enabled, selected, hot), left + shown++,
                       row);
     }
   }
@@ -153,7 +153,7 @@ int runPullDown(Windows& windows, MenuState& state, PullDownMenu& menu) {
     windows.beginScreenUpdate();
     const ScopedWindow window(windows, pullDownRect(menu));
     windows.drawShadow(kShadowAttr);
-    if (menu.framed) windows.drawFrame(menu.frameStyle, menu.colours[menuOutside]);
+    if (menu.framed) windows.drawFrame(menu.frameStyle, menu.colors[menuOutside]);
     drawLines(console, menu);
     windows.endScreenUpdate();
     answer = pullDownKeyLoop(windows, state, menu);

@@ -50,7 +50,7 @@ struct PullDownMenu {
   int16_t left = 0;
   int16_t top = 1;
   int16_t width = 0;  // shown characters per line
-  ColorSet colours = MenuColors;
+  ColorSet colors = MenuColors;
   bool framed = false;  // the system's menus carry their frame lines as items
   FrameStyle frameStyle = kFrameSingle;
   uint16_t currentItem = 2;  // 1-based, kept between openings
@@ -73,7 +73,7 @@ struct MenuBar {
   int16_t left = 0;
   int16_t row = 0;
   std::string text;  // marked, code page 866
-  ColorSet colours = MenuBarColors;
+  ColorSet colors = MenuBarColors;
   uint16_t currentItem = 1;  // kept between activations; 0 while drawn at rest
   MenuBar* savedPrevious = nullptr;
   std::vector<MenuBarItem> items;

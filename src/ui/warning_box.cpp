@@ -36,11 +36,11 @@ constexpr std::string_view kButtonShadows = "   ▀▀▀▀▀▀    ▀▀▀�
 void drawButtonRow(Console& console, const WarningBox& box) {
   console.winGotoXY(kButtonRowColumn, kButtonRow);
   for (const ButtonFace& face : kButtonFaces) {
-    console.setTextAttr(box.colours[warningBody]);
+    console.setTextAttr(box.colors[warningBody]);
     console.putText(kButtonGap);
-    console.setTextAttr(box.colours[face.button == box.currentButton ? warningCurrentButton : warningButton]);
+    console.setTextAttr(box.colors[face.button == box.currentButton ? warningCurrentButton : warningButton]);
     console.putText(face.text);
-    console.setTextAttr(box.colours[warningBody]);
+    console.setTextAttr(box.colors[warningBody]);
     console.putChar(kShadowRight);
   }
 }
@@ -94,22 +94,22 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
     box.currentButton = WarningButton::yes;
   if (box.alwaysStartsOn) box.currentButton = *box.alwaysStartsOn;
   Console& console = windows.console();
-  const ColorSet& colours = box.colours;
+  const ColorSet& colors = box.colors;
   // Columns 16-63, rows 7-17 with the shadow inside; the interior is 17-60, 8-15.
   const ScopedWindow window(windows, {.rect = centredRect(kBoxWidth, kBoxHeight),
-                                      .frameAttr = colours[warningFrame],
-                                      .titleAttr = colours[warningTitle],
-                                      .bodyAttr = colours[warningBody],
+                                      .frameAttr = colors[warningFrame],
+                                      .titleAttr = colors[warningTitle],
+                                      .bodyAttr = colors[warningBody],
                                       .title = " Предупреждение "_cp866,
                                       .titleColumn = kTitleColumn,
-                                      .shadowAttr = colours[warningShadow]});
+                                      .shadowAttr = colors[warningShadow]});
   if (!window.opened()) return WarningAnswer::kCancelAnswer;  // no room: nothing is asked
   for (std::size_t line = 0; line < box.lines.size(); ++line) {
     console.putTextAt(kLineColumn, kFirstLineRow + static_cast<int>(line),
                       std::string_view(box.lines[line].data(), box.lines[line].size()));
   }
   drawButtonRow(console, box);
-  console.setTextAttr(colours[warningBody]);
+  console.setTextAttr(colors[warningBody]);
   console.putTextAt(kButtonShadowColumn, kButtonShadowRow, kButtonShadows);
   windows.endScreenUpdate();
   return runButtonRow(windows, box);

@@ -36,7 +36,7 @@ constexpr WarningLine warningLine(std::size_t leadingBlanks, std::string_view te
 }
 
 struct WarningBox {
-  ColorSet colours = WarningColors;
+  ColorSet colors = WarningColors;
   WarningButton currentButton = WarningButton::yes;
   // Where every showing starts, for a box on which an Enter out of habit on the
   // button last chosen would throw work away; nothing: where the last one ended.

@@ -221,7 +221,7 @@ TEST(StartupReport, MouseAnswersAreNamedAsTheDriverGivesThem) {
   }
 }
 
-TEST(StartupReport, ProcessorAndVideoNamesWithTheirColours) {
+TEST(StartupReport, ProcessorAndVideoNamesWithTheirColors) {
   struct Case {
     CpuClass cpu;
     VideoAdapter adapter;

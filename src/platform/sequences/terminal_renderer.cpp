@@ -70,22 +70,22 @@ class SgrBuilder {
   bool first_ = true;
 };
 
-int foreground(TextAttr attr) { return ansiColour(attr & 7); }
-int background(TextAttr attr) { return ansiColour(attr >> 4 & 7); }
+int foreground(TextAttr attr) { return ansiColor(attr & 7); }
+int background(TextAttr attr) { return ansiColor(attr >> 4 & 7); }
 bool brightForeground(TextAttr attr) { return (attr & 0x08) != 0; }
 bool brightBackground(TextAttr attr) { return (attr & 0x80) != 0; }
 
-enum class ColourScheme { ansi16, direct, linuxConsole };
+enum class ColorScheme { ansi16, direct, linuxConsole };
 
-ColourScheme schemeOf(TerminalKind kind, bool direct) {
-  if (kind == TerminalKind::linuxConsole) return ColourScheme::linuxConsole;
-  return direct ? ColourScheme::direct : ColourScheme::ansi16;
+ColorScheme schemeOf(TerminalKind kind, bool direct) {
+  if (kind == TerminalKind::linuxConsole) return ColorScheme::linuxConsole;
+  return direct ? ColorScheme::direct : ColorScheme::ansi16;
 }
 
 // 38;2;R;G;B for a foreground, 48;2;R;G;B for a background.
 template <typename Out>
-void addDirectColour(SgrBuilder<Out>& sgr, int selector, int pcColour) {
-  uint32_t rgb = kPcPalette[pcColour];
+void addDirectColor(SgrBuilder<Out>& sgr, int selector, int pcColor) {
+  uint32_t rgb = kPcPalette[pcColor];
   sgr.add(selector);
   sgr.add(2);
   sgr.add(static_cast<int>(rgb >> 16 & 0xFF));
@@ -95,17 +95,17 @@ void addDirectColour(SgrBuilder<Out>& sgr, int selector, int pcColour) {
 
 // Switches the terminal's colours from `from` (if known) to `to`.
 template <typename Out>
-void appendColours(Out& out, ColourScheme scheme, const TextAttr* from, TextAttr to) {
+void appendColors(Out& out, ColorScheme scheme, const TextAttr* from, TextAttr to) {
   SgrBuilder<Out> sgr(out);
   if (!from) sgr.add(0);
   bool foregroundChanges = !from || (*from & 0x0F) != (to & 0x0F);
   bool backgroundChanges = !from || (*from & 0xF0) != (to & 0xF0);
-  if (scheme == ColourScheme::direct) {
-    if (foregroundChanges) addDirectColour(sgr, 38, to & 0x0F);
-    if (backgroundChanges) addDirectColour(sgr, 48, to >> 4 & 0x0F);
+  if (scheme == ColorScheme::direct) {
+    if (foregroundChanges) addDirectColor(sgr, 38, to & 0x0F);
+    if (backgroundChanges) addDirectColor(sgr, 48, to >> 4 & 0x0F);
     return;
   }
-  if (scheme == ColourScheme::ansi16) {
+  if (scheme == ColorScheme::ansi16) {
     if (foregroundChanges) sgr.add((brightForeground(to) ? 90 : 30) + foreground(to));
     if (backgroundChanges) sgr.add((brightBackground(to) ? 100 : 40) + background(to));
     return;
@@ -193,7 +193,7 @@ void TerminalRenderer::writeCell(int index, const ScreenCells& frame, std::strin
   moveTo(row, column, frame, out);
   TextAttr attr = cellAttr(cell);
   if (!attrKnown_ || attr != attr_) {
-    appendColours(out, schemeOf(kind_, direct_), attrKnown_ ? &attr_ : nullptr, attr);
+    appendColors(out, schemeOf(kind_, direct_), attrKnown_ ? &attr_ : nullptr, attr);
     attr_ = attr;
     attrKnown_ = true;
   }
@@ -280,10 +280,10 @@ namespace {
 // exit, and so is a blank on black, which looks the same: a terminal with a light
 // background then shows the program's plain text in its own colours rather than in
 // black strips.
-bool inDefaultColours(CellWord cell) {
+bool inDefaultColors(CellWord cell) {
   return cellAttr(cell) == 0x07 || (isBlank(cell) && (cellAttr(cell) & 0xF0) == 0);
 }
-bool isDefaultBlank(CellWord cell) { return isBlank(cell) && inDefaultColours(cell); }
+bool isDefaultBlank(CellWord cell) { return isBlank(cell) && inDefaultColors(cell); }
 
 int lastShownColumn(const ScreenCells& screen, int row) {
   for (int column = kScreenColumns - 1; column >= 0; --column)
@@ -307,22 +307,22 @@ void formatScreenText(const ScreenCells& screen, int rowCount, TerminalKind kind
     out.append("\x1b[K");
     int last = lastShownColumn(screen, row);
     TextAttr attr = 0;
-    bool coloured = false;  // false: the terminal's default colours are in force
+    bool colored = false;  // false: the terminal's default colours are in force
     for (int column = 0; column <= last; ++column) {
       CellWord cell = screen[cellIndex(column, row)];
-      if (isDefaultBlank(cell) && (!coloured || (attr & 0xF0) == 0)) {
+      if (isDefaultBlank(cell) && (!colored || (attr & 0xF0) == 0)) {
         // looks the same in the colours in force
-      } else if (inDefaultColours(cell)) {
-        if (coloured) out.append("\x1b[0m");
-        coloured = false;
-      } else if (!coloured || cellAttr(cell) != attr) {
-        appendColours(out, schemeOf(kind, false), coloured ? &attr : nullptr, cellAttr(cell));
+      } else if (inDefaultColors(cell)) {
+        if (colored) out.append("\x1b[0m");
+        colored = false;
+      } else if (!colored || cellAttr(cell) != attr) {
+        appendColors(out, schemeOf(kind, false), colored ? &attr : nullptr, cellAttr(cell));
         attr = cellAttr(cell);
-        coloured = true;
+        colored = true;
       }
       appendGlyph(out, cell);
     }
-    if (coloured) out.append("\x1b[0m");
+    if (colored) out.append("\x1b[0m");
     out.append("\r\n");
   }
 }

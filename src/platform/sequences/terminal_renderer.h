@@ -24,7 +24,7 @@ enum class TerminalKind { xterm, linuxConsole };
 // (which need not be the PC's: light grey and white, for one, may be hard to tell
 // apart), or as the PC's exact colours in 24-bit SGR. The Linux console's palette is
 // the PC's already and always gets the 16.
-enum class ColourDepth { sixteen, direct };
+enum class ColorDepth { sixteen, direct };
 
 // The PC's 16 colours as 0xRRGGBB.
 inline constexpr uint32_t kPcPalette[16] = {
@@ -38,8 +38,8 @@ enum class CursorStyle { hidden, underline, block };
 CursorStyle cursorStyleOf(const CursorView& cursor);
 
 // PC colours are numbered blue-green-red from bit 0, ANSI colours red-green-blue.
-constexpr int ansiColour(int pcColour) {
-  return (pcColour & 2) | (pcColour & 1) << 2 | (pcColour & 4) >> 2;
+constexpr int ansiColor(int pcColor) {
+  return (pcColor & 2) | (pcColor & 1) << 2 | (pcColor & 4) >> 2;
 }
 
 // A fixed buffer to format into without allocating (usable in signal handlers).
@@ -61,8 +61,8 @@ class ByteSink {
 
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(TerminalKind kind, ColourDepth depth = ColourDepth::sixteen)
-      : kind_(kind), direct_(kind == TerminalKind::xterm && depth == ColourDepth::direct) {}
+  explicit TerminalRenderer(TerminalKind kind, ColorDepth depth = ColorDepth::sixteen)
+      : kind_(kind), direct_(kind == TerminalKind::xterm && depth == ColorDepth::direct) {}
 
   // Appends to `out` what makes the terminal show `frame` and `cursor`.
   void render(const ScreenCells& frame, const CursorView& cursor, std::string& out);

@@ -27,7 +27,7 @@ int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
 TerminalBackend::TerminalBackend(TerminalSession& session,
                                  std::chrono::milliseconds resizeAnswerWait)
     : session_(session),
-      renderer_(session.kind(), session.settings().colours),
+      renderer_(session.kind(), session.settings().colors),
       decoder_(session.settings().escDelayMicros),
       resizeAnswerWait_(resizeAnswerWait) {
   session_.setEmergencyScreen(&lastFrame_);

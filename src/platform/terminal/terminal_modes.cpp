@@ -13,7 +13,7 @@ constexpr std::string_view kAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view kNormalScreen = "\x1b[?1049l";
 // OSC 12 sets the cursor colour, OSC 112 gives the terminal's own back.
 constexpr std::string_view kLightGreyCursor = "\x1b]12;rgb:aa/aa/aa\x1b\\";
-constexpr std::string_view kOwnCursorColour = "\x1b]112\x1b\\";
+constexpr std::string_view kOwnCursorColor = "\x1b]112\x1b\\";
 // Default colours and the terminal's own cursor shape.
 constexpr std::string_view kDefaultLook = "\x1b[0m\x1b[0 q";
 
@@ -139,7 +139,7 @@ std::string xtermEnterModes() { return screenModes() += kLightGreyCursor; }
 
 std::string xtermLeaveModes(const ModeAnswers& answers) {
   std::string modes(kDefaultLook);
-  modes += kOwnCursorColour;
+  modes += kOwnCursorColor;
   for (std::size_t i = 0; i < kSessionModeCount; ++i)
     appendRestore(modes, kSessionModes[i].number, answers[i], kSessionModes[i].usuallySet);
   return modes += kNormalScreen;

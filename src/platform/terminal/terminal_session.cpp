@@ -108,13 +108,13 @@ TerminalSettingsRead terminalSettingsFrom(const TerminalEnvironment& environment
     read.error = "TIVELKA_ESC_DELAY_MS должно быть целым числом от 0 до 1000";
 
   std::string_view announced = environment.colorTerm ? environment.colorTerm : "";
-  if (announced == "truecolor" || announced == "24bit") settings.colours = ColourDepth::direct;
-  std::string_view colours = environment.colours ? environment.colours : "";
-  if (colours == "16")
-    settings.colours = ColourDepth::sixteen;
-  else if (colours == "truecolor")
-    settings.colours = ColourDepth::direct;
-  else if (!colours.empty() && read.error.empty())
+  if (announced == "truecolor" || announced == "24bit") settings.colors = ColorDepth::direct;
+  std::string_view colors = environment.colors ? environment.colors : "";
+  if (colors == "16")
+    settings.colors = ColorDepth::sixteen;
+  else if (colors == "truecolor")
+    settings.colors = ColorDepth::direct;
+  else if (!colors.empty() && read.error.empty())
     read.error = "TIVELKA_COLOURS должно быть 16 или truecolor";
   return read;
 }

@@ -43,14 +43,14 @@ struct TerminalSize {
 struct TerminalSettings {
   TerminalKind kind = TerminalKind::xterm;
   uint64_t escDelayMicros = kDefaultEscDelayMicros;
-  ColourDepth colours = ColourDepth::sixteen;
+  ColorDepth colors = ColorDepth::sixteen;
 };
 
 // The environment variables the settings come from; null for an unset one.
 struct TerminalEnvironment {
   const char* term = nullptr;        // TERM
   const char* colorTerm = nullptr;   // COLORTERM
-  const char* colours = nullptr;     // TIVELKA_COLOURS
+  const char* colors = nullptr;     // TIVELKA_COLOURS
   const char* escDelayMs = nullptr;  // TIVELKA_ESC_DELAY_MS
 };
 TerminalEnvironment currentTerminalEnvironment();

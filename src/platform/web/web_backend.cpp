@@ -69,7 +69,7 @@ int millisecondsUntil(std::optional<uint64_t> deadline, uint64_t now) {
 
 }  // namespace
 
-WebBackend::WebBackend() : renderer_(TerminalKind::xterm, ColourDepth::direct) {
+WebBackend::WebBackend() : renderer_(TerminalKind::xterm, ColorDepth::direct) {
   // As on a terminal: no wrap at the last column, and pasted text marked as such, so
   // that a pasted line break never acts as Enter.
   std::string_view modes = "\x1b[?7l\x1b[?2004h";

@@ -161,9 +161,9 @@ class FileDialog {
   FramedWindow look() const {
     const bool save = spec_.mode == FileDialogMode::save;
     return {.rect = growRect(kInterior),
-            .frameAttr = spec_.colours[dialogFrame],
-            .titleAttr = spec_.colours[dialogTitle],
-            .bodyAttr = spec_.colours[dialogBody],
+            .frameAttr = spec_.colors[dialogFrame],
+            .titleAttr = spec_.colors[dialogTitle],
+            .bodyAttr = spec_.colors[dialogBody],
             .title = save ? " Записать в файл "_cp866 : " Открыть файл "_cp866,
             .titleColumn = save ? kSaveTitleColumn : kOpenTitleColumn,
             .shadowOutside = true};
@@ -174,16 +174,16 @@ class FileDialog {
                         .y = kFieldRow,
                         .x2 = kFieldRight,
                         .buffer = name_,
-                        .colours = spec_.colours,
+                        .colors = spec_.colors,
                         .label = spec_.mode == FileDialogMode::save ? "~З~аписать в файл"_cp866
                                                                     : "~И~мя"_cp866};
     openButton_ = Button{.x = kButtonColumn,
                          .y = kFieldRow,
-                         .colours = spec_.colours.from(dialogButtons),
+                         .colors = spec_.colors.from(dialogButtons),
                          .text = "  ~О~ткрыть  "_cp866};
     cancelButton_ = Button{.x = kButtonColumn,
                            .y = kFieldRow + 3,
-                           .colours = spec_.colours.from(dialogButtons),
+                           .colors = spec_.colors.from(dialogButtons),
                            .text = "  ~О~тмена   "_cp866};
     fillNameFromSelection();
     drawList();
@@ -408,33 +408,33 @@ class FileDialog {
   }
 
   void drawList() {
-    const ColorSet& colours = spec_.colours;
+    const ColorSet& colors = spec_.colors;
     for (int cell = 0; cell < kListCells; ++cell) {
       const int index = top_ + cell;
       const int column = left() + (cell < kListRows ? kLeftColumn : kRightColumn);
       const int row = top() + kListTopRow + cell % kListRows;
       std::string text;
-      TextAttr attr = colours[dialogList];
+      TextAttr attr = colors[dialogList];
       if (index < listing_.count()) {
         const DirEntry& entry = listing_.entries[static_cast<std::size_t>(index)];
         text = " " + entry.name + (entry.isDirectory() ? "\\" : "");
-        if (index == selected_) attr = colours[listFocus_ ? dialogSelectedWithFocus : dialogSelected];
+        if (index == selected_) attr = colors[listFocus_ ? dialogSelectedWithFocus : dialogSelected];
       }
       text.resize(kCellWidth, ' ');
       putText(column, row, text, attr);
     }
     for (int row = 0; row < kListRows; ++row)
-      console_.putCell(kSeparator, colours[dialogListSeparator], left() + kSeparatorColumn,
+      console_.putCell(kSeparator, colors[dialogListSeparator], left() + kSeparatorColumn,
                        top() + kListTopRow + row);
     drawMarkedText(console_, left() + kLeftColumn, top() + kListLabelRow, "~Ф~айлы"_cp866,
-                   colours[listFocus_ ? dialogActiveLabel : dialogLabel],
-                   colours[listFocus_ ? dialogActiveLabelHot : dialogLabelHot]);
-    windows_.drawHScrollBar(colours.from(dialogScrollBar), selected_, listing_.count() - 1,
+                   colors[listFocus_ ? dialogActiveLabel : dialogLabel],
+                   colors[listFocus_ ? dialogActiveLabelHot : dialogLabelHot]);
+    windows_.drawHScrollBar(colors.from(dialogScrollBar), selected_, listing_.count() - 1,
                             left() + kLeftColumn, top() + kScrollBarRow, left() + kScrollBarRight);
   }
 
   void drawInformation() {
-    const TextAttr attr = spec_.colours[dialogInformation];
+    const TextAttr attr = spec_.colors[dialogInformation];
     std::string directory = " " + dosPathText(current());
     directory.resize(1 + kDirectoryTextWidth, ' ');
     putText(left(), top() + kDirectoryRow, directory, attr);

@@ -26,7 +26,7 @@ namespace tivelka {
 // One use of the dialog. The caller's setting and result buffers are referred to.
 struct FileDialogSpec {
   std::string_view pattern;  // the list's first pattern, "*.ZKS"
-  ColorSet colours = DialogColors;
+  ColorSet colors = DialogColors;
   FileDialogMode mode = FileDialogMode::open;
   const DirectorySetting* directory = nullptr;  // where the dialog starts
   std::string_view extension;                   // added to a typed name without a dot

@@ -33,7 +33,7 @@ const InformationBox& runResultBox() {
 
 struct ResultLine {
   std::string_view text;
-  ResultRole colour;
+  ResultRole color;
 };
 
 // Interior rows 1 and 3 of the box; an empty text is no line.
@@ -62,7 +62,7 @@ ResultBody resultLinesOf(RunStatus status) {
 
 void writeResultLine(Console& console, int row, const ResultLine& line) {
   if (line.text.empty()) return;
-  console.setTextAttr(RunResultColors[line.colour]);
+  console.setTextAttr(RunResultColors[line.color]);
   console.putTextAt(0, row, line.text);
 }
 
@@ -409,7 +409,7 @@ class RunSession {
                      RunStatusColors[runStatusValue]});
     const Key key = console_.readKeyPress();
     drawMemoryEntry(console_, cell, machine_.memory[cell],
-                    memoryEntryColours(context_.memoryEditor, cell));
+                    memoryEntryColors(context_.memoryEditor, cell));
     return key;
   }
 

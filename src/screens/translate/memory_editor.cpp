@@ -185,7 +185,7 @@ class MemoryEditorKeys {
   void toggleBreakpoint() {
     const uint8_t cell = static_cast<uint8_t>(ed_.cursorCell);
     ed_.breakpoints.flip(cell);
-    drawMemoryEntry(console_, cell, memory_[cell], memoryEntryColours(ed_, cell));
+    drawMemoryEntry(console_, cell, memory_[cell], memoryEntryColors(ed_, cell));
   }
   void enterNumber() {
     enterCellNumber(windows_, memory_, static_cast<uint8_t>(ed_.cursorCell), ed_.codeUnsaved);
@@ -290,7 +290,7 @@ void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const Memo
   const int first = kPageCells * editor.memoryPage;
   for (int address = first; address < first + kPageCells; ++address)
     drawMemoryEntry(console, static_cast<uint8_t>(address), memory[address],
-                    memoryEntryColours(editor, static_cast<uint8_t>(address)));
+                    memoryEntryColors(editor, static_cast<uint8_t>(address)));
   console.winGotoXY(editor.cursorColumn, editor.cursorRow);
   console.showCursor();
 }
@@ -302,7 +302,7 @@ void drawMemoryCell(Console& console, const MemoryEditor& editor, uint8_t addres
         MemoryEditorColors[memoryValue], formatHexWord(value));
 }
 
-MemoryEntryColours memoryEntryColours(const MemoryEditor& editor, uint8_t address) {
+MemoryEntryColors memoryEntryColors(const MemoryEditor& editor, uint8_t address) {
   constexpr size_t kMarkedAddress = 1;  // in BreakpointColors
   return {editor.breakpoints.test(address) ? BreakpointColors[kMarkedAddress]
                                            : MemoryEditorColors[memoryAddress],
@@ -310,12 +310,12 @@ MemoryEntryColours memoryEntryColours(const MemoryEditor& editor, uint8_t addres
 }
 
 void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
-                     const MemoryEntryColours& colours) {
+                     const MemoryEntryColors& colors) {
   const int column = kEntryWidth * cellColumn(address) + 1;
   const int row = cellRow(address);
-  putAt(console, column, row, colours.address, formatHexByte(address));
-  putAt(console, column + 2, row, colours.blank, " ");
-  putAt(console, column + 3, row, colours.value, formatHexWord(value));
+  putAt(console, column, row, colors.address, formatHexByte(address));
+  putAt(console, column + 2, row, colors.blank, " ");
+  putAt(console, column + 3, row, colors.value, formatHexWord(value));
 }
 
 EditorExitCode runMemoryEditor(MemoryEditorContext& context) {

@@ -79,7 +79,7 @@ void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const Memo
 void drawMemoryCell(Console& console, const MemoryEditor& editor, uint8_t address,
                     uint16_t value);
 // The colours of a cell's entry: address, the blank after it, value.
-struct MemoryEntryColours {
+struct MemoryEntryColors {
   TextAttr address;
   TextAttr blank;
   TextAttr value;
@@ -87,9 +87,9 @@ struct MemoryEntryColours {
 // The whole entry of cell `address` at its place on the page (whichever page is shown);
 // the editor's interior is the current window. The cursor and the attribute stay.
 void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
-                     const MemoryEntryColours& colours);
+                     const MemoryEntryColors& colors);
 // The editor's own, the address of a cell with a breakpoint in the breakpoint colour.
-MemoryEntryColours memoryEntryColours(const MemoryEditor& editor, uint8_t address);
+MemoryEntryColors memoryEntryColors(const MemoryEditor& editor, uint8_t address);
 // The key loop, until a function key or Alt-X leaves it.
 EditorExitCode runMemoryEditor(MemoryEditorContext& context);
 

@@ -24,7 +24,7 @@
 namespace tivelka {
 namespace {
 
-enum class ScreenProgram { system, keyDiagnostic, colourDiagnostic };
+enum class ScreenProgram { system, keyDiagnostic, colorDiagnostic };
 
 constexpr int kExitNoTerminal = 2;
 constexpr int kExitBadSetting = 1;
@@ -66,7 +66,7 @@ int runOnTerminal(ScreenProgram program, const StartFile* startFile = nullptr) {
           break;
         }
         case ScreenProgram::keyDiagnostic: runKeyDiagnostic(app.console); break;
-        case ScreenProgram::colourDiagnostic: runColourDiagnostic(app.console); break;
+        case ScreenProgram::colorDiagnostic: runColorDiagnostic(app.console); break;
       }
       app.console.present();
     } catch (const std::exception& error) {
@@ -122,7 +122,7 @@ int programMain(int argc, char** argv) {
   }
   if (option == "--keys") return runOnTerminal(ScreenProgram::keyDiagnostic);
   if (option == "--colours" || option == "--colors")
-    return runOnTerminal(ScreenProgram::colourDiagnostic);
+    return runOnTerminal(ScreenProgram::colorDiagnostic);
   return runBatchCommand(argc, argv);
 }
 

@@ -28,7 +28,7 @@ std::string printable(const std::string& bytes) {
 // A renderer that has already drawn `screen` with a hidden cursor.
 struct Drawn {
   explicit Drawn(const ScreenCells& start, TerminalKind kind = TerminalKind::xterm,
-                 ColourDepth depth = ColourDepth::sixteen)
+                 ColorDepth depth = ColorDepth::sixteen)
       : renderer(kind, depth), screen(start) {
     std::string ignored;
     renderer.render(screen, kHidden, ignored);
@@ -87,7 +87,7 @@ TEST(TerminalRenderer, ChangedCellsSendOnlyThemselves) {
   }
 }
 
-TEST(TerminalRenderer, ColoursChangeOnlyWhenTheAttributeDoes) {
+TEST(TerminalRenderer, ColorsChangeOnlyWhenTheAttributeDoes) {
   Drawn drawn(filledScreen(' ', 0x07));
   drawn.put(10, 5, 'A', 0x1E);
   drawn.put(11, 5, 'B', 0x1E);
@@ -98,7 +98,7 @@ TEST(TerminalRenderer, ColoursChangeOnlyWhenTheAttributeDoes) {
             printable("\x1b[6;11H\x1b[93;44mAB\x1b[97mC\x1b[41mD\x1b[16CE"));
 }
 
-TEST(TerminalRenderer, ColoursOfBothTerminalKinds) {
+TEST(TerminalRenderer, ColorsOfBothTerminalKinds) {
   struct Case {
     TextAttr attr;
     const char* xterm;
@@ -124,28 +124,28 @@ TEST(TerminalRenderer, ColoursOfBothTerminalKinds) {
   }
 }
 
-TEST(TerminalRenderer, DirectColourSendsThePcColours) {
+TEST(TerminalRenderer, DirectColorSendsThePcColors) {
   const char* rgb[16] = {"0;0;0",       "0;0;170",     "0;170;0",     "0;170;170",
                          "170;0;0",     "170;0;170",   "170;85;0",    "170;170;170",
                          "85;85;85",    "85;85;255",   "85;255;85",   "85;255;255",
                          "255;85;85",   "255;85;255",  "255;255;85",  "255;255;255"};
-  for (int colour = 0; colour < 16; ++colour) {
+  for (int color = 0; color < 16; ++color) {
     // Every colour as a foreground and, against its opposite, as a background.
-    TextAttr attr = TextAttr(colour | (15 - colour) << 4);
-    TerminalRenderer renderer(TerminalKind::xterm, ColourDepth::direct);
+    TextAttr attr = TextAttr(color | (15 - color) << 4);
+    TerminalRenderer renderer(TerminalKind::xterm, ColorDepth::direct);
     std::string out;
     renderer.render(filledScreen('x', attr), kHidden, out);
-    std::string expected = std::string("\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[0;38;2;") + rgb[colour] +
-                           ";48;2;" + rgb[15 - colour] + "mxx";
-    EXPECT_EQ(printable(out.substr(0, expected.size())), printable(expected)) << colour;
+    std::string expected = std::string("\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[0;38;2;") + rgb[color] +
+                           ";48;2;" + rgb[15 - color] + "mxx";
+    EXPECT_EQ(printable(out.substr(0, expected.size())), printable(expected)) << color;
   }
   // Only the half that changes is sent again; the Linux console keeps its own scheme.
-  Drawn drawn(filledScreen(' ', 0x17), TerminalKind::xterm, ColourDepth::direct);
+  Drawn drawn(filledScreen(' ', 0x17), TerminalKind::xterm, ColorDepth::direct);
   drawn.put(0, 1, 'a', 0x1E);
   drawn.put(1, 1, 'b', 0x4E);
   EXPECT_EQ(printable(drawn.render()),
             printable("\x1b[2H\x1b[38;2;255;255;85ma\x1b[48;2;170;0;0mb"));
-  Drawn console(filledScreen(' ', 0x17), TerminalKind::linuxConsole, ColourDepth::direct);
+  Drawn console(filledScreen(' ', 0x17), TerminalKind::linuxConsole, ColorDepth::direct);
   console.put(0, 1, 'a', 0x1E);
   EXPECT_EQ(printable(console.render()), printable("\x1b[2H\x1b[1;33ma"));
 }
@@ -223,7 +223,7 @@ TEST(TerminalRenderer, CursorStyles) {
   EXPECT_EQ(cursorStyleOf({0, 0, false, 6, 7}), CursorStyle::hidden);
 }
 
-TEST(ScreenText, PlainTextInTheDefaultColoursAndEachLineCleared) {
+TEST(ScreenText, PlainTextInTheDefaultColorsAndEachLineCleared) {
   ScreenCells screen = filledScreen(' ', 0x07);
   auto put = [&](int column, int row, std::string_view text, TextAttr attr) {
     for (std::size_t i = 0; i < text.size(); ++i)

@@ -33,15 +33,15 @@ using test::PtyChild;
 
 TEST(TerminalSettings, ReadFromTheEnvironment) {
   constexpr uint64_t kDefault = kDefaultEscDelayMicros;
-  constexpr ColourDepth k16 = ColourDepth::sixteen;
-  constexpr ColourDepth kDirect = ColourDepth::direct;
+  constexpr ColorDepth k16 = ColorDepth::sixteen;
+  constexpr ColorDepth kDirect = ColorDepth::direct;
   constexpr TerminalKind kXterm = TerminalKind::xterm;
   constexpr TerminalKind kLinux = TerminalKind::linuxConsole;
   struct Case {
     TerminalEnvironment environment;  // TERM, COLORTERM, TIVELKA_COLOURS, TIVELKA_ESC_DELAY_MS
     TerminalKind kind;
     uint64_t escDelayMicros;
-    ColourDepth colours;
+    ColorDepth colors;
     const char* errorNames;  // the variable the error names, or null
   } cases[] = {
       {{"linux", nullptr, nullptr, nullptr}, kLinux, kDefault, k16, nullptr},
@@ -64,11 +64,11 @@ TEST(TerminalSettings, ReadFromTheEnvironment) {
   for (const Case& c : cases) {
     const TerminalEnvironment& e = c.environment;
     std::string what = std::string(e.term ? e.term : "-") + " " + (e.colorTerm ? e.colorTerm : "-") +
-                       " " + (e.colours ? e.colours : "-") + " " + (e.escDelayMs ? e.escDelayMs : "-");
+                       " " + (e.colors ? e.colors : "-") + " " + (e.escDelayMs ? e.escDelayMs : "-");
     TerminalSettingsRead read = terminalSettingsFrom(e);
     EXPECT_EQ(read.settings.kind, c.kind) << what;
     EXPECT_EQ(read.settings.escDelayMicros, c.escDelayMicros) << what;
-    EXPECT_EQ(read.settings.colours, c.colours) << what;
+    EXPECT_EQ(read.settings.colors, c.colors) << what;
     if (c.errorNames) {
       EXPECT_TRUE(read.error.starts_with(c.errorNames)) << what << ": " << read.error;
       EXPECT_EQ(read.error.find('\n'), std::string::npos) << what;

@@ -60,7 +60,7 @@ TEST_F(EditorDisplayTest, OverwriteModeShowsTheFullBlockCursor) {
 
 // A block from the middle of line 1 to the middle of line 3: the rows it covers take
 // the block colour up to their end, the last one only up to the block's end.
-TEST_F(EditorDisplayTest, TheBlockIsShownInItsColourUpToTheRowEnds) {
+TEST_F(EditorDisplayTest, TheBlockIsShownInItsColorUpToTheRowEnds) {
   load("aaaa\nbb«bb\ncccc\ndd»dd");
   run("");
   EXPECT_EQ(rowAttrs(shown(), 2, 1, 64), "1Ex64");

@@ -60,7 +60,7 @@ TEST_F(LineBreakpointsTest, CtrlF8TogglesTheCursorsLineAndNewTextsHaveNone) {
   EXPECT_TRUE(markedLines(ed).empty()) << "New and Open start without breakpoints";
 }
 
-TEST_F(LineBreakpointsTest, AMarkedRowHasItsOwnColourUnderTheBlockAndTheExecutionLine) {
+TEST_F(LineBreakpointsTest, AMarkedRowHasItsOwnColorUnderTheBlockAndTheExecutionLine) {
   load("l0\n«l1\nl»2\nl3\nl‸4");
   toggleLineBreakpoint(ed, 2);
   toggleLineBreakpoint(ed, 4);

@@ -253,7 +253,7 @@ class StartupSettingsTest : public SettingsTest {
   test::TextLine line(int row) const { return lineAt(screen(), row); }
 };
 
-TEST_F(StartupSettingsTest, EachOutcomeHasItsColouredLine) {
+TEST_F(StartupSettingsTest, EachOutcomeHasItsColoredLine) {
   struct Case {
     const char* what;
     std::optional<std::string> bytes;  // nothing: no file

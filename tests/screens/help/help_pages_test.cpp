@@ -114,14 +114,14 @@ TEST(HelpPages, EveryPageHasItsTitleLinesAndWellFormedText) {
       EXPECT_EQ(line.find_first_of("\r\n\t\x1A"), std::string::npos) << where;
       EXPECT_LE(visible(line).size(), 63u) << where;
       // Every "~" takes a digit 0 to 4, and the colour is plain again at the line end.
-      char colour = '0';
+      char color = '0';
       for (std::size_t i = line.find(kHelpMarkup); i != std::string::npos;
            i = line.find(kHelpMarkup, i + 2)) {
         ASSERT_LT(i + 1, line.size()) << where;
-        colour = line[i + 1];
-        EXPECT_TRUE(colour >= '0' && colour <= '4') << where;
+        color = line[i + 1];
+        EXPECT_TRUE(color >= '0' && color <= '4') << where;
       }
-      EXPECT_EQ(colour, '0') << where;
+      EXPECT_EQ(color, '0') << where;
     }
   }
 }
@@ -197,7 +197,7 @@ TEST(HelpPages, TheInstructionPageTeachesWhatTheMachineDoes) {
   }
 }
 
-TEST(HelpPages, KeyLinesShowTheKeyInColourThreeAndTheDescriptionFromColumn24) {
+TEST(HelpPages, KeyLinesShowTheKeyInColorThreeAndTheDescriptionFromColumn24) {
   HelpPages pages;
   for (const HelpPage* page : {&pages.helpTextEditorKeys, &pages.helpCodeEditorKeys}) {
     int keys = 0;

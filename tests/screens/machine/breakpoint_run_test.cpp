@@ -72,7 +72,7 @@ TEST(Breakpoints, ARunInTextViewStopsStepsRunsOnToTheNextAndEndsWithEsc) {
   EXPECT_EQ(rig.app.windowStack.usedBytes(), 0);
 }
 
-TEST(Breakpoints, InCodeViewTheMarkedAddressHasItsColourAndARunGoesOnFromTheBreakpoint) {
+TEST(Breakpoints, InCodeViewTheMarkedAddressHasItsColorAndARunGoesOnFromTheBreakpoint) {
   RunRig rig;
   loadEndlessLoop(rig, 0x11);
   EXPECT_EQ(entryAttrs(rig.screen(), 0x11), "5Fx2 87x1 8Fx3");

@@ -25,7 +25,7 @@ struct DisplayBoardTest : ::testing::Test, test::ScreenFixture {
   }
 };
 
-TEST_F(DisplayBoardTest, TheEmptyBoardHasItsFrameTitleAndColours) {
+TEST_F(DisplayBoardTest, TheEmptyBoardHasItsFrameTitleAndColors) {
   EXPECT_EQ(rowText(screen(), 1, 65, 15), "x╔══ Табло ═══╗");
   EXPECT_EQ(rowAttrs(screen(), 1, 65, 15), "1Ex1 84x3 8Ex7 84x4");
   for (int row = 2; row <= 22; ++row) {

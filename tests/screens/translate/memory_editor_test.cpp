@@ -67,7 +67,7 @@ struct MemoryEditorTest : ::testing::Test, test::ScreenFixture {
   }
 };
 
-TEST_F(MemoryEditorTest, TheWindowWithItsFrameTitleAndColours) {
+TEST_F(MemoryEditorTest, TheWindowWithItsFrameTitleAndColors) {
   machine.memory[0x00] = 0x010;
   machine.memory[0x7F] = 0xF123;  // bits above the word are not shown
   memoryEditorRequest(context, memDraw);
