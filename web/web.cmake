@@ -30,12 +30,15 @@ function(tivelka_core_library name)
 endfunction()
 
 # The program: no exception catching (nothing in it catches), the waits for keys and
-# the sleeps unwound to the browser.
+# the sleeps unwound to the browser. The run's decoded loop (runQuietStretch, which
+# no optimiser inlines, and what it calls) never waits: left out of what is
+# instrumented for unwinding, it runs at full speed.
 tivelka_core_library(tivelka_core ${TIVELKA_WEB_SOURCES})
 add_executable(tivelka ${PROJECT_SOURCE_DIR}/src/shell/web/web_main.cpp)
 target_link_libraries(tivelka PRIVATE tivelka_core)
 target_link_options(tivelka PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
+  "-sASYNCIFY_REMOVE=['*runQuietStretch*','*runDecodedLoop*']"
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"

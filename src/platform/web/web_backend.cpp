@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/console.h"
 #include "platform/web/browser_keys.h"
 #include "base/cp866.h"
 
@@ -53,11 +54,26 @@ EM_ASYNC_JS(void, hostYield, (), {
   });
 });
 
+// The next animation frame (a hidden tab has none: then after `timeoutMs`).
+EM_ASYNC_JS(void, hostWaitForFrame, (int timeoutMs), {
+  await new Promise(resolve => {
+    const timer = setTimeout(resolve, timeoutMs);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
+});
+
 EM_JS(void, hostBell, (), { Module.tivelkaHost.bell(); });
 
 EM_JS(void, hostEnded, (), { Module.tivelkaHost.ended(); });
 
 constexpr int kInputChunk = 4096;
+// How long a wait for a frame lasts where the browser draws none.
+constexpr int kHiddenTabFrameMilliseconds = 100;
+// How much earlier than a deadline a frame may come and still end the wait for it.
+constexpr uint64_t kFrameEarlinessMicroseconds = 4000;
 // Every cell of the screen in colours of its own, as text.
 constexpr std::size_t kFarewellCapacity = 64 * 1024;
 
@@ -105,10 +121,19 @@ uint64_t WebBackend::nowMicroseconds() {
   return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
 }
 
+// A wait of at most a frame (the dissolve's, between two of its presents) ends at an
+// animation frame of the browser's, the first one near enough the deadline, so that
+// each such present has a frame of its own; on a faster screen that is a later one.
 void WebBackend::sleepUntil(uint64_t deadline) {
   uint64_t now = nowMicroseconds();
   if (now >= deadline) return;
-  emscripten_sleep(static_cast<unsigned>((deadline - now + 999) / 1000));
+  if (deadline - now > kPresentIntervalMicroseconds) {
+    emscripten_sleep(static_cast<unsigned>((deadline - now + 999) / 1000));
+  } else {
+    do {
+      hostWaitForFrame(kHiddenTabFrameMilliseconds);
+    } while (nowMicroseconds() + kFrameEarlinessMicroseconds < deadline);
+  }
   lastTurn_ = nowMicroseconds();
 }
 

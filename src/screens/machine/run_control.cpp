@@ -196,6 +196,15 @@ void runOneStep(Console& console, MachineState& machine, ScreenRunHooks& hooks) 
   checkKeys(console, machine);
 }
 
+// The instructions between two key checks that look, in the decoded loop. Called
+// through a pointer that no optimiser sees through, so that it is never inlined into
+// the run that waits for keys: the browser build leaves it out of the code that it
+// instruments for the waits (web/web.cmake names it), and nothing in it waits.
+uint64_t runQuietStretch(MachineState& machine, DecodedProgram& program, ScreenRunHooks& hooks,
+                         uint64_t stepLimit) {
+  return runDecoded(machine, program, hooks, stepLimit);
+}
+
 // Fetches and executes until the status is no longer running, looking at the
 // keyboard after every instruction. Where the window is written at every fetch, step
 // by step; otherwise the instructions whose key checks look at nothing (the console
@@ -224,9 +233,11 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
     for (int cell = 0; cell < kMemoryCells; ++cell) stepped[cell] = hooks.stops->test(cell);
   stepped[kMemoryCells - 1] = true;
   DecodedProgram program(machine.memory, &stepped);
+  uint64_t (*volatile const quietStretch)(MachineState&, DecodedProgram&, ScreenRunHooks&,
+                                          uint64_t) = runQuietStretch;
   while (machine.status == statusRunning) {
     if (const uint32_t quiet = console.quietKeyChecks(); quiet > 0) {
-      const uint64_t ran = runDecoded(machine, program, hooks, quiet);
+      const uint64_t ran = quietStretch(machine, program, hooks, quiet);
       console.countQuietKeyChecks(static_cast<uint32_t>(ran));
       if (machine.status != statusRunning) {
         if (!hooks.endingFetchRecorded) {
