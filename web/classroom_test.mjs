@@ -148,6 +148,19 @@ test('the screen takes the largest size that fits, at two window sizes and after
     checkFit(await fit(), '1024x600');
     assert.deepEqual(missing, [], 'every file the page asked for was there');
 
+    // WebGL that the browser draws on the processor is left for the DOM renderer,
+    // unless the address asks for it.
+    const chosen = await page.evaluate(() => {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      return { renderer: window.tivelkaPage.renderer(),
+        drawnBy: info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '' };
+    });
+    if (/SwiftShader/.test(chosen.drawnBy))
+      assert.equal(chosen.renderer, 'dom', 'WebGL drawn on the processor is not used');
+    await page.goto(url + '?renderer=webgl');
+    await waitForMainScreen(page);
+
     // A lost WebGL context leaves the DOM renderer drawing the same screen.
     if (await page.evaluate(() => window.tivelkaPage.renderer()) === 'webgl') {
       const before = await page.evaluate(() => window.tivelkaPage.screenText());

@@ -44,10 +44,35 @@
 
   // The WebGL renderer draws box-drawing and block characters with glyphs of its own,
   // joined across rows; without WebGL, or when its context is lost, the DOM renderer
-  // takes over.
+  // takes over. Where the browser draws WebGL on the processor (no graphics card it
+  // uses), every frame is read back from that drawing, some 50 ms a frame, and a run
+  // gets a fraction of the time: the DOM renderer draws there too. The address may
+  // choose: ?renderer=webgl or ?renderer=dom.
   let renderer = 'dom';
+  const softwareRenderers = /SwiftShader|llvmpipe|softpipe|Software|Basic Render/i;
+  function webglIsFast() {
+    try {
+      const gl = document.createElement('canvas')
+        .getContext('webgl2', { failIfMajorPerformanceCaveat: true });
+      if (!gl) return false;
+      const names = [gl.getParameter(gl.RENDERER)];
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
+      if (info) names.push(gl.getParameter(info.UNMASKED_RENDERER_WEBGL));
+      const loser = gl.getExtension('WEBGL_lose_context');
+      if (loser) loser.loseContext();
+      return !names.some(name => softwareRenderers.test(String(name)));
+    } catch (error) {
+      return false;
+    }
+  }
+  function webglWanted() {
+    const asked = new URLSearchParams(location.search).get('renderer');
+    if (asked === 'webgl') return true;
+    if (asked === 'dom') return false;
+    return webglIsFast();
+  }
   function useWebgl() {
-    if (typeof WebglAddon === 'undefined') return;
+    if (typeof WebglAddon === 'undefined' || !webglWanted()) return;
     try {
       const webgl = new WebglAddon.WebglAddon();
       webgl.onContextLoss(() => {
@@ -90,18 +115,36 @@
 
   function cellArea() { return $('screen').querySelector('.xterm-screen'); }
 
-  function placeCursor() {
+  // Where the cells lie on the screen, measured when the screen is sized: measuring
+  // at every cursor move would lay the page out anew each time.
+  let cellBox = null;
+  function measureCells() {
     const cells = cellArea();
-    if (!cells) return;
-    const width = cells.offsetWidth / term.cols;
-    const height = cells.offsetHeight / term.rows;
+    cellBox = cells && cells.offsetWidth > 0 ? {
+      left: cells.offsetLeft, top: cells.offsetTop,
+      width: cells.offsetWidth / term.cols, height: cells.offsetHeight / term.rows,
+    } : null;
+  }
+  const cursorPlace = {};
+  function placeCursor() {
+    if (!cellBox) measureCells();
+    if (!cellBox) return;
+    const { left, top, width, height } = cellBox;
     const buffer = term.buffer.active;
-    cursorMark.hidden = !cursorState.visible || !running;
+    const hidden = !cursorState.visible || !running;
+    if (cursorMark.hidden !== hidden) cursorMark.hidden = hidden;
     const thickness = cursorState.block ? height : Math.max(2, Math.round(height / 7));
-    cursorMark.style.left = cells.offsetLeft + buffer.cursorX * width + 'px';
-    cursorMark.style.top = cells.offsetTop + (buffer.cursorY + 1) * height - thickness + 'px';
-    cursorMark.style.width = width + 'px';
-    cursorMark.style.height = thickness + 'px';
+    const place = {
+      left: left + buffer.cursorX * width + 'px',
+      top: top + (buffer.cursorY + 1) * height - thickness + 'px',
+      width: width + 'px',
+      height: thickness + 'px',
+    };
+    for (const side in place) {
+      if (cursorPlace[side] === place[side]) continue;
+      cursorPlace[side] = place[side];
+      cursorMark.style[side] = place[side];
+    }
   }
   term.onCursorMove(placeCursor);
   term.onRender(placeCursor);
@@ -129,8 +172,10 @@
         parseFloat(style.paddingRight) - border;
     const cells = cellArea();
     // A page that is not drawn (a tab in the background) has no sizes to go by.
-    if (!cells || cells.offsetWidth === 0 || cells.offsetHeight === 0 || width <= 0 || height <= 0)
+    if (!cells || cells.offsetWidth === 0 || cells.offsetHeight === 0 || width <= 0 || height <= 0) {
+      cellBox = null;
       return;
+    }
     const fits = () => cells.offsetWidth <= width && cells.offsetHeight <= height;
     let size = term.options.fontSize;
     const scale = Math.min(width / cells.offsetWidth, height / cells.offsetHeight);
@@ -143,6 +188,7 @@
       ++size;
     }
     term.options.fontSize = size;
+    measureCells();
     placeCursor();
   }
   window.addEventListener('resize', fitScreen);

@@ -1,9 +1,12 @@
 // How fast an interactive run goes in the browser: three nested counting loops
 // (168 million instructions, nothing printed) typed into the editor,
 // translated, and run with F9; the time from the key that starts the run to the
-// result box, taken in the page. The native program's figure for the same loop comes
-// from `tivelka_bench --benchmark_filter=interactiveRun/countingLoopsTextView`.
-//   node run_speed.mjs SITE_FOLDER [ROUNDS]
+// result box, taken in the page. With a native benchmark program, the native
+// interactive run of the same loop (`interactiveRun/countingLoopsTextView`) runs
+// after each round in the browser, so that both meet the same load of the machine,
+// and the best and the median of each and their ratios close the report.
+//   node run_speed.mjs SITE_FOLDER [ROUNDS] [BUILD/tivelka_bench]
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -12,9 +15,9 @@ import {
   waitForScreen,
 } from './page_driver.mjs';
 
-const [site, roundsText = '3'] = process.argv.slice(2);
+const [site, roundsText = '3', nativeBench] = process.argv.slice(2);
 if (!site) {
-  console.error('usage: node run_speed.mjs SITE_FOLDER [ROUNDS]');
+  console.error('usage: node run_speed.mjs SITE_FOLDER [ROUNDS] [BUILD/tivelka_bench]');
   process.exit(2);
 }
 
@@ -27,6 +30,22 @@ const countingLoops = [
 ].join('\n');
 // Instructions executed, counted as the loops above run them.
 const countingLoopsSteps = 3 + 20 * (2 + 2048 * (1 + 2 * 2048 + 4) + 4);
+
+// Seconds a native interactive run of the loops takes (the mean of the benchmark's
+// three).
+function nativeRunSeconds() {
+  const report = JSON.parse(execFileSync(nativeBench, [
+    '--benchmark_filter=^interactiveRun/countingLoopsTextView/', '--benchmark_format=json',
+  ], { encoding: 'utf8' }));
+  const [run] = report.benchmarks;
+  if (!run || run.time_unit !== 'ms') throw new Error('the native benchmark gave no run');
+  return run.real_time / 1000;
+}
+
+const rate = seconds => `${(countingLoopsSteps / seconds / 1e6).toFixed(1)} million instructions a second`;
+const median = values => [...values].sort((a, b) => a - b)[values.length >> 1];
+const browserSeconds = [];
+const nativeSeconds = [];
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tivelka-speed-'));
 const opened = await openSite(site, scratch);
@@ -55,12 +74,27 @@ try {
     const endedAt = await ended.jsonValue();
     const started = await page.evaluate(() => window.runStartedAt);
     const seconds = (endedAt - started) / 1000;
-    console.log(`run ${round + 1}: ${seconds.toFixed(3)} s, ` +
-                `${(countingLoopsSteps / seconds / 1e6).toFixed(1)} million instructions a second`);
+    browserSeconds.push(seconds);
+    let line = `run ${round + 1}: ${seconds.toFixed(3)} s, ${rate(seconds)}`;
+    if (nativeBench) {
+      const native = nativeRunSeconds();
+      nativeSeconds.push(native);
+      line += `; native ${native.toFixed(3)} s, ${rate(native)}`;
+    }
+    console.log(line);
     await page.keyboard.press('Enter');
     await waitForScreen(page, 'the result box closed', screenLacks('Исполнение завершено'));
   }
 } finally {
   await opened.close();
   fs.rmSync(scratch, { recursive: true, force: true });
+}
+if (nativeBench) {
+  const best = values => Math.min(...values);
+  console.log(`best: browser ${best(browserSeconds).toFixed(3)} s, native ` +
+              `${best(nativeSeconds).toFixed(3)} s, browser/native ` +
+              `${(best(nativeSeconds) / best(browserSeconds)).toFixed(2)}`);
+  console.log(`median: browser ${median(browserSeconds).toFixed(3)} s, native ` +
+              `${median(nativeSeconds).toFixed(3)} s, browser/native ` +
+              `${(median(nativeSeconds) / median(browserSeconds)).toFixed(2)}`);
 }

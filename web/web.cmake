@@ -45,6 +45,16 @@ target_link_options(tivelka PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
 set_target_properties(tivelka PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIVELKA_SITE_DIR})
 
+# The decoded run loop alone, for web/loop_speed.mjs: built with the tests, beside the
+# site rather than in it.
+if(TIVELKA_TESTS)
+  add_executable(tivelka_loop_speed ${PROJECT_SOURCE_DIR}/bench/loop_speed/loop_speed.cpp)
+  target_link_libraries(tivelka_loop_speed PRIVATE tivelka_core)
+  target_link_options(tivelka_loop_speed PRIVATE -sENVIRONMENT=web "-sEXPORTED_FUNCTIONS=['_main']")
+  set_target_properties(tivelka_loop_speed PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/loop_speed)
+endif()
+
 # The dissolve table comes from the host's compiler: the tool must run here.
 find_program(TIVELKA_HOST_CXX NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(TIVELKA_DISSOLVE_TABLE ${TIVELKA_SITE_DIR}/RANDOM.ZKR)

@@ -63,8 +63,11 @@ inline constexpr uint64_t kKeyPollIntervalMicroseconds = 1000;
 inline constexpr int kDissolveFrames = static_cast<int>(
     (dissolveTickTime(kDissolvePasses) + kPresentIntervalMicroseconds - 1) /
     kPresentIntervalMicroseconds);
-// `keyPressed` reads the clock only every so many calls while it is called rapidly.
-inline constexpr uint32_t kMaxClockStride = 1024;
+// `keyPressed` reads the clock only every so many calls while it is called rapidly:
+// a run's quiet stretch between two reads is at most this many instructions (some
+// 40 us of counting loops, a few ms of the slowest instructions), long enough that
+// what a read costs (in the browser, a call out of the program) is lost in it.
+inline constexpr uint32_t kMaxClockStride = 16384;
 
 // Drawing that a screen holds back for speed and writes out only when the cells can
 // be seen: before the visible screen is shown, dissolved into, copied or saved under

@@ -113,7 +113,7 @@ Key WebBackend::takeKey() {
     decoder_.expire(now);
     if (decoder_.hasKey()) return browserKey(decoder_.takeKey());
     hostWaitForInput(millisecondsUntil(decoder_.deadline(), now));
-    lastTurn_ = nowMicroseconds();
+    turns_.waited(nowMicroseconds());
   }
 }
 
@@ -134,7 +134,7 @@ void WebBackend::sleepUntil(uint64_t deadline) {
       hostWaitForFrame(kHiddenTabFrameMilliseconds);
     } while (nowMicroseconds() + kFrameEarlinessMicroseconds < deadline);
   }
-  lastTurn_ = nowMicroseconds();
+  turns_.waited(nowMicroseconds());
 }
 
 void WebBackend::bell() { hostBell(); }
@@ -159,10 +159,10 @@ void WebBackend::readInput() {
 }
 
 void WebBackend::giveBrowserATurnIfDue() {
-  uint64_t now = nowMicroseconds();
-  if (now - lastTurn_ < kBrowserTurnIntervalMicroseconds) return;
+  const uint64_t now = nowMicroseconds();
+  if (!turns_.due(now)) return;
   hostYield();
-  lastTurn_ = nowMicroseconds();
+  turns_.turnTaken(now, nowMicroseconds());
 }
 
 }  // namespace tivelka

@@ -10,13 +10,11 @@
 #include <string_view>
 
 #include "platform/console_backend.h"
+#include "platform/web/browser_turns.h"
 #include "platform/sequences/key_decoder.h"
 #include "platform/sequences/terminal_renderer.h"
 
 namespace tivelka {
-
-// How long the program may run at most before the browser gets a turn.
-inline constexpr uint64_t kBrowserTurnIntervalMicroseconds = 16'000;
 
 class WebBackend final : public ConsoleBackend {
  public:
@@ -43,7 +41,7 @@ class WebBackend final : public ConsoleBackend {
   KeyDecoder decoder_;
   ScreenCells lastFrame_{};
   std::string output_;
-  uint64_t lastTurn_ = 0;
+  BrowserTurns turns_;
 };
 
 }  // namespace tivelka
