@@ -72,7 +72,9 @@ void Console::copyDissolvePass(int pass) {
 void Console::dissolveToScreen() {
   drawDeferred();
   // The passes keep the timer's pace, but a frame shows all that fell due since the
-  // one before it: a terminal shows no more than a frame a present interval.
+  // one before it: a terminal shows no more than a frame a present interval. The next
+  // frame is due an interval after this one was shown, however late a sleep ended (in
+  // a browser it ends at one of the browser's frames), so that no two come closer.
   const uint64_t start = backend_.nowMicroseconds();
   const uint64_t end = start + dissolveTickTime(kDissolvePasses);
   uint64_t shown = start;
@@ -81,7 +83,7 @@ void Console::dissolveToScreen() {
     uint64_t now = backend_.nowMicroseconds();
     if (now < due) {
       backend_.sleepUntil(due);
-      now = due;
+      now = std::max(due, backend_.nowMicroseconds());
     }
     for (; pass < kDissolvePasses && start + dissolveTickTime(pass + 1) <= now; ++pass)
       copyDissolvePass(pass);

@@ -313,6 +313,23 @@ TEST_F(DissolveTest, ALateFrameIsFollowedByTheNextWithoutWaiting) {
   EXPECT_EQ(slow.screen(), other.state().backBuffer);
 }
 
+TEST_F(DissolveTest, SleepsThatEndLateStillLeaveAPresentIntervalBetweenFrames) {
+  // As in a browser, where a sleep ends at one of its frames (in a tab in the
+  // background, after 100 ms): here 40 ms late, past the frame after.
+  struct LateWaking : TimedFrames {
+    void sleepUntil(uint64_t deadline) override { TimedFrames::sleepUntil(deadline + 40000); }
+  } late;
+  late.setClockStep(0);
+  Console other(late);
+  other.state().backBuffer = console.state().backBuffer;
+  other.state().dissolveTable = console.state().dissolveTable;
+  other.dissolveToScreen();
+  for (std::size_t i = 1; i < late.times.size(); ++i)
+    EXPECT_GE(late.times[i] - late.times[i - 1], kPresentIntervalMicroseconds) << i;
+  EXPECT_LE(late.presents(), kDissolveFrames);
+  EXPECT_EQ(late.screen(), other.state().backBuffer);
+}
+
 TEST_F(DissolveTest, DamagedTableStillShowsTheWholeBackBuffer) {
   console.state().dissolveTable.fill(0xFFFF);
   console.state().dissolveTable[7] = 3;  // odd: cell 1
