@@ -227,7 +227,7 @@ TIVELKA_OWN_DISPATCHES uint64_t runDecodedLoop(MachineState& state, DecodedProgr
 // is below 2 * decodedStopMark, as DecodedProgram makes them).
 #define TIVELKA_DISPATCH()                                 \
   do {                                                     \
-    if (__builtin_add_overflow(counted, 1, &counted)) goto limit; \
+    if (++counted == 0) goto limit; /* wrapped: one past the limit */ \
     const DecodedCell cell = cells[at];                    \
     operand = cell.operand;                                \
     goto* kOperations[cell.operation];                     \
