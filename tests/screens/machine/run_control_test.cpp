@@ -195,7 +195,9 @@ TEST(RunProgram, KeysDuringARunAreSwallowedAndInputReadsItsOwnKey) {
 
 TEST(RunProgram, AnEndlessRunStopsWithinAFrameOfEsc) {
   RunRig rig;
-  rig.backend.setClockStep(1);  // a fast machine: the clock moves a microsecond a read
+  // A fast machine: the clock moves 20 us a read, which comes every 16,384
+  // instructions once the run is under way.
+  rig.backend.setClockStep(20);
   rig.load({0x040, 0xA41, 0x832, 0x140, 0x410}, {{0x41, 0x001}, {0x32, 0x3FF}});
   constexpr uint64_t kEscAt = 50'000;
   rig.backend.keyAt(kEscAt, keys::kEsc);
