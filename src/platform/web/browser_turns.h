@@ -1,7 +1,7 @@
 #pragma once
 // How often a running program hands the browser a turn. The browser draws a frame in
-// its turn, and what a frame costs differs by far from one device to another: some
-// 1 ms with a graphics card, 4 to 6 ms on the processor, more with WebGL there. The
+// its turn, and what a frame costs differs by far from one device to another: little
+// with a graphics card, 4 to 6 ms on the processor, ten times that with WebGL there. The
 // program runs one frame's time between two turns, and longer where the browser's
 // frames are slow, so that the run keeps seven eighths of the time; but never more
 // than two frames' time, so that the screen still moves and Esc still stops a run

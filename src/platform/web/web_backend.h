@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "platform/console_backend.h"
-#include "platform/web/browser_turns.h"
 #include "platform/sequences/key_decoder.h"
 #include "platform/sequences/terminal_renderer.h"
+#include "platform/web/browser_turns.h"
 
 namespace tivelka {
 
