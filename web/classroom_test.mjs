@@ -51,15 +51,10 @@ async function newTab(context, prepare) {
   return page;
 }
 
-function driveNames(page) {
-  return page.evaluate(() => FS.readdir(Module.tivelkaDrive).filter(name => !name.startsWith('.')));
-}
+function driveNames(page) { return page.evaluate(() => window.tivelkaPage.driveNames()); }
 
 function driveFile(page, name) {
-  return page.evaluate(name => {
-    const file = Module.tivelkaDrive + '/' + name;
-    return FS.analyzePath(file).exists ? new TextDecoder().decode(FS.readFile(file)) : null;
-  }, name);
+  return page.evaluate(name => window.tivelkaPage.driveFile(name), name);
 }
 
 async function closeAboutBox(page) {
@@ -219,7 +214,7 @@ test('a reload with an unsaved memory image is asked about first', async () => {
   await page.keyboard.press('F5');
   await waitForScreen(page, 'code-editor mode', screenHas('F5 Текст'));
   await page.keyboard.press('Digit7');
-  await waitForPage(page, 'the cell changed', () => Module.tivelkaUnsaved());
+  await waitForPage(page, 'the cell changed', () => window.tivelkaPage.unsaved());
   assert.equal(await reloadAndStay(page), 'beforeunload');
   await context.close();
 });

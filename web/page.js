@@ -1,13 +1,24 @@
 // The page around the program: the terminal it draws on, sized to the window, the
 // keys it needs from the browser and the on-screen keys, drive C: (upload, download,
 // everything as one zip), links that carry a program, the one tab that owns the
-// drive, and the offline cache. The program's side of the talk is
-// `Module.tivelkaHost`; the program itself (tivelka.js) is loaded once this tab owns
-// the drive.
+// drive, and the offline cache. The program itself (tivelka.js) runs in a worker
+// (program_worker.js), started once this tab owns the drive; the two talk in
+// messages.
 (function () {
   'use strict';
 
   const $ = id => document.getElementById(id);
+
+  // The program's worker starts before anything else, so that it compiles the
+  // program while the page sets itself up; the program runs once this tab owns the
+  // drive (see start).
+  let program = null;
+  let programFailure = null;
+  try {
+    program = new Worker('program_worker.js');
+  } catch (error) {
+    programFailure = error;
+  }
 
   // --- The terminal.
 
@@ -215,56 +226,77 @@
     notice.hidden = !text;
   }
 
-  // --- The program's host.
+  // --- The program.
 
   const encoder = new TextEncoder();
+  let started = false;  // the program has been started in its worker
   let running = false;
-  let stopped = false;
-  const stoppedPollMs = 250;
+  // What the program last said of itself: whether it waits for a key, the last
+  // keystrokes it has had, whether anything is unsaved, whether drive C: is there.
+  const state = { waiting: false, seen: 0, unsaved: false, drive: false };
+  let typed = 0;  // keystrokes sent, numbered
   // When the program first waited for a key (the main screen is up), in ms since
   // the page began to load.
   const timings = { firstKeyWait: null };
 
   const host = {
-    input: [],
-    waiter: null,
     write(bytes) { term.write(bytes); },
     type(text) {
-      host.input.push(encoder.encode(text));
-      if (host.waiter) host.waiter();
+      if (started) program.postMessage({ type: 'input', seq: ++typed, bytes: encoder.encode(text) });
     },
-    waitForInput(timeoutMs) {
-      if (timings.firstKeyWait === null) {
+  };
+
+  // Questions to the program (see program_worker.js): a promise of the answer.
+  let asked = 0;
+  const answersDue = new Map();
+  function ask(what, details = {}, transfer = []) {
+    if (!started) return Promise.reject(new Error('the program has not started'));
+    const id = ++asked;
+    return new Promise((resolve, reject) => {
+      answersDue.set(id, { resolve, reject });
+      program.postMessage({ type: 'ask', id, what, ...details }, transfer);
+    });
+  }
+
+  function stopRunning() {
+    running = false;
+    placeCursor();
+  }
+
+  const fromProgram = {
+    write({ bytes, unsaved }) {
+      state.unsaved = unsaved;
+      host.write(bytes);
+    },
+    state(said) {
+      Object.assign(state, said);
+      if (state.waiting && timings.firstKeyWait === null) {
         timings.firstKeyWait = performance.now();
         listDrive();
       }
-      // A program that has handed the drive over waits for ever, and its short waits
-      // are slow ones, so that it never keeps the page busy.
-      if (stopped) {
-        if (timeoutMs < 0) return new Promise(() => {});
-        return new Promise(resolve => setTimeout(resolve, Math.max(timeoutMs, stoppedPollMs)));
-      }
-      if (host.input.length > 0 || timeoutMs === 0) return Promise.resolve();
-      return new Promise(resolve => {
-        let timer = null;
-        const done = () => {
-          if (timer !== null) clearTimeout(timer);
-          host.waiter = null;
-          resolve();
-        };
-        if (timeoutMs > 0) timer = setTimeout(done, timeoutMs);
-        host.waiter = done;
-      });
     },
+    frameWanted() { requestAnimationFrame(() => program.postMessage({ type: 'frame' })); },
     bell() {
       const screen = $('screen');
       screen.classList.add('bell');
       setTimeout(() => screen.classList.remove('bell'), 120);
     },
     ended() {
-      running = false;
       document.body.classList.add('ended');
-      placeCursor();
+      stopRunning();
+    },
+    note({ text }) { showNotice(text); },
+    driveNote({ text }) { tell('Файлы C: не сохранятся: ' + text); },
+    driveChanged() { listDrive(); },
+    abort({ what }) {
+      stopRunning();
+      tell('Программа остановилась из-за ошибки: ' + what);
+    },
+    answer({ id, value, error }) {
+      const due = answersDue.get(id);
+      answersDue.delete(id);
+      if (error === undefined) due.resolve(value);
+      else due.reject(new Error(error));
     },
   };
 
@@ -273,7 +305,7 @@
   // Closing or reloading the tab would lose an unsaved text or memory image: the
   // browser asks first.
   window.addEventListener('beforeunload', event => {
-    if (!running || !window.Module || !Module.tivelkaUnsaved || !Module.tivelkaUnsaved()) return;
+    if (!running || !state.unsaved) return;
     event.preventDefault();
     event.returnValue = '';
   });
@@ -452,26 +484,17 @@
 
   const note = $('drive-note');
   const driveFiles = $('drive-files');
-  function drive() { return window.Module && Module.tivelkaDrive; }
+  function drive() { return state.drive; }
   function tell(text) { note.textContent = text; }
 
-  // Every file below the drive, as "NAME" or "DIR/NAME", sorted.
-  function driveFileNames(directory = drive(), prefix = '') {
-    const names = [];
-    for (const name of FS.readdir(directory)) {
-      if (name === '.' || name === '..') continue;
-      const mode = FS.stat(directory + '/' + name).mode;
-      if (FS.isDir(mode)) names.push(...driveFileNames(directory + '/' + name, prefix + name + '/'));
-      else if (FS.isFile(mode)) names.push(prefix + name);
-    }
-    return names.sort();
-  }
-
-  function listDrive() {
+  // The list of the drive's files ("NAME" or "DIR/NAME", sorted), as the program has
+  // them.
+  async function listDrive() {
     if (!drive()) return;
+    const names = await ask('files').catch(() => null);
+    if (!names) return;
     const chosen = driveFiles.value;
     driveFiles.textContent = '';
-    const names = driveFileNames();
     for (const name of names) {
       const option = document.createElement('option');
       option.value = option.textContent = name;
@@ -490,8 +513,13 @@
       return;
     }
     const bytes = new Uint8Array(await file.arrayBuffer());
-    FS.writeFile(drive() + '/' + file.name, bytes);
-    const error = await Module.tivelkaSyncDrive();
+    let error;
+    try {
+      error = await ask('upload', { name: file.name, bytes }, [bytes.buffer]);
+    } catch (failure) {
+      tell('Файл ' + file.name + ' не загружен: ' + failure.message);
+      return;
+    }
     tell(error ? 'Файл ' + file.name + ' загружен, но браузер не сохранил его: ' + error
                : 'Файл ' + file.name + ' загружен на C:.');
     listDrive();
@@ -507,7 +535,7 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
-  function download() {
+  async function download() {
     const name = driveFiles.value;
     if (!drive()) {
       tell('Программа ещё не запущена.');
@@ -517,8 +545,13 @@
       tell(driveFiles.options.length ? 'Выберите файл в списке.' : 'На диске C: нет файлов.');
       return;
     }
-    offerDownload(name.split('/').pop(), FS.readFile(drive() + '/' + name),
-      'application/octet-stream');
+    const bytes = await ask('file', { name }).catch(() => null);
+    if (!bytes) {
+      tell('Файла ' + name + ' на C: больше нет.');
+      listDrive();
+      return;
+    }
+    offerDownload(name.split('/').pop(), bytes, 'application/octet-stream');
   }
 
   // A zip archive of stored (uncompressed) files: [{ name, bytes, time: Date }].
@@ -581,16 +614,13 @@
     return new Blob([...parts, ...central, new Uint8Array(end.buffer)]);
   }
 
-  function downloadAll() {
+  async function downloadAll() {
     if (!drive()) {
       tell('Программа ещё не запущена.');
       return;
     }
-    const files = driveFileNames().map(name => ({
-      name,
-      bytes: FS.readFile(drive() + '/' + name),
-      time: new Date(FS.stat(drive() + '/' + name).mtime),
-    }));
+    const files = (await ask('allFiles').catch(() => []))
+      .map(file => ({ ...file, time: new Date(file.time) }));
     if (files.length === 0) {
       tell('На диске C: нет файлов.');
       return;
@@ -672,7 +702,7 @@
   }
 
   async function makeLink() {
-    if (!running || !Module.tivelkaApp) {
+    if (!running || !drive()) {
       tell('Программа ещё не запущена.');
       return;
     }
@@ -680,12 +710,7 @@
       tell('Этот браузер не умеет делать ссылки с программой.');
       return;
     }
-    const box = Module._malloc(4);
-    const size = Module._tivelkaShareProgram(Module.tivelkaApp, box);
-    const packedAt = HEAPU32[box >> 2];
-    const packed = HEAPU8.slice(packedAt, packedAt + size);
-    Module._free(packedAt);
-    Module._free(box);
+    const packed = await ask('share');
     const compressed = await squeezed(packed, new CompressionStream('deflate-raw'));
     const link = location.origin + location.pathname + linkPrefix + base64url(compressed);
     $('link').value = link;
@@ -808,32 +833,15 @@
     return 'lease';
   }
 
-  function readText(address) {
-    let end = address;
-    while (HEAPU8[end] !== 0) ++end;
-    return new TextDecoder().decode(HEAPU8.subarray(address, end));
-  }
-
+  // The program saves what is unsaved, stops and stores the drive; this tab then
+  // lets the drive go.
   let handingOver = false;
   async function handOver() {
     if (handingOver) return;
     handingOver = true;
-    let saved = '';
-    if (running && Module.tivelkaApp) {
-      const said = Module._tivelkaHandOver(Module.tivelkaApp);
-      saved = readText(said);
-      Module._free(said);
-    }
-    // A run in progress stops as Esc stops it; nothing more is read.
-    const busy = running && host.waiter === null;
-    stopped = true;
-    if (busy) {
-      host.input.push(encoder.encode(ESC));
-    }
-    running = false;
     document.body.classList.add('stopped');
-    placeCursor();
-    if (Module.tivelkaSyncDrive) await Module.tivelkaSyncDrive();
+    stopRunning();
+    const saved = await ask('handOver').catch(() => '');
     showNotice('Тивелька перешла в другую вкладку этого браузера. ' + saved +
         ' Чтобы вернуть её сюда, обновите страницу.');
     if (letGo) await letGo();
@@ -890,42 +898,31 @@
     $('owner').hidden = true;
     $('take-over').disabled = false;
     const payload = await programOfLink();
-    running = true;
-    window.Module = {
-      tivelkaHost: host,
-      tivelkaSharedPayload: payload,
-      tivelkaLinkNote: showNotice,
-      tivelkaDriveChanged: listDrive,
-      preRun: [() => {
-        // The dissolve table comes along as a file of its own beside the program.
-        FS.mkdir('/data');
-        addRunDependency('RANDOM.ZKR');
-        fetch('RANDOM.ZKR')
-          .then(response => (response.ok ? response.arrayBuffer() : null))
-          .then(table => { if (table) FS.writeFile('/data/RANDOM.ZKR', new Uint8Array(table)); })
-          .catch(() => {})
-          .finally(() => removeRunDependency('RANDOM.ZKR'));
-      }],
-      onAbort(what) {
-        running = false;
-        tell('Программа остановилась из-за ошибки: ' + what);
-      },
-      print: text => console.log(text),
-      printErr: text => {
-        console.warn(text);
-        if (Module.tivelkaDriveNote) tell('Файлы C: не сохранятся: ' + Module.tivelkaDriveNote);
-      },
-    };
-    const script = document.createElement('script');
-    script.src = 'tivelka.js';
-    document.body.appendChild(script);
+    if (!program) {
+      fromProgram.abort({ what: String(programFailure && programFailure.message || programFailure) });
+      return;
+    }
+    program.onmessage = event => fromProgram[event.data.type](event.data);
+    program.onerror = event => fromProgram.abort({ what: event.message || 'program_worker.js' });
+    started = running = true;
+    program.postMessage({ type: 'start', payload });
+    // The dissolve table comes along as a file of its own beside the program.
+    fetch('RANDOM.ZKR')
+      .then(response => (response.ok ? response.arrayBuffer() : null))
+      .catch(() => null)
+      .then(bytes => program.postMessage({ type: 'table', bytes }, bytes ? [bytes] : []));
   }
 
+  const driveFile = name => ask('file', { name })
+    .then(bytes => (bytes ? new TextDecoder().decode(bytes) : null));
   window.tivelkaPage = {
-    term, host, timings, screenText, listDrive, upload, fitScreen, ownership,
+    term, host, timings, screenText, listDrive, upload, fitScreen, ownership, driveFile,
     renderer: () => renderer,
     isRunning: () => running,
-    isWaitingForKey: () => host.waiter !== null,
+    unsaved: () => state.unsaved,
+    // The program waits for a key and has had every key given to it.
+    isWaitingForKey: () => state.waiting && state.seen === typed,
+    driveNames: () => ask('files'),
   };
 
   start();

@@ -62,8 +62,7 @@ export function waitForPage(page, description, predicate, ...args) {
 // The program waits for a key and has read every key given to it.
 export function waitForKeyWait(page) {
   return waitForPage(page, 'the program waits for a key',
-    () => window.tivelkaPage && window.tivelkaPage.isWaitingForKey() &&
-          window.tivelkaPage.host.input.length === 0);
+    () => window.tivelkaPage && window.tivelkaPage.isWaitingForKey());
 }
 
 // The main screen as the program starts: the status line and the About box over it.

@@ -1,7 +1,7 @@
 // How fast an interactive run goes in the browser: three nested counting loops
 // (168 million instructions, nothing printed) typed into the editor,
 // translated, and run with F9; the time from the key that starts the run to the
-// result box, taken in the page. With a native benchmark program, the native
+// result box in the terminal, taken in the page. With a native benchmark program, the native
 // interactive run of the same loop (`interactiveRun/countingLoopsTextView`) runs
 // after each round in the browser, so that both meet the same load of the machine,
 // and the best and the median of each and their ratios close the report.
@@ -59,18 +59,23 @@ try {
   await typeText(page, countingLoops);
   await translateForRun(page);
   for (let round = 0; round < Number(roundsText); ++round) {
-    // The key that starts the run (Enter on the translation's box, then F9) and the
-    // first frame that shows the result box, both on the page's clock.
+    // From the key that starts the run (Enter on the translation's box, then F9) to
+    // the output that puts the result box into the terminal, both on the page's
+    // clock: the frame that then shows it is the browser's business, as a terminal's
+    // is for the native program.
     await page.evaluate(() => {
-      window.runStartedAt = null;
+      const { term, host, screenText } = window.tivelkaPage;
+      window.runStartedAt = window.runEndedAt = null;
       document.addEventListener('keydown', () => { window.runStartedAt = performance.now(); },
         { capture: true, once: true });
+      host.write = bytes => term.write(bytes, () => {
+        if (window.runEndedAt === null && screenText().some(row => row.includes('Исполнение завершено')))
+          window.runEndedAt = performance.now();
+      });
     });
     await page.keyboard.press(round === 0 ? 'Enter' : 'F9');
-    const ended = await page.waitForFunction(() => {
-      const shown = window.tivelkaPage.screenText().some(row => row.includes('Исполнение завершено'));
-      return shown && performance.now();
-    }, { timeout: 10 * deadlineMs, polling: 'raf' });
+    const ended = await page.waitForFunction(() => window.runEndedAt,
+      { timeout: 10 * deadlineMs, polling: 50 });
     const endedAt = await ended.jsonValue();
     const started = await page.evaluate(() => window.runStartedAt);
     const seconds = (endedAt - started) / 1000;

@@ -30,10 +30,7 @@ after(async () => {
 });
 
 function driveFile(name) {
-  return page.evaluate(name => {
-    const file = Module.tivelkaDrive + '/' + name;
-    return FS.analyzePath(file).exists ? new TextDecoder().decode(FS.readFile(file)) : null;
-  }, name);
+  return page.evaluate(name => window.tivelkaPage.driveFile(name), name);
 }
 
 async function closeAboutBox() {

@@ -29,17 +29,18 @@ function(tivelka_core_library name)
     TIVELKA_INSTALL_DATA_DIR="/data")
 endfunction()
 
-# The program: no exception catching (nothing in it catches), the waits for keys and
-# the sleeps unwound to the browser. The run's decoded loop (runQuietStretch, which
-# no optimiser inlines, and what it calls) never waits: left out of what is
-# instrumented for unwinding, it runs at full speed.
+# The program, run in a worker of the page's (web/program_worker.js): no exception
+# catching (nothing in it catches), the waits for keys and the sleeps unwound to the
+# worker's own loop. The run's decoded loop (runQuietStretch, which no optimiser
+# inlines, and what it calls) never waits: left out of what is instrumented for
+# unwinding, it runs at full speed.
 tivelka_core_library(tivelka_core ${TIVELKA_WEB_SOURCES})
 add_executable(tivelka ${PROJECT_SOURCE_DIR}/src/shell/web/web_main.cpp)
 target_link_libraries(tivelka PRIVATE tivelka_core)
 target_link_options(tivelka PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
   "-sASYNCIFY_REMOVE=['*runQuietStretch*','*runDecodedLoop*']"
-  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=worker
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
@@ -69,7 +70,8 @@ add_custom_command(OUTPUT ${TIVELKA_DISSOLVE_TABLE}
 
 # The page and xterm.js beside the program.
 set(TIVELKA_PAGE_FILES
-  ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js ${TIVELKA_WEB_DIR}/favicon.svg
+  ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js ${TIVELKA_WEB_DIR}/program_worker.js
+  ${TIVELKA_WEB_DIR}/favicon.svg
   ${TIVELKA_XTERM_DIR}/lib/xterm.js ${TIVELKA_XTERM_DIR}/css/xterm.css
   ${TIVELKA_WEBGL_DIR}/lib/addon-webgl.js)
 set(TIVELKA_SITE_PAGE_FILES)

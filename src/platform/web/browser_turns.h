@@ -1,11 +1,11 @@
 #pragma once
-// How often a running program hands the browser a turn. The browser draws a frame in
-// its turn, and what a frame costs differs by far from one device to another: little
-// with a graphics card, 4 to 6 ms on the processor, ten times that with WebGL there. The
-// program runs one frame's time between two turns, and longer where the browser's
-// frames are slow, so that the run keeps seven eighths of the time; but never more
-// than two frames' time, so that the screen still moves and Esc still stops a run
-// within about a frame of the slower screen.
+// How often a running program hands the browser a turn. The program runs in a worker
+// of the page's, and keys, frames and the page's questions reach it only in a turn.
+// A turn is short there (a message or two), but it may take longer (a paste, a
+// download of every file, a collection of garbage): the program runs one frame's time
+// between two turns, and longer where turns are slow, so that the run keeps seven
+// eighths of the time; but never more than two frames' time, so that the screen still
+// moves and Esc still stops a run within about a frame of the slower screen.
 
 #include <algorithm>
 #include <cstdint>

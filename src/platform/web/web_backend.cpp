@@ -11,10 +11,12 @@
 namespace tivelka {
 namespace {
 
-// The page gives the program `Module.tivelkaHost`: `write(bytes)` shows terminal
-// output, `input` queues the keystrokes' bytes as Uint8Arrays, `waitForInput(ms)`
-// answers a promise that settles when input comes or after `ms` (never when
-// negative), `bell()` rings, `ended()` hears that the program has ended.
+// The program runs in a worker of the page's (web/program_worker.js), which gives it
+// `Module.tivelkaHost`: `write(bytes)` sends terminal output to the page, `input`
+// queues the keystrokes' bytes as Uint8Arrays, `waitForInput(ms)` answers a promise
+// that settles when input comes or after `ms` (never when negative),
+// `waitForFrame(ms)` one that settles at the page's next animation frame or after
+// `ms`, `bell()` rings, `ended()` tells that the program has ended.
 
 EM_JS(void, hostWrite, (const char* bytes, int size), {
   Module.tivelkaHost.write(HEAPU8.slice(bytes, bytes + size));
@@ -54,15 +56,9 @@ EM_ASYNC_JS(void, hostYield, (), {
   });
 });
 
-// The next animation frame (a hidden tab has none: then after `timeoutMs`).
+// The page's next animation frame (a hidden tab has none: then after `timeoutMs`).
 EM_ASYNC_JS(void, hostWaitForFrame, (int timeoutMs), {
-  await new Promise(resolve => {
-    const timer = setTimeout(resolve, timeoutMs);
-    requestAnimationFrame(() => {
-      clearTimeout(timer);
-      resolve();
-    });
-  });
+  await Module.tivelkaHost.waitForFrame(timeoutMs);
 });
 
 EM_JS(void, hostBell, (), { Module.tivelkaHost.bell(); });

@@ -1,0 +1,243 @@
+// The program (tivelka.js) in a worker of its own, so that a run never holds the
+// page up: the page draws the terminal and reads the keys while the program runs,
+// and the two talk in messages.
+//
+// From the page:
+//   { type: 'start', payload }   load the program; `payload` is a link's packed program
+//   { type: 'table', bytes }     the dissolve table (or null: none came)
+//   { type: 'input', seq, bytes } keystrokes, numbered from 1
+//   { type: 'frame' }            the page's animation frame that was asked for
+//   { type: 'ask', id, what, ... } a question; answered { type: 'answer', id, value } or
+//                                { type: 'answer', id, error }
+// To the page:
+//   { type: 'write', bytes, unsaved }  terminal output
+//   { type: 'state', waiting, seen, unsaved, drive }  whether the program waits for a
+//       key, the last keystrokes it has had, whether anything is unsaved, whether
+//       drive C: is there; sent whenever a wait for a key begins or ends
+//   { type: 'frameWanted' }, { type: 'bell' }, { type: 'ended' },
+//   { type: 'note', text } (a line above the screen), { type: 'driveNote', text },
+//   { type: 'driveChanged' }, { type: 'abort', what }
+'use strict';
+
+const post = (message, transfer) => self.postMessage(message, transfer || []);
+const encoder = new TextEncoder();
+// A program that has handed the drive over waits for ever, and its short waits are
+// slow ones, so that it never keeps the processor busy.
+const stoppedPollMs = 250;
+let stopped = false;
+let ended = false;
+let seen = 0;
+
+function unsaved() { return !!(self.Module && Module.tivelkaUnsaved && Module.tivelkaUnsaved()); }
+function tellState() {
+  post({ type: 'state', waiting: host.waiter !== null, seen, unsaved: unsaved(),
+         drive: !!(self.Module && Module.tivelkaDrive) });
+}
+
+// The program's side of the talk: see src/platform/web/web_backend.cpp.
+const host = {
+  input: [],
+  waiter: null,
+  frameWaiter: null,
+  write(bytes) { post({ type: 'write', bytes, unsaved: unsaved() }, [bytes.buffer]); },
+  waitForInput(timeoutMs) {
+    if (stopped) {
+      if (timeoutMs < 0) return new Promise(() => {});
+      return new Promise(resolve => setTimeout(resolve, Math.max(timeoutMs, stoppedPollMs)));
+    }
+    if (host.input.length > 0 || timeoutMs === 0) return Promise.resolve();
+    return new Promise(resolve => {
+      let timer = null;
+      const done = () => {
+        if (timer !== null) clearTimeout(timer);
+        host.waiter = null;
+        tellState();
+        resolve();
+      };
+      if (timeoutMs > 0) timer = setTimeout(done, timeoutMs);
+      host.waiter = done;
+      tellState();
+    });
+  },
+  // The page's next animation frame; a tab in the background has none, so after
+  // `timeoutMs` at the latest.
+  waitForFrame(timeoutMs) {
+    return new Promise(resolve => {
+      const done = () => {
+        clearTimeout(timer);
+        host.frameWaiter = null;
+        resolve();
+      };
+      const timer = setTimeout(done, timeoutMs);
+      host.frameWaiter = done;
+      post({ type: 'frameWanted' });
+    });
+  },
+  bell() { post({ type: 'bell' }); },
+  ended() {
+    ended = true;
+    post({ type: 'ended' });
+  },
+};
+
+// --- Drive C: for the page.
+
+function drive() { return self.Module && Module.tivelkaDrive; }
+function theDrive() {
+  if (!drive()) throw new Error('the program has not started');
+  return drive();
+}
+
+// Every file below the drive, as "NAME" or "DIR/NAME", sorted.
+function driveFileNames(directory = drive(), prefix = '') {
+  const names = [];
+  for (const name of FS.readdir(directory)) {
+    if (name === '.' || name === '..') continue;
+    const mode = FS.stat(directory + '/' + name).mode;
+    if (FS.isDir(mode)) names.push(...driveFileNames(directory + '/' + name, prefix + name + '/'));
+    else if (FS.isFile(mode)) names.push(prefix + name);
+  }
+  return names.sort();
+}
+
+function readText(address) {
+  let end = address;
+  while (HEAPU8[end] !== 0) ++end;
+  return new TextDecoder().decode(HEAPU8.subarray(address, end));
+}
+
+// The questions the page may ask, each with its answer. Bytes in an answer are the
+// answer's own (a copy), and go to the page without another copy.
+const questions = {
+  files() { return drive() ? driveFileNames() : []; },
+  // A file of the drive ("NAME" or "DIR/NAME"), or null when there is none.
+  file({ name }) {
+    const path = theDrive() + '/' + name;
+    return FS.analyzePath(path).exists ? FS.readFile(path) : null;
+  },
+  // Every file with its time of change: [{ name, bytes, time }] (time in ms).
+  allFiles() {
+    return driveFileNames(theDrive()).map(name => ({
+      name,
+      bytes: FS.readFile(drive() + '/' + name),
+      time: FS.stat(drive() + '/' + name).mtime.getTime(),
+    }));
+  },
+  // Writes a file into the drive and stores the drive: the storage's error, or null.
+  async upload({ name, bytes }) {
+    FS.writeFile(theDrive() + '/' + name, bytes);
+    const error = await Module.tivelkaSyncDrive();
+    return error ? String(error) : null;
+  },
+  // The packed program of the editor (in code-editor mode, the memory image).
+  share() {
+    theDrive();
+    const box = Module._malloc(4);
+    const size = Module._tivelkaShareProgram(Module.tivelkaApp, box);
+    const packedAt = HEAPU32[box >> 2];
+    const packed = HEAPU8.slice(packedAt, packedAt + size);
+    Module._free(packedAt);
+    Module._free(box);
+    return packed;
+  },
+  // Saves what is unsaved beside its file, stops the program (a run in progress as
+  // Esc stops it; nothing more is read) and stores the drive: the line that says what
+  // was saved.
+  async handOver() {
+    let saved = '';
+    if (!ended && Module.tivelkaApp) {
+      const said = Module._tivelkaHandOver(Module.tivelkaApp);
+      saved = readText(said);
+      Module._free(said);
+    }
+    const busy = !ended && host.waiter === null;
+    stopped = true;
+    if (busy) host.input.push(encoder.encode('\x1b'));
+    if (Module.tivelkaSyncDrive) await Module.tivelkaSyncDrive();
+    return saved;
+  },
+};
+
+function buffersOf(value) {
+  if (value instanceof Uint8Array) return [value.buffer];
+  if (!Array.isArray(value)) return [];
+  return value.filter(item => item && item.bytes instanceof Uint8Array).map(item => item.bytes.buffer);
+}
+
+async function answer({ id, what, ...details }) {
+  try {
+    if (!Object.hasOwn(questions, what)) throw new Error('no such question: ' + what);
+    const value = await questions[what](details);
+    post({ type: 'answer', id, value }, buffersOf(value));
+  } catch (error) {
+    post({ type: 'answer', id, error: String(error && error.message || error) });
+  }
+}
+
+// --- Start.
+
+// The program's code is compiled as soon as the worker is there, while the page sets
+// itself up and makes sure that its tab owns the drive. A server that sends the code
+// with another type than application/wasm gets it compiled once it has all come.
+const programCode = 'tivelka.wasm';
+const compiled = (() => {
+  const whole = () => fetch(programCode)
+    .then(response => {
+      if (!response.ok) throw new Error(programCode + ': ' + response.status);
+      return response.arrayBuffer();
+    })
+    .then(bytes => WebAssembly.compile(bytes));
+  const compiling = typeof WebAssembly.compileStreaming === 'function'
+    ? WebAssembly.compileStreaming(fetch(programCode)).catch(whole) : whole();
+  compiling.catch(() => {});  // said when the program starts
+  return compiling;
+})();
+
+let tableCame;
+const table = new Promise(resolve => { tableCame = resolve; });
+
+function start({ payload }) {
+  self.Module = {
+    tivelkaHost: host,
+    tivelkaSharedPayload: payload,
+    tivelkaLinkNote: text => post({ type: 'note', text }),
+    tivelkaDriveChanged: () => post({ type: 'driveChanged' }),
+    instantiateWasm(imports, receive) {
+      compiled
+        .then(code => WebAssembly.instantiate(code, imports))
+        .then(instance => receive(instance))
+        .catch(error => post({ type: 'abort', what: String(error && error.message || error) }));
+      return {};
+    },
+    preRun: [() => {
+      // The dissolve table comes along as a file of its own beside the program.
+      FS.mkdir('/data');
+      addRunDependency('RANDOM.ZKR');
+      table
+        .then(bytes => { if (bytes) FS.writeFile('/data/RANDOM.ZKR', new Uint8Array(bytes)); })
+        .catch(() => {})
+        .finally(() => removeRunDependency('RANDOM.ZKR'));
+    }],
+    onAbort(what) { post({ type: 'abort', what: String(what) }); },
+    print: text => console.log(text),
+    printErr: text => {
+      console.warn(text);
+      if (Module.tivelkaDriveNote) post({ type: 'driveNote', text: String(Module.tivelkaDriveNote) });
+    },
+  };
+  importScripts('tivelka.js');
+}
+
+const messages = {
+  start,
+  table({ bytes }) { tableCame(bytes); },
+  input({ seq, bytes }) {
+    seen = seq;
+    host.input.push(bytes);
+    if (host.waiter) host.waiter();
+  },
+  frame() { if (host.frameWaiter) host.frameWaiter(); },
+  ask: answer,
+};
+
+self.onmessage = event => messages[event.data.type](event.data);
