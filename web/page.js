@@ -710,7 +710,13 @@
       tell('Этот браузер не умеет делать ссылки с программой.');
       return;
     }
-    const packed = await ask('share');
+    let packed;
+    try {
+      packed = await ask('share');
+    } catch (failure) {
+      tell('Ссылку сделать не удалось: ' + failure.message);
+      return;
+    }
     const compressed = await squeezed(packed, new CompressionStream('deflate-raw'));
     const link = location.origin + location.pathname + linkPrefix + base64url(compressed);
     $('link').value = link;
