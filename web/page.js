@@ -242,7 +242,8 @@
   const host = {
     write(bytes) { term.write(bytes); },
     type(text) {
-      if (started) program.postMessage({ type: 'input', seq: ++typed, bytes: encoder.encode(text) });
+      if (!started) return;
+      program.postMessage({ type: 'input', seq: ++typed, bytes: encoder.encode(text) });
     },
   };
 

@@ -161,7 +161,8 @@ const questions = {
 function buffersOf(value) {
   if (value instanceof Uint8Array) return [value.buffer];
   if (!Array.isArray(value)) return [];
-  return value.filter(item => item && item.bytes instanceof Uint8Array).map(item => item.bytes.buffer);
+  return value.filter(item => item && item.bytes instanceof Uint8Array)
+    .map(item => item.bytes.buffer);
 }
 
 async function answer({ id, what, ...details }) {
@@ -222,7 +223,8 @@ function start({ payload }) {
     print: text => console.log(text),
     printErr: text => {
       console.warn(text);
-      if (Module.tivelkaDriveNote) post({ type: 'driveNote', text: String(Module.tivelkaDriveNote) });
+      const note = Module.tivelkaDriveNote;
+      if (note) post({ type: 'driveNote', text: String(note) });
     },
   };
   importScripts('tivelka.js');

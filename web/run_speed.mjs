@@ -1,10 +1,10 @@
 // How fast an interactive run goes in the browser: three nested counting loops
 // (168 million instructions, nothing printed) typed into the editor,
 // translated, and run with F9; the time from the key that starts the run to the
-// result box in the terminal, taken in the page. With a native benchmark program, the native
-// interactive run of the same loop (`interactiveRun/countingLoopsTextView`) runs
-// after each round in the browser, so that both meet the same load of the machine,
-// and the best and the median of each and their ratios close the report.
+// result box in the terminal, taken in the page. With a native benchmark program,
+// the native interactive run of the same loop (`interactiveRun/countingLoopsTextView`)
+// runs after each round in the browser, so that both meet the same load of the
+// machine, and the best and the median of each and their ratios close the report.
 //   node run_speed.mjs SITE_FOLDER [ROUNDS] [BUILD/tivelka_bench]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -69,8 +69,8 @@ try {
       document.addEventListener('keydown', () => { window.runStartedAt = performance.now(); },
         { capture: true, once: true });
       host.write = bytes => term.write(bytes, () => {
-        if (window.runEndedAt === null && screenText().some(row => row.includes('Исполнение завершено')))
-          window.runEndedAt = performance.now();
+        const shown = screenText().some(row => row.includes('Исполнение завершено'));
+        if (window.runEndedAt === null && shown) window.runEndedAt = performance.now();
       });
     });
     await page.keyboard.press(round === 0 ? 'Enter' : 'F9');
