@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/cp866.h"
+#include "base/escaped_text.h"
 
 namespace tivelka {
 
@@ -28,8 +29,11 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
 }
 
 void printProgramError(std::string_view utf8Message) {
-  std::string line = "tivelka: ";
-  line += utf8Message;
+  printErrorLine("tivelka: " + std::string(utf8Message));
+}
+
+void printErrorLine(std::string_view utf8Line) {
+  std::string line = escapedText(utf8Line);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
