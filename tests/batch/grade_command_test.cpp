@@ -138,6 +138,29 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
   EXPECT_EQ(contentOf(task), kTask);
 }
 
+// A pupil's file whose name holds line ends cannot forge a line of the report or a
+// row of the gradebook, nor a title set the terminal's; a task's key is named escaped.
+TEST_F(GradeCommandTest, NamesAndTheTitleAreShownEscapedInTheReportAndTheGradebook) {
+  std::string task = put("task.toml", "title = \"\\u001B]0;T\\u0007Сумма\"\n" +
+                                          kTask.substr(kTask.find('\n') + 1));
+  std::string forger = put("Y\nIVANOV.ZKS: итог: 2 из 2, зачтено\nZ.ZKS", "ENT\nLDA A\n");
+  const std::string root = dir_.root().string();
+  const std::string shown = root + "/Y\\nIVANOV.ZKS: итог: 2 из 2, зачтено\\nZ.ZKS";
+  Outcome graded = tivelka({"grade", task, forger, "--csv", path("journal.csv")});
+  EXPECT_EQ(graded.exitStatus, 1);
+  EXPECT_EQ(graded.err, "");
+  const std::string reason = "не зачтено: " + shown + ":2:1: Пропущена открывающая скобка!";
+  EXPECT_EQ(graded.out, "Задание: \\e]0;T\\aСумма\n" + pupilLines(shown, reason, reason, 0) +
+                            "Зачтено программ: 0 из 1\n");
+  EXPECT_EQ(contentOf(path("journal.csv")),
+            "ученик,зачтено,всего,пять и семь,\"с минусом, и запятой\"\n\"" + shown + "\",0,2,0,0\n");
+
+  std::string strangeKey = put("key.toml", kTask + "\"\\u001B[2J\" = 1\n");
+  Outcome refused = tivelka({"grade", strangeKey, forger});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err, strangeKey + ":13:1: неизвестный ключ \"\\e[2J\"\n");
+}
+
 // The example class: one pupil passes; one prints the right lines and then runs on,
 // which the exit status of his run (and so the grader) does not let pass.
 TEST_F(GradeCommandTest, TheExampleClassIsGradedAsTheReadmeShows) {
