@@ -112,6 +112,10 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
   std::string task = put("task.toml", kTask);
   std::string pupil = put("p.zks", program("HLT\n"));
   std::string broken = put("broken.toml", kTask + "[[case]]\nname = \"x\"\nboard = [1]\nend = \"loop\"\n");
+  // Well under the size limit, but a table a part would take the parser too deep.
+  std::string dotted = "a";
+  for (int i = 1; i < 250000; ++i) dotted += ".a";
+  std::string deep = put("dt.toml", "title=\"x\"\n[" + dotted + "]\n");
   struct Bad {
     std::vector<std::string> arguments;
     std::string error;
@@ -127,6 +131,7 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
       {{"grade", broken, pupil},
        broken + ":16:7: end ждёт одно из слов finished, overflow, division-by-zero, input-ran-out\n"},
       {{"grade", path("none.toml"), pupil}, "tivelka: " + path("none.toml") + ": Файл не найден.\n"},
+      {{"grade", deep, pupil}, deep + ":2:2: в ключе больше 16 частей, разделённых точками\n"},
       {{"grade", task, pupil, "--csv", path("no/such/dir/j.csv")}, ""},  // the file error, below
   };
   for (const Bad& bad : cases) {
