@@ -23,6 +23,12 @@ bool finishOutput(BufferedOutput& output) {
   return false;
 }
 
+bool writeStandardOutput(std::string_view text) {
+  BufferedOutput output(stdout);
+  output.write(text);
+  return finishOutput(output);
+}
+
 std::string_view withoutLeadingBlanks(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view() : text.substr(first);

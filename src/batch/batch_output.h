@@ -50,6 +50,10 @@ class BufferedOutput {
 // when the reader has read enough.
 bool finishOutput(BufferedOutput& output);
 
+// Writes the text on standard output through a BufferedOutput; false as
+// finishOutput says.
+bool writeStandardOutput(std::string_view text);
+
 // A system text without the blanks that centre it in its window.
 std::string_view withoutLeadingBlanks(std::string_view text);
 

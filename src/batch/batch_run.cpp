@@ -14,6 +14,7 @@
 #include "batch/batch_output.h"
 #include "batch/batch_run_request.h"
 #include "batch/batch_trace.h"
+#include "batch/batch_usage.h"
 #include "translate/number_notation.h"
 
 namespace tivelka {
@@ -150,7 +151,9 @@ std::string stepLimitMessage(std::string_view limit) {
 }
 
 int runRunCommand(std::span<char* const> words) {
-  std::optional<RunRequest> request = understoodRunRequest(words);
+  ParsedArguments arguments = runArguments(words);
+  if (arguments.help) return printUsage(UsageTopic::run);
+  std::optional<RunRequest> request = understoodRunRequest(arguments);
   if (!request) return runExitFileError;
   std::optional<LoadedProgram> program = loadProgram(*request);
   if (!program) return runExitFileError;

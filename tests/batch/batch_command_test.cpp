@@ -349,6 +349,41 @@ TEST_F(BatchCommandTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("tivelka run"), std::string::npos);
   EXPECT_NE(help.out.find("--utf8"), std::string::npos);
   EXPECT_NE(help.out.find("--cp866"), std::string::npos);
+
+  // Each command's own usage: its lines of the whole one, whatever else is given.
+  for (const char* command : {"asm", "run", "disasm", "grade"}) {
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{command, "--help"}, {command, "-h"},
+          {command, "missing.zks", "--help", "--no-such-option"}}) {
+      SCOPED_TRACE(words.back());
+      Outcome own = tivelka(words);
+      EXPECT_EQ(own.exitStatus, 0) << command;
+      EXPECT_EQ(own.err, "") << command;
+      const std::string title = "Использование:\n";
+      std::string first = title + "  tivelka " + command + " ";
+      ASSERT_EQ(own.out.substr(0, first.size()), first) << own.out;
+      std::string section = own.out.substr(title.size(), own.out.find("\n\n") + 1 - title.size());
+      EXPECT_NE(help.out.find(section), std::string::npos) << section;
+    }
+  }
+  // "--help" read as an option's value, as a file after "--", or after an error is
+  // not a request for the usage.
+  struct NotHelp {
+    std::vector<std::string> words;
+    std::string err;
+  } notHelp[] = {
+      {{"run", path("x.zks"), "--input", "--help"}, "tivelka: " + path("x.zks") + ": Файл не найден.\n"},
+      {{"asm", "--", "--help"}, "tivelka: --help: Файл не найден.\n"},
+      {{"disasm", "--bogus", "--help"}, "tivelka: неизвестный ключ --bogus (tivelka --help)\n"},
+      {{"grade", "--csv", "--help"},
+       "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
+  };
+  for (const NotHelp& c : notHelp) {
+    Outcome outcome = tivelka(c.words);
+    EXPECT_NE(outcome.exitStatus, 0) << c.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+  }
   Outcome version = tivelka({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.out, "tivelka " TIVELKA_VERSION "\n");
