@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/escaped_text.h"
 #include "platform/ending_signals.h"
 
 namespace tivelka {
@@ -26,7 +27,8 @@ struct CleanupRecord {
 };
 CleanupRecord cleanup;
 
-constexpr std::size_t kNoteCapacity = 8192;
+// Room for the note's words and a path of PATH_MAX bytes, each shown at its longest.
+constexpr std::size_t kNoteCapacity = kEscapedGrowth * PATH_MAX + 256;
 constexpr int kNoteStallMs = 250;
 static_assert(std::atomic<EmergencySave>::is_always_lock_free);
 static_assert(std::atomic<const void*>::is_always_lock_free);
