@@ -52,11 +52,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A manual page rendered as `man` shows it in LOCALE: no warnings, and TEXT in it.
+# A manual page rendered as `man` shows it in LOCALE: no warnings, and TEXT in it
+# (where the lines break, a blank).
 check_page() {  # LOCALE TEXT MAN-ARGUMENTS...
   local locale=$1 text=$2 rendered warnings
   shift 2
-  rendered=$(LC_ALL=$locale man --warnings=w -P cat "$@" 2>"$work/warnings") ||
+  rendered=$(LC_ALL=$locale man --warnings=w -P cat "$@" 2>"$work/warnings" | tr -s ' \n' '  ') ||
     fail "man $* in $locale failed"
   warnings=$(cat "$work/warnings")
   [ -z "$warnings" ] || fail "man $* in $locale: $warnings"
@@ -64,17 +65,20 @@ check_page() {  # LOCALE TEXT MAN-ARGUMENTS...
 }
 
 # Each page in a UTF-8 locale and in the C locale, where its Cyrillic words are
-# written in Latin letters.
+# written in Latin letters (by the pages' own fallbacks, or by man-db's conversion of
+# an installed page, which spells some letters otherwise).
 check_pages() {  # the `man` arguments for the English page, then for the Russian one
-  check_page C.UTF-8 "the Помощь menu has all the pages" $1
-  check_page C "the Pomoshch' menu has all the pages" $1
-  check_page C.UTF-8 "учебная ЭВМ" $2
-  check_page C "uchebnaya EVM" $2
+  check_page C.UTF-8 "(the Помощь menu has all the pages)" $1
+  check_page C "(the Pomosh" $1
+  check_page C.UTF-8 "tivelka - учебная ЭВМ для школьных" $2
+  check_page C "tivelka - uchebnaya E" $2
 }
 
+# Every tag counts, the pedantic and the experimental ones too, each explained.
 lintian_check() {  # FILE
   local status=0 output
-  output=$(lintian --info --fail-on error,warning,info "$1" 2>&1) || status=$?
+  output=$(lintian --info --display-level '>=pedantic' --display-experimental \
+    --fail-on error,warning,info,pedantic,experimental "$1" 2>&1) || status=$?
   output=$(grep -v '^running with root privileges' <<<"$output" || true)
   [ -z "$output" ] || echo "$output"
   [ "$status" -eq 0 ] || fail "lintian $(basename "$1") (status $status)"
