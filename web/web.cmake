@@ -115,10 +115,10 @@ if(TIVELKA_TESTS)
     tivelka_core_library(tivelka_core_tested)
     target_compile_options(tivelka_core_tested PUBLIC -fexceptions)
     file(GLOB_RECURSE TIVELKA_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
-    # Left out by folder: the fuzz targets, the terminal session (a pseudo-terminal)
-    # and the command line (run as a process); and the tests that run a program on a
-    # pseudo-terminal, which need the terminal back end.
-    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/(fuzz|platform/terminal|batch)/")
+    # Left out by folder: the fuzz targets, the terminal session (a pseudo-terminal),
+    # the command line and the project's scripts (run as processes); and the tests
+    # that run a program on a pseudo-terminal, which need the terminal back end.
+    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/(fuzz|platform/terminal|batch|scripts)/")
     foreach(source ${TIVELKA_TEST_SOURCES})
       file(STRINGS ${source} on_a_pty REGEX "^#include \"support/pty_child.h\"")
       if(on_a_pty)

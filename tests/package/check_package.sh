@@ -7,7 +7,8 @@
 #       size; ./package.sh refuses a changelog at another version than CMakeLists.txt;
 #       the source package unpacks to the last commit's files. Then, as root, the
 #       package installs, passes the checks of the installed package below, and its
-#       removal leaves none of its files (it is removed again on every way out).
+#       removal leaves none of its files (it is removed again on every way out); with
+#       the source package, its autopkgtest passes on this machine too.
 #   tests/package/check_package.sh --installed
 #       only the checks of the installed package (the package's autopkgtest runs
 #       them): its version, both manual pages, the bash completion, a batch run of an
@@ -245,6 +246,15 @@ done <"$work/listed"
 for directory in /usr/share/tivelka /usr/share/doc/tivelka; do
   [ ! -e "$directory" ] || fail "left after removal: $directory"
 done
+
+# The package's own test as Debian's tools run it: on this machine (the null testbed),
+# which it leaves with the package installed.
+if [ -n "$dsc" ]; then
+  echo "-- the autopkgtest"
+  autopkgtest "$deb" "$dsc" -- null >"$work/autopkgtest.log" 2>&1 ||
+    { tail -n 30 "$work/autopkgtest.log"; fail "the autopkgtest"; }
+  dpkg --purge tivelka >/dev/null
+fi
 
 [ "$failed" -eq 0 ] || exit 1
 echo "the package checks passed"
