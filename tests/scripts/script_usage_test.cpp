@@ -46,7 +46,8 @@ TEST(ScriptUsage, EveryScriptAnswersHelpAndRefusesWhatItDoesNotKnow) {
   struct Script {
     const char* interpreter;  // the program that runs it, or "" for one run directly
     const char* path;
-    bool refusesUnknownOptions;  // run.sh hands every argument to the program
+    bool refusesUnknownOptions;  // run.sh hands every argument to the program, and
+                                 // checked_link.sh runs its arguments
     bool needsArguments;         // so that none at all is refused too
   } const scripts[] = {
       {"", "./test.sh", true, false},
@@ -57,6 +58,8 @@ TEST(ScriptUsage, EveryScriptAnswersHelpAndRefusesWhatItDoesNotKnow) {
       {"", "bench/run_speed.sh", true, true},
       {"", "tools/ensure_packages.sh", true, false},
       {"", "tests/package/check_package.sh", true, true},
+      {"", "web/checked_link.sh", false, true},  // what follows is the link command
+      {"bash", "web/checked_link_test.sh", true, false},
       {"python3", "bench/speed_programs.py", true, true},
       {"node", "web/serve.mjs", true, true},
       {"node", "web/make_dist.mjs", true, true},
