@@ -50,6 +50,21 @@ int editorOnTerminal(const std::string& startup) {
   for (;;) editor.edit();
 }
 
+// The editor on a terminal, in a start-up directory of its own.
+struct EditorOnATerminal {
+  test::TemporaryDirectory dir;
+  std::string startup = dir.root().string();
+  PtyChild child{[this] { return editorOnTerminal(startup); }};
+
+  // Once the editor is up, types `typed` (empty, or a text ending in HLT) and waits
+  // until it shows.
+  bool typedAndShown(const char* typed) {
+    if (!child.started() || !child.readUntil("NONAME.ZKS")) return false;
+    child.type(typed);
+    return *typed == '\0' || child.readUntil("HLT");
+  }
+};
+
 TEST(EmergencySaveOnATerminal, EndingTheProgramFromOutsideSavesTheChangedText) {
   struct Case {
     int signal;
@@ -63,15 +78,10 @@ TEST(EmergencySaveOnATerminal, EndingTheProgramFromOutsideSavesTheChangedText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.signal) + std::string(c.saved ? " changed" : " unchanged"));
-    test::TemporaryDirectory dir;
-    const std::string startup = dir.root().string();
-    PtyChild child([&] { return editorOnTerminal(startup); });
-    ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.readUntil("NONAME.ZKS"));
-    child.type(c.typed);
-    if (c.saved) {
-      ASSERT_TRUE(child.readUntil("HLT"));
-    }
+    EditorOnATerminal editor;
+    ASSERT_TRUE(editor.typedAndShown(c.typed));
+    PtyChild& child = editor.child;
+    const test::TemporaryDirectory& dir = editor.dir;
     child.signal(c.signal);
     EXPECT_EQ(child.waitForExit(), 128 + c.signal);
     const std::string saved = dir.path("NONAME.SAV");
@@ -105,16 +115,12 @@ TEST(EmergencySaveOnATerminal, LeavingFromTheTooSmallNoticeSavesOnlyAChangedText
       {"LDA X\rHLT", "\x03", 128 + SIGTERM},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(*c.typed ? "changed" : "unchanged") + (c.leave[0] == 3 ? " Ctrl-C" : " Alt-X"));
-    test::TemporaryDirectory dir;
-    const std::string startup = dir.root().string();
-    PtyChild child([&] { return editorOnTerminal(startup); });
-    ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.readUntil("NONAME.ZKS"));
-    child.type(c.typed);
-    if (*c.typed) {
-      ASSERT_TRUE(child.readUntil("HLT"));
-    }
+    SCOPED_TRACE(std::string(*c.typed ? "changed" : "unchanged") +
+                 (c.leave[0] == 3 ? " Ctrl-C" : " Alt-X"));
+    EditorOnATerminal editor;
+    ASSERT_TRUE(editor.typedAndShown(c.typed));
+    PtyChild& child = editor.child;
+    const test::TemporaryDirectory& dir = editor.dir;
     const std::size_t shrunk = child.output().size();
     child.resize(80, 24);
     ASSERT_TRUE(child.readUntil("80x24", shrunk));
