@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The arguments of the speed scripts here, BUILD [BEFORE]: each a build folder with
 # tivelka and tivelka_bench. Sets `build` and `before` (empty without one) to their
 # full paths, or refuses the command line (tools/script_usage.sh) and exits.

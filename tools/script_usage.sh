@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The command line of the project's scripts, sourced by each: a script's usage is
 # its header comment (what it does, how it is called, its options), printed by
 #   script_usage               on standard output (for --help or -h, with status 0),

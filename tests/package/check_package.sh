@@ -21,7 +21,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/script_usage.sh"
 script_help_asked "$@" && { script_usage; exit 0; }
-deb= dsc=
+deb='' dsc=''
 case "${1:-}" in
   --installed) [ $# -eq 1 ] || script_refuse "unknown argument: $2" ;;
   "") script_refuse "a package is needed" ;;
