@@ -37,6 +37,7 @@ static_assert(std::atomic<const void*>::is_always_lock_free);
 // while `context` changes.
 struct SaveRecord {
   std::atomic<EmergencySave> save{nullptr};
+  EmergencySavePending pending = nullptr;  // set with `save`, read outside handlers only
   std::atomic<const void*> context{nullptr};
   std::atomic<bool> ran{false};
   std::atomic<bool> notePrinted{false};
@@ -76,13 +77,19 @@ void runEmergencyCleanup() {
   if (cleanup.armed.exchange(false)) ::unlink(cleanup.path);
 }
 
-void setEmergencySave(EmergencySave save, const void* context) {
+void setEmergencySave(EmergencySave save, EmergencySavePending pending, const void* context) {
   lastSave.save = nullptr;
   lastSave.context = context;
+  lastSave.pending = pending;
   lastSave.save = save;
 }
 
 void clearEmergencySave() { lastSave.save = nullptr; }
+
+bool emergencySavePending() {
+  if (lastSave.ran || lastSave.save.load() == nullptr) return false;
+  return lastSave.pending == nullptr || lastSave.pending(lastSave.context.load());
+}
 
 void runEmergencySave() {
   if (lastSave.ran.exchange(true)) return;

@@ -197,6 +197,15 @@ std::size_t saveOfRecord(const void* context, char* note, std::size_t capacity) 
   return saveInEmergency(*static_cast<const EmergencySaveRecord*>(context), note, capacity);
 }
 
+bool textUnsaved(const EmergencyText& text) {
+  return text.bytes != nullptr && text.size != nullptr && text.changed != nullptr &&
+         (*text.changed & text.unsavedFlags) != 0;
+}
+
+bool recordUnsaved(const void* context) {
+  return textUnsaved(static_cast<const EmergencySaveRecord*>(context)->text);
+}
+
 }  // namespace
 
 void planEmergencySave(EmergencySaveRecord& record, const std::string& textHostPath,
@@ -212,15 +221,14 @@ void planEmergencySave(EmergencySaveRecord& record, const std::string& textHostP
 void armEmergencySave(EmergencySaveRecord& record, EmergencyText text) {
   clearEmergencySave();
   record.text = text;
-  setEmergencySave(saveOfRecord, &record);
+  setEmergencySave(saveOfRecord, recordUnsaved, &record);
 }
 
 void disarmEmergencySave() { clearEmergencySave(); }
 
 std::size_t saveInEmergency(const EmergencySaveRecord& record, char* note, std::size_t capacity) {
   const EmergencyText& text = record.text;
-  if (text.bytes == nullptr || text.size == nullptr || text.changed == nullptr) return 0;
-  if ((*text.changed & text.unsavedFlags) == 0) return 0;
+  if (!textUnsaved(text)) return 0;
   int32_t size = *text.size;
   size = size < 0 ? 0 : size > text.capacity ? text.capacity : size;
   FixedLine line(note, capacity);
