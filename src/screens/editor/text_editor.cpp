@@ -44,8 +44,13 @@ int TextEditor::reqCountLines() {
   return ed_.MAX_STR;
 }
 
-std::vector<int32_t> TextEditor::reqMarkedLines() { return markedLines(ed_); }
 int32_t TextEditor::reqCursorLine() { return ed_.CUR_STR; }
+
+std::vector<uint8_t> TextEditor::reqMarkedCells() { return cellsOfMarkedLines(ed_); }
+bool TextEditor::reqMarkLineOfCell(uint8_t cell, bool marked) {
+  return markLineOfCell(ed_, cell, marked);
+}
+bool TextEditor::reqTakeLineCells(LineCells cells) { return takeLineCells(ed_, std::move(cells)); }
 
 void TextEditor::reqClear() {
   clearText(ed_);

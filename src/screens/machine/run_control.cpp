@@ -117,8 +117,6 @@ FetchedRegisters fetchOfCurrentInstruction(const MachineState& state) {
           static_cast<uint8_t>((word >> 8) & 0xF), operand};
 }
 
-using CellSet = std::bitset<kMemoryCells>;
-
 // The screen side of the machine during a run: everything written at once when the
 // processor window is (each fetch), otherwise held back until it can be seen.
 struct ScreenRunHooks : DecodedRunHooks {
@@ -130,7 +128,7 @@ struct ScreenRunHooks : DecodedRunHooks {
   // The cells a run stops before (breakpoints, the cell run to); none when null. With
   // `passFirst` the first instruction runs even when its cell is one of them (a run
   // going on from where it stopped).
-  const CellSet* stops = nullptr;
+  const CellMarks* stops = nullptr;
   bool passFirst = false;
   // The step being recorded while stepping, for taking it back. Only set where
   // nothing is held back, so that the screen shows the board the step changes.
@@ -262,14 +260,21 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
 
 // Where stepping in code view shows the current cell: the page that holds it, the
 // editor's cursor moved to the same place on that page.
-void showPageOf(RunContext& context, uint8_t address) {
+void showPageOf(RunContext& context, uint8_t address, const CellMarks& marks) {
   MemoryEditor& editor = context.memoryEditor;
   const int page = address / kPageCells;
   if (editor.memoryPage == page) return;
   editor.cursorCell = kPageCells * page + editor.cursorCell % kPageCells;
   placeMemoryCursor(editor);
-  drawMemoryContents(context.windows, editor, context.machine.memory);
+  drawMemoryContents(context.windows, editor, context.machine.memory, marks);
   context.windows.console().cursorOff();
+}
+
+// The marks a run stops before, as they are when it starts: those that its view
+// shows, so that it stops only where the user sees a mark.
+CellMarks marksOfView(RunContext& context, RunView view) {
+  return view == codeView ? markedCells(context.memoryEditor, context.editor)
+                          : cellsOfMarkedLines(context.editor);
 }
 
 }  // namespace
@@ -330,7 +335,7 @@ class RunSession {
  public:
   RunSession(RunContext& context, RunView view)
       : context_(context), windows_(context.windows), console_(windows_.console()),
-        machine_(context.machine), view_(view) {}
+        machine_(context.machine), view_(view), marks_(marksOfView(context, view)) {}
 
   void run(bool stepping, std::optional<uint8_t> target) {
     clearRunMessage(windows_);
@@ -341,13 +346,13 @@ class RunSession {
       enterPageWindow(page, windows_);
     }
     startRun(console_, machine_);
-    CellSet stops = context_.memoryEditor.breakpoints;
+    CellMarks stops = marks_;
     if (target) stops.set(*target);
     bool passFirst = false;
     for (;;) {
       if (!stepping) {
         if (runAtFullSpeed(stops, passFirst)) return;
-        stops = context_.memoryEditor.breakpoints;  // the cell run to is reached
+        stops = marks_;  // the cell run to is reached
       }
       if (step() == StepEnd::runEnded) return;
       stepping = false;
@@ -361,7 +366,7 @@ class RunSession {
   // True when the run has ended; false when it stopped before one of `stops`. What
   // was held back is drawn before this returns, so that stepping goes on from the
   // screen the run left.
-  bool runAtFullSpeed(const CellSet& stops, bool passFirst) {
+  bool runAtFullSpeed(const CellMarks& stops, bool passFirst) {
     {
       HeldBackRunDrawing heldBack(console_, context_.memoryEditor, machine_);
       const bool literal = context_.processorWindow.drawEveryFetch;
@@ -414,13 +419,12 @@ class RunSession {
       }
       return console_.readKeyPress();
     }
-    showPageOf(context_, cell);
+    showPageOf(context_, cell, marks_);
     drawMemoryEntry(console_, cell, machine_.memory[cell],
                     {RunStatusColors[runStatusAddress], RunStatusColors[runStatusAddress],
                      RunStatusColors[runStatusValue]});
     const Key key = console_.readKeyPress();
-    drawMemoryEntry(console_, cell, machine_.memory[cell],
-                    memoryEntryColors(context_.memoryEditor, cell));
+    drawMemoryEntry(console_, cell, machine_.memory[cell], memoryEntryColors(marks_, cell));
     return key;
   }
 
@@ -442,6 +446,7 @@ class RunSession {
   Console& console_;
   MachineState& machine_;
   RunView view_;
+  const CellMarks marks_;
 };
 
 }  // namespace

@@ -242,7 +242,11 @@ std::vector<ShownFrame> framesOf(const Scenario& s, bool drawEveryFetch, Machine
   rig.machine.memory[0x40] = 0x7FF;
   rig.machine.memory[0x41] = 0x001;
   rig.machine.memory[0x42] = 0x3FF;
-  for (uint8_t cell : s.breakpoints) rig.memoryEditor.breakpoints.set(cell);
+  // Each view's own kind of mark: the text's lines, the code editor's cells.
+  if (s.view == textView)
+    rig.editor.markedCells = s.breakpoints;
+  else
+    for (uint8_t cell : s.breakpoints) rig.memoryEditor.breakpoints.set(cell);
   for (auto [time, key] : s.keys) rig.backend.keyAt(time, key);
   rig.backend.keysLater({keys::kEnter});
   runProgram(rig.context, s.view);
