@@ -259,7 +259,8 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
 }
 
 // Where stepping in code view shows the current cell: the page that holds it, the
-// editor's cursor moved to the same place on that page.
+// editor's cursor moved to the same place on that page, and hidden again (the page
+// window's own cursor, which each drawing of the processor window puts back).
 void showPageOf(RunContext& context, uint8_t address, const CellMarks& marks) {
   MemoryEditor& editor = context.memoryEditor;
   const int page = address / kPageCells;
@@ -267,7 +268,7 @@ void showPageOf(RunContext& context, uint8_t address, const CellMarks& marks) {
   editor.cursorCell = kPageCells * page + editor.cursorCell % kPageCells;
   placeMemoryCursor(editor);
   drawMemoryContents(context.windows, editor, context.machine.memory, marks);
-  context.windows.console().cursorOff();
+  context.windows.console().hideCursor();
 }
 
 // The marks a run stops before, as they are when it starts: those that its view
