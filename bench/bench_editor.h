@@ -26,6 +26,8 @@ class BenchEditor : public EditorPort {
   void reqShowExecLine() override {}
   void reqRedrawText() override {}
   int32_t reqCursorLine() override { return 0; }
+  int32_t reqTopLine() override { return 0; }
+  void reqSetTopLine(int32_t) override {}
   std::vector<uint8_t> reqMarkedCells() override { return markedCells; }
   bool reqMarkLineOfCell(uint8_t, bool) override { return false; }
   bool reqTakeLineCells(LineCells) override { return false; }

@@ -46,8 +46,11 @@ class EditorPort {
   // text again without that highlight.
   virtual void reqShowExecLine() = 0;
   virtual void reqRedrawText() = 0;
-  // The cursor's line.
+  // The cursor's line, and the line at the top of the window: set, as near to the
+  // line asked for as keeps the cursor's line in view; nothing is drawn.
   virtual int32_t reqCursorLine() = 0;
+  virtual int32_t reqTopLine() = 0;
+  virtual void reqSetTopLine(int32_t line) = 0;
   // The breakpoints on the text's lines as the memory sees them (line_breakpoints.h):
   // the first cells of the marked lines, ascending; the mark of the line whose first
   // cell `cell` is, set or cleared (false when it is no line's first cell); and the

@@ -205,5 +205,30 @@ TEST_F(BreakpointMarksTest, NewCodeTakesTheTextsMarksAwayWithTheTranslationTheyS
   EXPECT_EQ(instructionShown(at(stopped)), "C00") << "marked again and translated again";
 }
 
+// Each step of the examples' self-modifying SAMOMOD.ZKS, whose 27 lines do not fit the
+// window, taken back and taken again: the screen after the step back is the screen
+// before the step, the text scrolled as it was (its jumps scroll it both ways).
+TEST_F(BreakpointMarksTest, EveryStepTakenBackLeavesTheScreenAsTheStepFoundIt) {
+  std::filesystem::copy_file(std::filesystem::path(TIVELKA_SOURCE_DIR) / "examples/SAMOMOD.ZKS",
+                             "SAMOMOD.ZKS");
+  constexpr int kSteps = 50;
+  std::size_t before = keys("{Enter}{F8}{Enter}{Enter}");
+  std::vector<std::size_t> stepped;
+  for (int step = 0; step < kSteps; ++step) stepped.push_back(keys("{Enter}{ShiftF8}{Enter}"));
+  keys("{Esc}");
+  run("SAMOMOD.ZKS");
+
+  int scrolled = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const std::size_t after = stepped[size_t(step)];
+    ASSERT_EQ(at(after - 1), at(before)) << "the step taken back";
+    ASSERT_EQ(at(after), at(after - 2)) << "and taken again";
+    if (rowText(at(before), 2) != rowText(at(after), 2)) ++scrolled;
+    before = after;
+  }
+  EXPECT_GE(scrolled, 4) << "the steps scrolled the text";
+}
+
 }  // namespace
 }  // namespace tivelka

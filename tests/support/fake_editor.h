@@ -24,6 +24,7 @@ class FakeEditor : public EditorPort {
   std::vector<std::size_t> cursorMoves;
   std::function<void()> onGoToOffset;
   int32_t cursorLine = 0;
+  int32_t topLine = 0;
   // The first cells of the marked lines, and the cells that are some line's first
   // cell (a mark set on one in the code editor is that line's).
   std::vector<uint8_t> markedCells;
@@ -66,6 +67,11 @@ class FakeEditor : public EditorPort {
   void reqShowExecLine() override { log.push_back("showExecLine"); }
   void reqRedrawText() override { log.push_back("redrawText"); }
   int32_t reqCursorLine() override { return cursorLine; }
+  int32_t reqTopLine() override { return topLine; }
+  void reqSetTopLine(int32_t line) override {
+    log.push_back("topLine " + std::to_string(line));
+    topLine = line;
+  }
   std::vector<uint8_t> reqMarkedCells() override { return markedCells; }
   bool reqMarkLineOfCell(uint8_t cell, bool marked) override {
     if (std::find(lineFirstCells.begin(), lineFirstCells.end(), cell) == lineFirstCells.end())

@@ -102,6 +102,8 @@ class TextEditor : public EditorPort, private ErrorReport {
   void reqShowExecLine() override;
   void reqRedrawText() override;
   int32_t reqCursorLine() override;
+  int32_t reqTopLine() override { return ed_.UP_STR; }
+  void reqSetTopLine(int32_t line) override;
   std::vector<uint8_t> reqMarkedCells() override;
   bool reqMarkLineOfCell(uint8_t cell, bool marked) override;
   bool reqTakeLineCells(LineCells cells) override;

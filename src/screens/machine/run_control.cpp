@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <optional>
+#include <utility>
 
 #include "base/named_keys.h"
 #include "machine/decoded_run.h"
@@ -401,6 +402,7 @@ class RunSession {
         continue;
       }
       hooks.recording = &history.begin(machine_);
+      hooks.recording->editorTopLine = context_.editor.reqTopLine();
       executeInstruction(machine_, hooks);
       hooks.recording = nullptr;
       if (showRunResult(windows_, machine_)) return StepEnd::runEnded;
@@ -411,8 +413,10 @@ class RunSession {
   Key showStepAndReadKey() {
     const uint8_t cell = machine_.instructionRegister;
     if (view_ == textView) {
+      const std::optional<int32_t> topLine = std::exchange(topLineBack_, std::nullopt);
       if (const uint16_t offset = machine_.sourceOffset[cell]; offset != 0) {
         context_.editor.reqGoToOffset(offset);
+        if (topLine) context_.editor.reqSetTopLine(*topLine);
         context_.editor.reqShowExecLine();
       } else {
         context_.editor.reqRedrawText();
@@ -439,6 +443,8 @@ class RunSession {
     if (view_ == codeView)
       drawMemoryCell(console_, context_.memoryEditor, step.operandCell,
                      machine_.memory[step.operandCell]);
+    else
+      topLineBack_ = step.editorTopLine;  // the text shown as the step found it
     if (step.board.changed()) restoreBoard(console_, step.board);
   }
 
@@ -448,6 +454,8 @@ class RunSession {
   MachineState& machine_;
   RunView view_;
   const CellMarks marks_;
+  // After a step back in text view, the top line the text had when that step was taken.
+  std::optional<int32_t> topLineBack_;
 };
 
 }  // namespace

@@ -47,7 +47,7 @@ CompileCheck ensureCompiled(RunContext& context);
 // holds a breakpoint that its view shows as the run starts (the text view the marked
 // lines, the code view their first cells and its own marks) and steps from there.
 // While stepping, Ctrl-F9 runs on at full speed to the next breakpoint and Shift-F8
-// takes the last step back.
+// takes the last step back, in text view with the text scrolled back as it was.
 void runProgram(RunContext& context, RunView view);
 void stepProgram(RunContext& context, RunView view);
 // A run from the entry point as runProgram, stopping before cell `cell` (or a
