@@ -17,7 +17,8 @@ std::optional<uint8_t> cellOfLine(const SourceEditor& ed, int32_t line) {
 // The line whose first cell `cell` is, while the cells stand.
 std::optional<int32_t> lineOfFirstCell(const SourceEditor& ed, uint8_t cell) {
   if (!lineCellsStand(ed)) return std::nullopt;
-  const auto found = std::find(ed.lineCells.begin(), ed.lineCells.end(), std::optional<uint8_t>(cell));
+  const auto found =
+      std::find(ed.lineCells.begin(), ed.lineCells.end(), std::optional<uint8_t>(cell));
   if (found == ed.lineCells.end()) return std::nullopt;
   return int32_t(found - ed.lineCells.begin());
 }

@@ -28,7 +28,8 @@ struct SourceEditor;
 using LineCells = std::vector<std::optional<uint8_t>>;
 
 // What Ctrl-F8, run to the cursor and a translation say of a line without a cell.
-inline constexpr std::string_view kLineWithoutCommand = " Эта строка не дала ни одной команды."_cp866;
+inline constexpr std::string_view kLineWithoutCommand =
+    " Эта строка не дала ни одной команды."_cp866;
 
 // The marked lines, ascending, each once.
 std::vector<int32_t> markedLines(const SourceEditor& ed);

@@ -15,7 +15,6 @@
 #include "screens/machine/run_rig.h"
 #include "shell/system.h"
 #include "support/fake_hardware_probe.h"
-#include "support/fixture_files.h"
 #include "support/screen_text.h"
 #include "support/system_run.h"
 
@@ -33,7 +32,9 @@ constexpr const char* kMarkedLine = "5Fx64";
 constexpr const char* kExecutedLine = "20x64";
 constexpr const char* kPlainCell = "8Ex2 87x1 8Fx3";
 constexpr const char* kMarkedCell = "5Fx2 87x1 8Fx3";
-std::string lineAttrs(const ScreenCells& shown, int line) { return rowAttrs(shown, 2 + line, 1, 64); }
+std::string lineAttrs(const ScreenCells& shown, int line) {
+  return rowAttrs(shown, 2 + line, 1, 64);
+}
 std::string cellAttrs(const ScreenCells& shown, int cell) {
   return rowAttrs(shown, 2 + cell % 16, 8 * (cell / 16) + 2, 6);
 }
@@ -83,11 +84,16 @@ struct BreakpointMarksTest : ::testing::Test {
 
 // Closes the About box, translates (ДА, then a key) and runs the program to its end.
 constexpr std::string_view kTranslatedAndRun = "{Enter}{F9}{Enter}{Enter}{Enter}";
-constexpr std::string_view kToIprtLine = "{Down}{Down}{Down}{Down}{Down}{Down}{Down}";
+// `times` presses of Down: the cursor that many lines or cells on.
+std::string down(int times) {
+  std::string script;
+  for (int i = 0; i < times; ++i) script += "{Down}";
+  return script;
+}
 
 TEST_F(BreakpointMarksTest, AMarkSetTakenAwayOrMovedAfterATranslationActsAtOnce) {
   keys(kTranslatedAndRun);
-  const std::size_t marked = keys(std::string(kToIprtLine) + "{CtrlF8}");
+  const std::size_t marked = keys(down(kIprtLine) + "{CtrlF8}");
   const std::size_t stopped = keys("{F9}");
   const std::size_t unmarked = keys("{Esc}{CtrlF8}");
   const std::size_t ranThrough = keys("{F9}");
@@ -111,12 +117,12 @@ TEST_F(BreakpointMarksTest, AMarkSetTakenAwayOrMovedAfterATranslationActsAtOnce)
 }
 
 TEST_F(BreakpointMarksTest, EachViewShowsTheOthersMarksAndStopsAtThem) {
-  keys(std::string(kTranslatedAndRun) + std::string(kToIprtLine) + "{CtrlF8}");
+  keys(std::string(kTranslatedAndRun) + down(kIprtLine) + "{CtrlF8}");
   const std::size_t inCodeView = keys("{F5}");
   // The code editor's cursor from cell 0 to the IPRT's cell, whose mark it takes
   // away, then to the HLT's cell, which marks the HLT's line.
-  const std::size_t unmarkedThere = keys("{Down}{Down}{Down}{Down}{CtrlF8}");
-  const std::size_t markedThere = keys("{Down}{Down}{Down}{Down}{Down}{CtrlF8}");
+  const std::size_t unmarkedThere = keys(down(kIprtCell) + "{CtrlF8}");
+  const std::size_t markedThere = keys(down(kHltCell - kIprtCell) + "{CtrlF8}");
   const std::size_t backInText = keys("{F5}");
   const std::size_t stopped = keys("{F9}");
   keys("{Esc}");
@@ -138,10 +144,10 @@ TEST_F(BreakpointMarksTest, EachViewShowsTheOthersMarksAndStopsAtThem) {
 // editor is the memory's own: the text view cannot show it, so its runs pass it, and
 // the text's marks, which have no cells yet, show on none.
 TEST_F(BreakpointMarksTest, MarksMadeWhileTheTextIsChangedActOnlyWhereTheyShow) {
-  keys(std::string(kTranslatedAndRun) + "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}"
-       "{Down}{Down}{Down}{CtrlF8}{CtrlPgUp}{End}x");  // the HLT's line marked, then a comment changed
+  // The HLT's line marked, then a comment changed.
+  keys(std::string(kTranslatedAndRun) + down(kHltLine) + "{CtrlF8}{CtrlPgUp}{End}x");
   const std::size_t inCodeView = keys("{F5}");
-  const std::size_t marked = keys("{Down}{Down}{Down}{Down}{Down}{CtrlF8}");
+  const std::size_t marked = keys(down(kAddCell) + "{CtrlF8}");
   const std::size_t stoppedInCode = keys("{F9}");
   const std::size_t inText = keys("{Esc}{F5}");
   const std::size_t ranAsItIs = keys("{F9}{Right}{Enter}");  // НЕТ: the memory as it is
@@ -171,7 +177,7 @@ TEST_F(BreakpointMarksTest, ALineWithoutACellTakesNoMarkOnceTranslatedAndLosesIt
   const std::size_t afterKey = keys("{Enter}");
   // Changed, the comment's mark and the ENT's wait for the next translation, which
   // drops them and says so when the editor is back.
-  const std::size_t kept = keys("{End}x{CtrlF8}{Down}{Down}{Down}{CtrlF8}");
+  const std::size_t kept = keys("{End}x{CtrlF8}" + down(3) + "{CtrlF8}");
   const std::size_t dropped = keys("{F9}{Enter}{Enter}{Enter}");
   const std::size_t afterMessage = keys("{Enter}");
   keys("{Home}");
@@ -192,7 +198,7 @@ TEST_F(BreakpointMarksTest, ALineWithoutACellTakesNoMarkOnceTranslatedAndLosesIt
 }
 
 TEST_F(BreakpointMarksTest, NewCodeTakesTheTextsMarksAwayWithTheTranslationTheyStoodOn) {
-  keys(std::string(kTranslatedAndRun) + std::string(kToIprtLine) + "{CtrlF8}{F5}");
+  keys(std::string(kTranslatedAndRun) + down(kIprtLine) + "{CtrlF8}{F5}");
   const std::size_t cleared = keys("{F10}{Right}{Enter}Н{F5}");
   // The memory is no translation of the text: a mark waits for one.
   const std::size_t waiting = keys("{CtrlF8}");

@@ -77,7 +77,8 @@ class FakeEditor : public EditorPort {
     if (std::find(lineFirstCells.begin(), lineFirstCells.end(), cell) == lineFirstCells.end())
       return false;
     markedCells.erase(std::remove(markedCells.begin(), markedCells.end(), cell), markedCells.end());
-    if (marked) markedCells.insert(std::lower_bound(markedCells.begin(), markedCells.end(), cell), cell);
+    if (marked)
+      markedCells.insert(std::lower_bound(markedCells.begin(), markedCells.end(), cell), cell);
     return true;
   }
   bool reqTakeLineCells(LineCells cells) override {

@@ -193,7 +193,8 @@ class MemoryEditorKeys {
     } else if (!text_.reqMarkLineOfCell(cell, true)) {
       ed_.breakpoints.set(cell);
     }
-    drawMemoryEntry(console_, cell, memory_[cell], memoryEntryColors(markedCells(ed_, text_), cell));
+    drawMemoryEntry(console_, cell, memory_[cell],
+                    memoryEntryColors(markedCells(ed_, text_), cell));
   }
   void enterNumber() {
     enterCellNumber(windows_, memory_, static_cast<uint8_t>(ed_.cursorCell), ed_.codeUnsaved);
