@@ -276,7 +276,7 @@ void showPageOf(RunContext& context, uint8_t address, const CellMarks& marks) {
 // shows, so that it stops only where the user sees a mark.
 CellMarks marksOfView(RunContext& context, RunView view) {
   return view == codeView ? markedCells(context.memoryEditor, context.editor)
-                          : cellsOfMarkedLines(context.editor);
+                          : marksOfLines(context.editor);
 }
 
 }  // namespace

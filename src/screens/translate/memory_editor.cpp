@@ -279,14 +279,14 @@ void placeMemoryCursor(MemoryEditor& editor) {
   editor.cursorRow = onPage % kPageRows;
 }
 
-CellMarks cellsOfMarkedLines(EditorPort& text) {
+CellMarks marksOfLines(EditorPort& text) {
   CellMarks marks;
   for (uint8_t cell : text.reqMarkedCells()) marks.set(cell);
   return marks;
 }
 
 CellMarks markedCells(const MemoryEditor& editor, EditorPort& text) {
-  return editor.breakpoints | cellsOfMarkedLines(text);
+  return editor.breakpoints | marksOfLines(text);
 }
 
 void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells& memory,

@@ -65,7 +65,7 @@ struct MemoryEditorContext {
 };
 
 // The first cells of the text's marked lines, which a run in either view stops before.
-CellMarks cellsOfMarkedLines(EditorPort& text);
+CellMarks marksOfLines(EditorPort& text);
 // The cells shown with a breakpoint, which a run in code view stops before: the
 // editor's own and the first cells of the text's marked lines.
 CellMarks markedCells(const MemoryEditor& editor, EditorPort& text);
