@@ -25,8 +25,15 @@ class BenchEditor : public EditorPort {
   void reqSetText(std::string) override {}
   void reqShowExecLine() override {}
   void reqRedrawText() override {}
-  std::vector<int32_t> reqMarkedLines() override { return {}; }
   int32_t reqCursorLine() override { return 0; }
+  int32_t reqTopLine() override { return 0; }
+  void reqSetTopLine(int32_t) override {}
+  std::vector<uint8_t> reqMarkedCells() override { return markedCells; }
+  bool reqMarkLineOfCell(uint8_t, bool) override { return false; }
+  bool reqTakeLineCells(LineCells) override { return false; }
+
+  // The first cells of the marked lines, which runs in both views stop before.
+  std::vector<uint8_t> markedCells;
 
  private:
   std::string text_;

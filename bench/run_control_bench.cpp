@@ -64,8 +64,8 @@ void interactiveRun(benchmark::State& bench, std::string_view source, RunView vi
   MachineState machine;
   ProcessorWindow processorWindow;
   MemoryEditor memoryEditor;
-  if (breakpointCell) memoryEditor.breakpoints.set(*breakpointCell);
   BenchEditor editor("\x1A");
+  if (breakpointCell) editor.markedCells = {*breakpointCell};
   RunContext context{windows, machine, processorWindow, memoryEditor, editor,
                      app.warningBoxes.notTranslated};
   for (auto _ : bench) {

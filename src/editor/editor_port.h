@@ -1,8 +1,8 @@
 #pragma once
 // What the other subsystems ask of the text editor: the requests through which the
 // translator reads the source text in place, points the editor at an error, marks the
-// text as translated, and replaces the text with a listing. The text editor
-// implements it.
+// text as translated, replaces the text with a listing, and finds the cells its
+// breakpoints stand on. The text editor implements it.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/source_text.h"
+#include "editor/line_breakpoints.h"
 
 namespace tivelka {
 
@@ -45,9 +46,19 @@ class EditorPort {
   // text again without that highlight.
   virtual void reqShowExecLine() = 0;
   virtual void reqRedrawText() = 0;
-  // The lines that hold a breakpoint, ascending, and the cursor's line.
-  virtual std::vector<int32_t> reqMarkedLines() = 0;
+  // The cursor's line, and the line at the top of the window: set, as near to the
+  // line asked for as keeps the cursor's line in view; nothing is drawn.
   virtual int32_t reqCursorLine() = 0;
+  virtual int32_t reqTopLine() = 0;
+  virtual void reqSetTopLine(int32_t line) = 0;
+  // The breakpoints on the text's lines as the memory sees them (line_breakpoints.h):
+  // the first cells of the marked lines, ascending; the mark of the line whose first
+  // cell `cell` is, set or cleared (false when it is no line's first cell); and the
+  // cells of each line from a translation just made, after which the marks of lines
+  // that produced none go (true when any went).
+  virtual std::vector<uint8_t> reqMarkedCells() = 0;
+  virtual bool reqMarkLineOfCell(uint8_t cell, bool marked) = 0;
+  virtual bool reqTakeLineCells(LineCells cells) = 0;
 };
 
 }  // namespace tivelka

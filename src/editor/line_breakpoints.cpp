@@ -6,6 +6,36 @@
 
 namespace tivelka {
 
+namespace {
+
+// The first cell of `line` while the cells stand.
+std::optional<uint8_t> cellOfLine(const SourceEditor& ed, int32_t line) {
+  if (!lineCellsStand(ed) || line < 0 || size_t(line) >= ed.lineCells.size()) return std::nullopt;
+  return ed.lineCells[size_t(line)];
+}
+
+// The line whose first cell `cell` is, while the cells stand.
+std::optional<int32_t> lineOfFirstCell(const SourceEditor& ed, uint8_t cell) {
+  if (!lineCellsStand(ed)) return std::nullopt;
+  const auto found =
+      std::find(ed.lineCells.begin(), ed.lineCells.end(), std::optional<uint8_t>(cell));
+  if (found == ed.lineCells.end()) return std::nullopt;
+  return int32_t(found - ed.lineCells.begin());
+}
+
+void clearLine(SourceEditor& ed, int32_t line) {
+  std::vector<int32_t>& anchors = ed.breakpointAnchors;
+  anchors.erase(std::remove_if(anchors.begin(), anchors.end(),
+                               [&](int32_t anchor) { return lineOfOffset(ed, anchor) == line; }),
+                anchors.end());
+}
+
+void markLine(SourceEditor& ed, int32_t line) {
+  if (!isLineMarked(ed, line)) ed.breakpointAnchors.push_back(offsetOfLine(ed, line));
+}
+
+}  // namespace
+
 std::vector<int32_t> markedLines(const SourceEditor& ed) {
   std::vector<int32_t> lines;
   lines.reserve(ed.breakpointAnchors.size());
@@ -20,14 +50,52 @@ bool isLineMarked(const SourceEditor& ed, int32_t line) {
                      [&](int32_t anchor) { return lineOfOffset(ed, anchor) == line; });
 }
 
-void toggleLineBreakpoint(SourceEditor& ed, int32_t line) {
-  std::vector<int32_t>& anchors = ed.breakpointAnchors;
-  const auto onLine = [&](int32_t anchor) { return lineOfOffset(ed, anchor) == line; };
-  if (std::any_of(anchors.begin(), anchors.end(), onLine)) {
-    anchors.erase(std::remove_if(anchors.begin(), anchors.end(), onLine), anchors.end());
-  } else {
-    anchors.push_back(offsetOfLine(ed, line));
+LineMarkChange toggleLineBreakpoint(SourceEditor& ed, int32_t line) {
+  if (isLineMarked(ed, line)) {
+    clearLine(ed, line);
+    return LineMarkChange::cleared;
   }
+  if (lineCellsStand(ed) && !cellOfLine(ed, line)) return LineMarkChange::refused;
+  markLine(ed, line);
+  return LineMarkChange::set;
+}
+
+bool lineCellsStand(const SourceEditor& ed) {
+  return !ed.lineCells.empty() && (ed.CHANGED & kChangedSinceTranslated) == 0;
+}
+
+std::vector<uint8_t> cellsOfMarkedLines(const SourceEditor& ed) {
+  std::vector<uint8_t> cells;
+  for (int32_t line : markedLines(ed))
+    if (const std::optional<uint8_t> cell = cellOfLine(ed, line)) cells.push_back(*cell);
+  std::sort(cells.begin(), cells.end());
+  return cells;
+}
+
+bool markLineOfCell(SourceEditor& ed, uint8_t cell, bool marked) {
+  const std::optional<int32_t> line = lineOfFirstCell(ed, cell);
+  if (!line) return false;
+  if (marked)
+    markLine(ed, *line);
+  else
+    clearLine(ed, *line);
+  return true;
+}
+
+bool takeLineCells(SourceEditor& ed, LineCells cells) {
+  ed.lineCells = std::move(cells);
+  bool dropped = false;
+  for (int32_t line : markedLines(ed)) {
+    if (size_t(line) < ed.lineCells.size() && ed.lineCells[size_t(line)]) continue;
+    clearLine(ed, line);
+    dropped = true;
+  }
+  return dropped;
+}
+
+void dropLineBreakpoints(SourceEditor& ed) {
+  ed.breakpointAnchors.clear();
+  ed.lineCells.clear();
 }
 
 void moveAnchorsForInsertion(SourceEditor& ed, int32_t position, int32_t count) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/editor_port.h"
+#include "editor/line_breakpoints.h"
 #include "base/editor_colors.h"
 #include "base/screen_cells.h"
 
@@ -94,8 +95,10 @@ struct SourceEditor {
 
   BlockState block;
   Clipboard clip;
-  // The breakpoints' line anchors (line_breakpoints.h); not kept in files.
+  // The breakpoints' line anchors and the first cell of each line at the last
+  // translation (line_breakpoints.h); not kept in files.
   std::vector<int32_t> breakpointAnchors;
+  LineCells lineCells;
   PendingDraw draw;
 
   // The byte at a position, as an unsigned code.

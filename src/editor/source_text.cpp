@@ -192,7 +192,7 @@ void clearText(SourceEditor& ed) {
   ed.CURS_X = ed.CURS_Y = ed.HOR_OFF = 0;
   ed.INS_MODE = true;
   ed.FILE_NAME = std::string(kDefaultSourceName);
-  ed.breakpointAnchors.clear();
+  dropLineBreakpoints(ed);
 }
 
 void keepBlockInText(SourceEditor& ed) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/line_breakpoints.h"
 #include "screens/files/dos_error_box.h"
 #include "screens/files/file_dialog.h"
 #include "files/host/file_identity.h"
@@ -54,9 +55,11 @@ void rememberCodeFile(Shell& shell, const CodeFileName& name, const std::string&
   app.codeFile.record = recordFile(*app.fileSystem, hostPath);
 }
 
+// The memory all zero: it holds no translation of the text any more, so the text's
+// breakpoints, which stood on the cells of one, go with the memory's own.
 void clearMemory(Shell& shell) {
   shell.memoryRequest(memClear);
-  redrawCodeEditor(shell);
+  dropLineBreakpoints(shell.app.sourceEditor);
 }
 
 }  // namespace
@@ -82,7 +85,9 @@ bool offerToSaveCode(Shell& shell) {
 }
 
 void newCode(Shell& shell) {
-  if (offerToSaveCode(shell)) clearMemory(shell);
+  if (!offerToSaveCode(shell)) return;
+  clearMemory(shell);
+  redrawCodeEditor(shell);
 }
 
 void openCodeFile(Shell& shell) {
@@ -90,7 +95,7 @@ void openCodeFile(Shell& shell) {
   std::optional<ChosenCodeFile> chosen = chooseCodeFile(shell, FileDialogMode::open);
   if (!chosen) return;
   Application& app = shell.app;
-  shell.memoryRequest(memClear);
+  clearMemory(shell);
   FileRecord record;
   const bool loaded = loadCodeFile(*app.fileSystem, app.fileServices, chosen->hostPath,
                                    app.machine.memory, shell.windows, &record);

@@ -6,7 +6,8 @@
 // a rejected file never becomes the file that F2 writes over; after one it is
 // NONAME.ZKB again, as before any. A successful write leaves no unsaved cell edits
 // behind. A write over the current file that someone else wrote since it was loaded
-// or last written asks first.
+// or last written asks first. New and Open take every breakpoint away, the text's
+// too: they stood on the cells of a translation that the memory no longer holds.
 
 #include "shell/shell.h"
 

@@ -28,7 +28,9 @@ struct Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  MemoryEditorContext memoryContext() { return {windows, app.machine, app.memoryEditor}; }
+  MemoryEditorContext memoryContext() {
+    return {windows, app.machine, app.memoryEditor, textEditor};
+  }
   RunContext runContext() {
     return {windows,          app.machine, app.processorWindow, app.memoryEditor,
             textEditor,       app.warningBoxes.notTranslated};

@@ -5,7 +5,7 @@
 #include "shell/code_commands.h"
 #include "shell/common_commands.h"
 #include "screens/translate/translation_commands.h"
-#include "base/cp866.h"
+#include "editor/line_breakpoints.h"
 #include "translate/line_cells.h"
 #include "ui/menus.h"
 
@@ -51,7 +51,7 @@ void runToCursorInTextView(Shell& shell) {
   if (cell)
     runToCell(context, textView, *cell);
   else
-    context.editor.reqSetMessage(" Эта строка не дала ни одной команды."_cp866);
+    context.editor.reqSetMessage(kLineWithoutCommand);
 }
 void runToCursorInCodeView(Shell& shell) {
   RunContext context = shell.runContext();

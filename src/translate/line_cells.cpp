@@ -35,14 +35,14 @@ std::optional<uint8_t> firstCellOfLine(std::string_view text, const SourceOffset
   return static_cast<uint8_t>(found - lines.begin());
 }
 
-std::bitset<kMemoryCells> firstCellsOfLines(std::string_view text, const SourceOffsets& offsets,
-                                            const std::vector<int32_t>& lines) {
+std::vector<std::optional<uint8_t>> firstCellOfEveryLine(std::string_view text,
+                                                         const SourceOffsets& offsets) {
+  const size_t lineCount = 1 + size_t(std::count(text.begin(), text.end(), kCarriageReturn));
+  std::vector<std::optional<uint8_t>> cells(lineCount);
   const std::array<int32_t, kMemoryCells> cellLines = linesOfCells(text, offsets);
-  std::bitset<kMemoryCells> cells;
-  for (int32_t line : lines) {
-    const auto found = std::find(cellLines.begin(), cellLines.end(), line);
-    if (found != cellLines.end()) cells.set(size_t(found - cellLines.begin()));
-  }
+  for (int cell = kMemoryCells - 1; cell >= 0; --cell)
+    if (cellLines[cell] >= 0 && size_t(cellLines[cell]) < lineCount)
+      cells[size_t(cellLines[cell])] = static_cast<uint8_t>(cell);
   return cells;
 }
 

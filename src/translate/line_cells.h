@@ -3,7 +3,6 @@
 // per-cell source positions (1 + a text position within the statement; 0 = none).
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -19,8 +18,8 @@ using SourceOffsets = std::array<uint16_t, kMemoryCells>;
 // produced none.
 std::optional<uint8_t> firstCellOfLine(std::string_view text, const SourceOffsets& offsets,
                                        int32_t line);
-// The first cell of each of `lines`.
-std::bitset<kMemoryCells> firstCellsOfLines(std::string_view text, const SourceOffsets& offsets,
-                                            const std::vector<int32_t>& lines);
+// The lowest cell of every line of `text`, or nothing for a line that produced none.
+std::vector<std::optional<uint8_t>> firstCellOfEveryLine(std::string_view text,
+                                                         const SourceOffsets& offsets);
 
 }  // namespace tivelka

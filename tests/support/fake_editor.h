@@ -23,8 +23,15 @@ class FakeEditor : public EditorPort {
   std::string message;
   std::vector<std::size_t> cursorMoves;
   std::function<void()> onGoToOffset;
-  std::vector<int32_t> markedLines;
   int32_t cursorLine = 0;
+  int32_t topLine = 0;
+  // The first cells of the marked lines, and the cells that are some line's first
+  // cell (a mark set on one in the code editor is that line's).
+  std::vector<uint8_t> markedCells;
+  std::vector<uint8_t> lineFirstCells;
+  // What the last translation handed over, and what taking it answers.
+  LineCells takenLineCells;
+  bool marksDroppedOnTake = false;
 
   std::string_view reqTextAddress() override { return text; }
   int reqCountLines() override {
@@ -59,8 +66,26 @@ class FakeEditor : public EditorPort {
   }
   void reqShowExecLine() override { log.push_back("showExecLine"); }
   void reqRedrawText() override { log.push_back("redrawText"); }
-  std::vector<int32_t> reqMarkedLines() override { return markedLines; }
   int32_t reqCursorLine() override { return cursorLine; }
+  int32_t reqTopLine() override { return topLine; }
+  void reqSetTopLine(int32_t line) override {
+    log.push_back("topLine " + std::to_string(line));
+    topLine = line;
+  }
+  std::vector<uint8_t> reqMarkedCells() override { return markedCells; }
+  bool reqMarkLineOfCell(uint8_t cell, bool marked) override {
+    if (std::find(lineFirstCells.begin(), lineFirstCells.end(), cell) == lineFirstCells.end())
+      return false;
+    markedCells.erase(std::remove(markedCells.begin(), markedCells.end(), cell), markedCells.end());
+    if (marked)
+      markedCells.insert(std::lower_bound(markedCells.begin(), markedCells.end(), cell), cell);
+    return true;
+  }
+  bool reqTakeLineCells(LineCells cells) override {
+    log.push_back("takeLineCells");
+    takenLineCells = std::move(cells);
+    return marksDroppedOnTake;
+  }
 };
 
 }  // namespace tivelka::test

@@ -184,6 +184,18 @@ void TextEditor::verticalMove(void (*move)(SourceEditor&), bool shiftHeld, bool 
   ed_.draw.status = true;
 }
 
+// A line that produced no cell of the translation the memory holds takes no mark,
+// and the message row says so until a key is pressed.
+void TextEditor::toggleBreakpointKey() {
+  if (toggleLineBreakpoint(ed_, ed_.CUR_STR) != LineMarkChange::refused) {
+    ed_.draw.text = true;
+    return;
+  }
+  drawPending();
+  reqSetMessage(kLineWithoutCommand);
+  showPendingMessage(console(), ed_);
+}
+
 void TextEditor::selectedMove(void (*move)(SourceEditor&), bool shiftHeld) {
   selectBeforeMove(ed_, shiftHeld);
   move(ed_);
@@ -253,10 +265,7 @@ std::optional<EditorExitCode> TextEditor::handleExtended(uint8_t scanCode, bool 
         requestFullRedraw();
       }
       break;
-    case scan::kCtrlF8:
-      toggleLineBreakpoint(ed_, ed_.CUR_STR);
-      ed_.draw.text = true;
-      break;
+    case scan::kCtrlF8: toggleBreakpointKey(); break;
     case scan::kCtrlF9: return exitRunToCursor;
     case scan::kF1: return exitHelp;
     case scan::kAltX: return exitQuit;

@@ -44,8 +44,20 @@ int TextEditor::reqCountLines() {
   return ed_.MAX_STR;
 }
 
-std::vector<int32_t> TextEditor::reqMarkedLines() { return markedLines(ed_); }
 int32_t TextEditor::reqCursorLine() { return ed_.CUR_STR; }
+
+// The cursor's line stays in view.
+void TextEditor::reqSetTopLine(int32_t line) {
+  ed_.UP_STR = std::clamp(line, std::max(0, ed_.CUR_STR - (ed_.WIN_H - 1)), ed_.CUR_STR);
+  ed_.UP_STR_OFF = offsetOfLine(ed_, ed_.UP_STR);
+  ed_.CURS_Y = ed_.CUR_STR - ed_.UP_STR;
+}
+
+std::vector<uint8_t> TextEditor::reqMarkedCells() { return cellsOfMarkedLines(ed_); }
+bool TextEditor::reqMarkLineOfCell(uint8_t cell, bool marked) {
+  return markLineOfCell(ed_, cell, marked);
+}
+bool TextEditor::reqTakeLineCells(LineCells cells) { return takeLineCells(ed_, std::move(cells)); }
 
 void TextEditor::reqClear() {
   clearText(ed_);

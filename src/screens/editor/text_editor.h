@@ -101,8 +101,12 @@ class TextEditor : public EditorPort, private ErrorReport {
   void reqSetText(std::string text) override;
   void reqShowExecLine() override;
   void reqRedrawText() override;
-  std::vector<int32_t> reqMarkedLines() override;
   int32_t reqCursorLine() override;
+  int32_t reqTopLine() override { return ed_.UP_STR; }
+  void reqSetTopLine(int32_t line) override;
+  std::vector<uint8_t> reqMarkedCells() override;
+  bool reqMarkLineOfCell(uint8_t cell, bool marked) override;
+  bool reqTakeLineCells(LineCells cells) override;
 
  private:
   Console& console() { return windows_.console(); }
@@ -124,6 +128,7 @@ class TextEditor : public EditorPort, private ErrorReport {
   void verticalMove(void (*move)(SourceEditor&), bool shiftHeld, bool drawsText);
   void selectedMove(void (*move)(SourceEditor&), bool shiftHeld);
   void trimFrame();
+  void toggleBreakpointKey();
   void toggleInsert();
   void setCursorShape();
   // The bell for a key that does not fit; a burst of such keys rings it once.

@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <optional>
+#include <utility>
 
 #include "base/named_keys.h"
 #include "machine/decoded_run.h"
@@ -117,8 +118,6 @@ FetchedRegisters fetchOfCurrentInstruction(const MachineState& state) {
           static_cast<uint8_t>((word >> 8) & 0xF), operand};
 }
 
-using CellSet = std::bitset<kMemoryCells>;
-
 // The screen side of the machine during a run: everything written at once when the
 // processor window is (each fetch), otherwise held back until it can be seen.
 struct ScreenRunHooks : DecodedRunHooks {
@@ -130,7 +129,7 @@ struct ScreenRunHooks : DecodedRunHooks {
   // The cells a run stops before (breakpoints, the cell run to); none when null. With
   // `passFirst` the first instruction runs even when its cell is one of them (a run
   // going on from where it stopped).
-  const CellSet* stops = nullptr;
+  const CellMarks* stops = nullptr;
   bool passFirst = false;
   // The step being recorded while stepping, for taking it back. Only set where
   // nothing is held back, so that the screen shows the board the step changes.
@@ -261,15 +260,23 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
 }
 
 // Where stepping in code view shows the current cell: the page that holds it, the
-// editor's cursor moved to the same place on that page.
-void showPageOf(RunContext& context, uint8_t address) {
+// editor's cursor moved to the same place on that page, and hidden again (the page
+// window's own cursor, which each drawing of the processor window puts back).
+void showPageOf(RunContext& context, uint8_t address, const CellMarks& marks) {
   MemoryEditor& editor = context.memoryEditor;
   const int page = address / kPageCells;
   if (editor.memoryPage == page) return;
   editor.cursorCell = kPageCells * page + editor.cursorCell % kPageCells;
   placeMemoryCursor(editor);
-  drawMemoryContents(context.windows, editor, context.machine.memory);
-  context.windows.console().cursorOff();
+  drawMemoryContents(context.windows, editor, context.machine.memory, marks);
+  context.windows.console().hideCursor();
+}
+
+// The marks a run stops before, as they are when it starts: those that its view
+// shows, so that it stops only where the user sees a mark.
+CellMarks marksOfView(RunContext& context, RunView view) {
+  return view == codeView ? markedCells(context.memoryEditor, context.editor)
+                          : marksOfLines(context.editor);
 }
 
 }  // namespace
@@ -330,7 +337,7 @@ class RunSession {
  public:
   RunSession(RunContext& context, RunView view)
       : context_(context), windows_(context.windows), console_(windows_.console()),
-        machine_(context.machine), view_(view) {}
+        machine_(context.machine), view_(view), marks_(marksOfView(context, view)) {}
 
   void run(bool stepping, std::optional<uint8_t> target) {
     clearRunMessage(windows_);
@@ -341,13 +348,13 @@ class RunSession {
       enterPageWindow(page, windows_);
     }
     startRun(console_, machine_);
-    CellSet stops = context_.memoryEditor.breakpoints;
+    CellMarks stops = marks_;
     if (target) stops.set(*target);
     bool passFirst = false;
     for (;;) {
       if (!stepping) {
         if (runAtFullSpeed(stops, passFirst)) return;
-        stops = context_.memoryEditor.breakpoints;  // the cell run to is reached
+        stops = marks_;  // the cell run to is reached
       }
       if (step() == StepEnd::runEnded) return;
       stepping = false;
@@ -361,7 +368,7 @@ class RunSession {
   // True when the run has ended; false when it stopped before one of `stops`. What
   // was held back is drawn before this returns, so that stepping goes on from the
   // screen the run left.
-  bool runAtFullSpeed(const CellSet& stops, bool passFirst) {
+  bool runAtFullSpeed(const CellMarks& stops, bool passFirst) {
     {
       HeldBackRunDrawing heldBack(console_, context_.memoryEditor, machine_);
       const bool literal = context_.processorWindow.drawEveryFetch;
@@ -395,6 +402,7 @@ class RunSession {
         continue;
       }
       hooks.recording = &history.begin(machine_);
+      hooks.recording->editorTopLine = context_.editor.reqTopLine();
       executeInstruction(machine_, hooks);
       hooks.recording = nullptr;
       if (showRunResult(windows_, machine_)) return StepEnd::runEnded;
@@ -405,8 +413,10 @@ class RunSession {
   Key showStepAndReadKey() {
     const uint8_t cell = machine_.instructionRegister;
     if (view_ == textView) {
+      const std::optional<int32_t> topLine = std::exchange(topLineBack_, std::nullopt);
       if (const uint16_t offset = machine_.sourceOffset[cell]; offset != 0) {
         context_.editor.reqGoToOffset(offset);
+        if (topLine) context_.editor.reqSetTopLine(*topLine);
         context_.editor.reqShowExecLine();
       } else {
         context_.editor.reqRedrawText();
@@ -414,13 +424,12 @@ class RunSession {
       }
       return console_.readKeyPress();
     }
-    showPageOf(context_, cell);
+    showPageOf(context_, cell, marks_);
     drawMemoryEntry(console_, cell, machine_.memory[cell],
                     {RunStatusColors[runStatusAddress], RunStatusColors[runStatusAddress],
                      RunStatusColors[runStatusValue]});
     const Key key = console_.readKeyPress();
-    drawMemoryEntry(console_, cell, machine_.memory[cell],
-                    memoryEntryColors(context_.memoryEditor, cell));
+    drawMemoryEntry(console_, cell, machine_.memory[cell], memoryEntryColors(marks_, cell));
     return key;
   }
 
@@ -434,6 +443,8 @@ class RunSession {
     if (view_ == codeView)
       drawMemoryCell(console_, context_.memoryEditor, step.operandCell,
                      machine_.memory[step.operandCell]);
+    else
+      topLineBack_ = step.editorTopLine;  // the text shown as the step found it
     if (step.board.changed()) restoreBoard(console_, step.board);
   }
 
@@ -442,6 +453,9 @@ class RunSession {
   Console& console_;
   MachineState& machine_;
   RunView view_;
+  const CellMarks marks_;
+  // After a step back in text view, the top line the text had when that step was taken.
+  std::optional<int32_t> topLineBack_;
 };
 
 }  // namespace

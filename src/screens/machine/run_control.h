@@ -44,8 +44,10 @@ CompileCheck ensureCompiled(RunContext& context);
 
 // Return when the run has ended and its result was acknowledged (or, when stepping,
 // Esc ended it without a message). A full run stops before an instruction whose cell
-// holds a breakpoint and steps from there. While stepping, Ctrl-F9 runs on at full
-// speed to the next breakpoint and Shift-F8 takes the last step back.
+// holds a breakpoint that its view shows as the run starts (the text view the marked
+// lines, the code view their first cells and its own marks) and steps from there.
+// While stepping, Ctrl-F9 runs on at full speed to the next breakpoint and Shift-F8
+// takes the last step back, in text view with the text scrolled back as it was.
 void runProgram(RunContext& context, RunView view);
 void stepProgram(RunContext& context, RunView view);
 // A run from the entry point as runProgram, stopping before cell `cell` (or a

@@ -1,8 +1,9 @@
 #pragma once
 // What stepping needs to take a step back: for each executed step the registers it
 // found, the cell its operand names with the value it held, the board lines the step
-// changed and the key IN took. Only steps taken one key at a time are recorded; a
-// stretch run at full speed leaves nothing, so stepping back stops where it ended.
+// changed, the key IN took and the text editor's top line. Only steps taken one key
+// at a time are recorded; a stretch run at full speed leaves nothing, so stepping
+// back stops where it ended.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,7 @@ struct StepRecord {
   uint16_t operandCellValue = 0;
   BoardBefore board;
   std::optional<Key> keyTaken;  // IN asks again when it runs again
+  int32_t editorTopLine = 0;    // in text view, the text editor's top line before the step
 };
 
 // What the board holds before `operation` changes it.

@@ -65,14 +65,15 @@ class MemoryEditorKeys {
       : windows_(context.windows),
         console_(context.windows.console()),
         memory_(context.machine.memory),
-        ed_(context.editor) {}
+        ed_(context.editor),
+        text_(context.text) {}
 
   void moveCursorThere() { console_.winGotoXY(ed_.cursorColumn, ed_.cursorRow); }
   void placeAndMove() {
     placeMemoryCursor(ed_);
     moveCursorThere();
   }
-  void redrawPage() { drawMemoryContents(windows_, ed_, memory_); }
+  void redrawPage() { drawMemoryContents(windows_, ed_, memory_, markedCells(ed_, text_)); }
   void redrawCell() {
     const uint8_t cell = static_cast<uint8_t>(ed_.cursorCell);
     drawMemoryCell(console_, ed_, cell, memory_[cell]);
@@ -182,10 +183,18 @@ class MemoryEditorKeys {
     memory_[kLastCell] = 0;
     redrawAfterShift();
   }
+  // A marked cell loses every mark that shows there; an unmarked one takes its line's
+  // mark when it is a line's first cell, else a mark of its own.
   void toggleBreakpoint() {
     const uint8_t cell = static_cast<uint8_t>(ed_.cursorCell);
-    ed_.breakpoints.flip(cell);
-    drawMemoryEntry(console_, cell, memory_[cell], memoryEntryColors(ed_, cell));
+    if (markedCells(ed_, text_).test(cell)) {
+      ed_.breakpoints.reset(cell);
+      text_.reqMarkLineOfCell(cell, false);
+    } else if (!text_.reqMarkLineOfCell(cell, true)) {
+      ed_.breakpoints.set(cell);
+    }
+    drawMemoryEntry(console_, cell, memory_[cell],
+                    memoryEntryColors(markedCells(ed_, text_), cell));
   }
   void enterNumber() {
     enterCellNumber(windows_, memory_, static_cast<uint8_t>(ed_.cursorCell), ed_.codeUnsaved);
@@ -205,6 +214,7 @@ class MemoryEditorKeys {
   Console& console_;
   MemoryCells& memory_;
   MemoryEditor& ed_;
+  EditorPort& text_;
 };
 
 std::optional<int> hexDigitValue(uint8_t character) {
@@ -269,7 +279,18 @@ void placeMemoryCursor(MemoryEditor& editor) {
   editor.cursorRow = onPage % kPageRows;
 }
 
-void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells& memory) {
+CellMarks marksOfLines(EditorPort& text) {
+  CellMarks marks;
+  for (uint8_t cell : text.reqMarkedCells()) marks.set(cell);
+  return marks;
+}
+
+CellMarks markedCells(const MemoryEditor& editor, EditorPort& text) {
+  return editor.breakpoints | marksOfLines(text);
+}
+
+void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells& memory,
+                      const CellMarks& marks) {
   Console& console = windows.console();
   const ScopedWindowState saved(windows);
   const ScreenRect frame = growRect(kMemoryEditorInterior);
@@ -278,11 +299,12 @@ void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells&
   windows.drawFrame(kFrameDouble, MemoryEditorColors[memoryFrame]);
   console.setTextAttr(MemoryEditorColors[memoryBody]);
   windows.clearWindow();
-  drawMemoryContents(windows, editor, memory);
+  drawMemoryContents(windows, editor, memory, marks);
   windows.endScreenUpdate();
 }
 
-void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const MemoryCells& memory) {
+void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const MemoryCells& memory,
+                        const CellMarks& marks) {
   Console& console = windows.console();
   console.hideCursor();
   const std::string title = std::string(kPageTitle) + std::to_string(editor.memoryPage) + " ";
@@ -290,7 +312,7 @@ void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const Memo
   const int first = kPageCells * editor.memoryPage;
   for (int address = first; address < first + kPageCells; ++address)
     drawMemoryEntry(console, static_cast<uint8_t>(address), memory[address],
-                    memoryEntryColors(editor, static_cast<uint8_t>(address)));
+                    memoryEntryColors(marks, static_cast<uint8_t>(address)));
   console.winGotoXY(editor.cursorColumn, editor.cursorRow);
   console.showCursor();
 }
@@ -302,9 +324,9 @@ void drawMemoryCell(Console& console, const MemoryEditor& editor, uint8_t addres
         MemoryEditorColors[memoryValue], formatHexWord(value));
 }
 
-MemoryEntryColors memoryEntryColors(const MemoryEditor& editor, uint8_t address) {
+MemoryEntryColors memoryEntryColors(const CellMarks& marks, uint8_t address) {
   constexpr size_t kMarkedAddress = 1;  // in BreakpointColors
-  return {editor.breakpoints.test(address) ? BreakpointColors[kMarkedAddress]
+  return {marks.test(address) ? BreakpointColors[kMarkedAddress]
                                            : MemoryEditorColors[memoryAddress],
           MemoryEditorColors[memoryBody], MemoryEditorColors[memoryValue]};
 }
@@ -376,7 +398,10 @@ EditorExitCode memoryEditorRequest(MemoryEditorContext& context, MemoryEditorReq
   switch (request) {
     case memEdit: return runMemoryEditor(context);
     case memClear: clearMemoryCells(memory, context.editor); break;
-    case memDraw: drawMemoryEditor(context.windows, context.editor, memory); break;
+    case memDraw:
+      drawMemoryEditor(context.windows, context.editor, memory,
+                       markedCells(context.editor, context.text));
+      break;
     case memRedrawCell:
       drawMemoryCell(context.windows.console(), context.editor, address, memory[address]);
       break;

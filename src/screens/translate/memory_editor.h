@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstdint>
 
+#include "editor/editor_port.h"
 #include "ui/editor_exit_code.h"
 #include "machine/machine_state.h"
 #include "ui/screen_rect.h"
@@ -27,6 +28,9 @@ inline constexpr int kPageRows = 16;
 inline constexpr int kEntryWidth = 8;  // window columns from one column of cells to the next
 inline constexpr ScreenRect kMemoryEditorInterior = rectFromSize(1, 2, 64, 16);
 
+// One flag a cell.
+using CellMarks = std::bitset<kMemoryCells>;
+
 struct MemoryEditor {
   MemoryLayout layout = layoutPages;
   int memoryPage = 0;   // 0: cells 0-127, 1: cells 128-255
@@ -37,9 +41,10 @@ struct MemoryEditor {
   int cursorRow = 0;
   // The memory holds cell edits that are in no file.
   bool codeUnsaved = false;
-  // The cells a run stops before (Ctrl-F8 here, or the marked lines' cells after a
-  // translation); not kept in files.
-  std::bitset<kMemoryCells> breakpoints;
+  // The breakpoints set here on cells that are no line's first cell (a mark on a
+  // line's first cell is that line's, line_breakpoints.h). They belong to the memory
+  // as it is: a translation, New and Open clear them; no file keeps them.
+  CellMarks breakpoints;
 };
 
 enum MemoryEditorRequest : int {
@@ -50,12 +55,20 @@ enum MemoryEditorRequest : int {
   memPopup = 8,
 };
 
-// What the editor works on: its record, the machine's memory and the screen.
+// What the editor works on: its record, the machine's memory, the text whose marked
+// lines show on their cells, and the screen.
 struct MemoryEditorContext {
   Windows windows;
   MachineState& machine;
   MemoryEditor& editor;
+  EditorPort& text;
 };
+
+// The first cells of the text's marked lines, which a run in either view stops before.
+CellMarks marksOfLines(EditorPort& text);
+// The cells shown with a breakpoint, which a run in code view stops before: the
+// editor's own and the first cells of the text's marked lines.
+CellMarks markedCells(const MemoryEditor& editor, EditorPort& text);
 
 // A request by code, carried out by the functions below; `address` is the cell of
 // memRedrawCell. memEdit answers the key loop's exit code, the others exitNothing.
@@ -69,11 +82,13 @@ void clearMemoryCells(MemoryCells& memory, MemoryEditor& editor);
 // place in the window.
 void placeMemoryCursor(MemoryEditor& editor);
 
-// The whole editor window with its frame.
-void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells& memory);
+// The whole editor window with its frame, the cells of `marks` marked.
+void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells& memory,
+                      const CellMarks& marks);
 // The title and every cell of the shown page, then the cursor; the editor's interior
 // is the current window.
-void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const MemoryCells& memory);
+void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const MemoryCells& memory,
+                        const CellMarks& marks);
 // The value of cell `address` when the shown page holds it; the editor's interior is
 // the current window. The cursor and the text attribute stay as they are.
 void drawMemoryCell(Console& console, const MemoryEditor& editor, uint8_t address,
@@ -88,8 +103,8 @@ struct MemoryEntryColors {
 // the editor's interior is the current window. The cursor and the attribute stay.
 void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
                      const MemoryEntryColors& colors);
-// The editor's own, the address of a cell with a breakpoint in the breakpoint colour.
-MemoryEntryColors memoryEntryColors(const MemoryEditor& editor, uint8_t address);
+// The editor's own, the address of a cell of `marks` in the breakpoint colour.
+MemoryEntryColors memoryEntryColors(const CellMarks& marks, uint8_t address);
 // The key loop, until a function key or Alt-X leaves it.
 EditorExitCode runMemoryEditor(MemoryEditorContext& context);
 

@@ -75,13 +75,18 @@ bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
   AssemblyResult result = assembleSource(text, &gauge);
   machine.memory = result.memory;
   machine.sourceOffset = result.sourceOffset;
-  codeEditor.breakpoints = firstCellsOfLines(text, machine.sourceOffset, editor.reqMarkedLines());
+  // The cells marked in the code editor were marks on the memory that is now gone.
+  codeEditor.breakpoints.reset();
+  // A text that fails has changed since any translation that succeeded: no cells
+  // stand for its lines.
   if (!result.succeeded()) {
     editor.reqGoToOffset(result.errorPosition);
     editor.reqSetMessage(assemblerErrorMessage(result.error));
     return false;
   }
   editor.reqSetChanged(editor.reqGetChanged() & kChangedSinceSaved);
+  if (editor.reqTakeLineCells(firstCellOfEveryLine(text, machine.sourceOffset)))
+    editor.reqSetMessage(kLineWithoutCommand);
   showSuccess(windows, totalLines);
   return true;
 }

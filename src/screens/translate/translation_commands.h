@@ -11,11 +11,11 @@
 namespace tivelka {
 
 // Translates the editor's text into `machine.memory` and `machine.sourceOffset`,
-// clears the code editor's `codeUnsaved` and puts its breakpoints on the first cells
-// of the text's marked lines, showing the information box while it works. On success the
-// text counts as translated and the box waits for a key; on an error the editor's
-// cursor goes to it with a one-time message and the box closes at once. True on
-// success.
+// clears the code editor's `codeUnsaved` and its breakpoints, showing the information
+// box while it works. On success the text counts as translated, its breakpoints stand
+// on the first cells of their lines (the marks of lines that produced none go, with a
+// one-time message) and the box waits for a key; on an error the editor's cursor goes
+// to it with a one-time message and the box closes at once. True on success.
 bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
                    MemoryEditor& codeEditor);
 

@@ -60,6 +60,40 @@ TEST_F(LineBreakpointsTest, CtrlF8TogglesTheCursorsLineAndNewTextsHaveNone) {
   EXPECT_TRUE(markedLines(ed).empty()) << "New and Open start without breakpoints";
 }
 
+// Lines 1 and 2 gave cells 5 and 7 (line 2 also 8), lines 0 and 3 none.
+TEST_F(LineBreakpointsTest, WhileTheTextIsAsTranslatedAMarkStandsOnItsLinesFirstCell) {
+  load("l0\nl1\nl2\n‸l3");
+  EXPECT_FALSE(editor.reqTakeLineCells({std::nullopt, 5, 7, std::nullopt}));
+  using Cells = std::vector<uint8_t>;
+  using Lines = std::vector<int32_t>;
+  EXPECT_EQ(toggleLineBreakpoint(ed, 1), LineMarkChange::set);
+  EXPECT_EQ(toggleLineBreakpoint(ed, 0), LineMarkChange::refused) << "a line without a cell";
+  EXPECT_EQ(editor.reqMarkedCells(), Cells{5});
+  // Marks set and taken away through a line's first cell, as the code editor does.
+  EXPECT_TRUE(editor.reqMarkLineOfCell(7, true));
+  EXPECT_FALSE(editor.reqMarkLineOfCell(8, true)) << "no line's first cell";
+  EXPECT_EQ(markedLines(ed), (Lines{1, 2}));
+  EXPECT_EQ(editor.reqMarkedCells(), (Cells{5, 7}));
+  EXPECT_TRUE(editor.reqMarkLineOfCell(5, false));
+  EXPECT_EQ(markedLines(ed), Lines{2});
+
+  // A changed text has no cells until it is translated again, and its marks wait for
+  // that translation, which drops those on lines without a cell.
+  run("x");
+  EXPECT_TRUE(editor.reqMarkedCells().empty());
+  EXPECT_FALSE(editor.reqMarkLineOfCell(7, false));
+  EXPECT_EQ(toggleLineBreakpoint(ed, 0), LineMarkChange::set);
+  EXPECT_EQ(toggleLineBreakpoint(ed, 3), LineMarkChange::set);
+  ed.CHANGED = kChangedSinceSaved;  // as a translation leaves it
+  EXPECT_TRUE(editor.reqTakeLineCells({std::nullopt, 5, 7, 9}));
+  EXPECT_EQ(markedLines(ed), (Lines{2, 3}));
+  EXPECT_EQ(editor.reqMarkedCells(), (Cells{7, 9}));
+  EXPECT_EQ(toggleLineBreakpoint(ed, 2), LineMarkChange::cleared);
+
+  editorRequest(editor, reqClear);
+  EXPECT_EQ(toggleLineBreakpoint(ed, 0), LineMarkChange::set) << "a new text has no cells";
+}
+
 TEST_F(LineBreakpointsTest, AMarkedRowHasItsOwnColorUnderTheBlockAndTheExecutionLine) {
   load("l0\n«l1\nl»2\nl3\nl‸4");
   toggleLineBreakpoint(ed, 2);

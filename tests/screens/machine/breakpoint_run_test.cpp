@@ -26,13 +26,13 @@ std::string entryAttrs(const ScreenCells& shown, int a) {
 }
 
 // From 10h: LDA 40h; IPRT; ADD 41h; JMP 11h, with 5 and 1 in cells 40h and 41h: an
-// endless loop printing 5, 6, 7..., with a breakpoint on cell `breakpoint`; the code
-// editor shows it.
+// endless loop printing 5, 6, 7..., with a breakpoint on the line of cell
+// `breakpoint`, which both views show; the code editor shows it.
 void loadEndlessLoop(RunRig& rig, int breakpoint) {
   rig.load({0x040, kIprt, 0xA41, 0x411}, {{0x40, 5}, {0x41, 1}});
   for (int cell = 0x10; cell <= 0x13; ++cell) rig.machine.sourceOffset[cell] = uint16_t(1 + 10 * (cell - 0x10));
-  rig.memoryEditor.breakpoints.set(size_t(breakpoint));
-  drawMemoryEditor(rig.windows, rig.memoryEditor, rig.machine.memory);
+  rig.editor.markedCells = {uint8_t(breakpoint)};
+  rig.drawCodeView();
 }
 
 // Where two screens first differ, for the failure message.
@@ -143,7 +143,7 @@ TEST(StepBack, AStoreAPrintAClearingAndAnInputAreUndoneExactly) {
   RunRig rig;
   // From 10h: LDA 40h; STA 50h; IPRT; CLT; IN; HLT.
   rig.load({0x040, 0x150, kIprt, kClt, kIn, kHlt}, {{0x40, 5}, {0x50, 0x777}});
-  drawMemoryEditor(rig.windows, rig.memoryEditor, rig.machine.memory);
+  rig.drawCodeView();
   for (uint16_t value = 1; value <= 21; ++value) boardOutput(rig.windows, boardInteger, value);
   const Key shiftF8 = keys::kShiftF8, enter = keys::kEnter;
   rig.backend.keysApart({enter, enter, shiftF8,    // 0-2: LDA, STA, back at IPRT

@@ -242,7 +242,11 @@ std::vector<ShownFrame> framesOf(const Scenario& s, bool drawEveryFetch, Machine
   rig.machine.memory[0x40] = 0x7FF;
   rig.machine.memory[0x41] = 0x001;
   rig.machine.memory[0x42] = 0x3FF;
-  for (uint8_t cell : s.breakpoints) rig.memoryEditor.breakpoints.set(cell);
+  // Each view's own kind of mark: the text's lines, the code editor's cells.
+  if (s.view == textView)
+    rig.editor.markedCells = s.breakpoints;
+  else
+    for (uint8_t cell : s.breakpoints) rig.memoryEditor.breakpoints.set(cell);
   for (auto [time, key] : s.keys) rig.backend.keyAt(time, key);
   rig.backend.keysLater({keys::kEnter});
   runProgram(rig.context, s.view);
@@ -393,6 +397,28 @@ TEST(StepProgram, CodeViewHighlightsEachCellAndTurnsThePage) {
   EXPECT_EQ(rig.memoryEditor.cursorCell, 0xA5) << "the cursor moves to the shown page";
   EXPECT_EQ(rig.machine.status, statusFinished);
   EXPECT_EQ(rig.app.windowStack.usedBytes(), 0);
+}
+
+// The page turned to shows the code editor's cursor again for drawing it; each
+// step's processor window must not bring it back.
+TEST(StepProgram, TheCursorStaysHiddenOnEveryStepOnTheTurnedPage) {
+  for (int program : {0x80, 0x10}) {
+    SCOPED_TRACE(program);
+    RunRig rig;
+    rig.machine.memory[0] = uint16_t(program);
+    rig.machine.memory[program] = 0x040;  // LDA 40h; IPRT; HLT
+    rig.machine.memory[program + 1] = 0xC00;
+    rig.machine.memory[program + 2] = 0xF00;
+    rig.memoryEditor.cursorCell = program == 0x80 ? 0 : 0x80;
+    placeMemoryCursor(rig.memoryEditor);
+    rig.drawCodeView();
+    rig.backend.keysApart({keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter});
+    stepProgram(rig.context, codeView);
+    ASSERT_EQ(rig.backend.framesAtReads.size(), 4u);
+    EXPECT_EQ(rig.memoryEditor.memoryPage, program / kPageCells);
+    for (std::size_t read = 0; read < 3; ++read)
+      EXPECT_FALSE(rig.frameAtRead(read).cursor.visible) << "step " << read;
+  }
 }
 
 TEST(EnsureCompiled, AnswersByTheFlagsAndTheQuestion) {

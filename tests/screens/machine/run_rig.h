@@ -36,6 +36,15 @@ class RunBackend : public HeadlessBackend {
     for (Key key : keys) arrivals_.push_back({at += kAfterRuns, key});
   }
 
+  // A key script as HeadlessBackend::typeScript takes it, its keys apart as
+  // keysApart's; answers how many keys have been scripted so far, which is the number
+  // of the read that comes after the last of them.
+  std::size_t scriptApart(std::string_view cp866) {
+    typeScript(cp866);
+    while (keysLeft() > 0) keysApart({HeadlessBackend::takeKey()});
+    return arrivals_.size() + framesAtReads.size();
+  }
+
   bool keyWaiting() override {
     return !arrivals_.empty() && clock() >= arrivals_.front().time;
   }
@@ -85,7 +94,11 @@ struct RunRig {
     app.console.state().screen.fill(makeCell('x', 0x1E));
     drawProcessorWindow(windows);
     drawDisplayBoard(windows);
-    drawMemoryEditor(windows, memoryEditor, machine.memory);
+    drawCodeView();
+  }
+  // The memory editor's window as the code view shows it, its marks and the text's.
+  void drawCodeView() {
+    drawMemoryEditor(windows, memoryEditor, machine.memory, markedCells(memoryEditor, editor));
   }
   // The program from cell 10h on; cell 0 points there.
   void load(std::initializer_list<uint16_t> program, std::initializer_list<std::pair<int, uint16_t>> data = {}) {

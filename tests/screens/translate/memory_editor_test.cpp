@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/headless_backend.h"
+#include "support/fake_editor.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
 
@@ -35,7 +36,8 @@ std::string expectedPageRow(const MemoryCells& memory, int page, int row) {
 struct MemoryEditorTest : ::testing::Test, test::ScreenFixture {
   MachineState machine;
   MemoryEditor editor;
-  MemoryEditorContext context{windows, machine, editor};
+  test::FakeEditor text;
+  MemoryEditorContext context{windows, machine, editor, text};
 
   void SetUp() override { console.state().screen.fill(makeCell('x', 0x1E)); }
 
@@ -301,6 +303,21 @@ TEST_F(MemoryEditorTest, CtrlF8MarksTheCursorsCellAndCtrlF9RunsToIt) {
   EXPECT_EQ(edit("{CtrlF9}"), exitRunToCursor);
   memoryEditorRequest(context, memClear);
   EXPECT_TRUE(editor.breakpoints.none()) << "New and Open clear them";
+}
+
+// Cells 3 and 5 are the first cells of lines of the text, whose marks show on them.
+TEST_F(MemoryEditorTest, CtrlF8OnALinesFirstCellMarksTheLineAndOnAMarkedCellTakesItsMarksAway) {
+  text.lineFirstCells = {3, 5};
+  text.markedCells = {5};
+  memoryEditorRequest(context, memDraw);
+  EXPECT_EQ(rowAttrs(screen(), 2 + 5, 2, 6), "5Fx2 87x1 8Fx3") << "the line's mark";
+  placeAt(3, 1);
+  edit("{CtrlF8}{Down}{Down}{CtrlF8}{Down}{CtrlF8}");
+  EXPECT_EQ(text.markedCells, std::vector<uint8_t>{3}) << "cell 3's line marked, cell 5's not";
+  EXPECT_EQ(editor.breakpoints.count(), 1u);
+  EXPECT_TRUE(editor.breakpoints.test(6)) << "a cell of no line's start is marked itself";
+  for (int cell : {3, 6}) EXPECT_EQ(rowAttrs(screen(), 2 + cell, 2, 6), "5Fx2 87x1 8Fx3") << cell;
+  EXPECT_EQ(rowAttrs(screen(), 2 + 5, 2, 6), "8Ex2 87x1 8Fx3");
 }
 
 }  // namespace

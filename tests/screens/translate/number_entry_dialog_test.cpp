@@ -7,6 +7,7 @@
 
 #include "base/cp866.h"
 #include "platform/headless_backend.h"
+#include "support/fake_editor.h"
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
 #include "screens/translate/memory_editor.h"
@@ -167,7 +168,8 @@ TEST_F(NumberEntryDialogTest, KeyStormsEndWithTheScreenAsItWas) {
 TEST_F(NumberEntryDialogTest, PlusInTheMemoryEditorShowsTheNewValueAtOnce) {
   MachineState machine;
   MemoryEditor editor;
-  MemoryEditorContext context{windows, machine, editor};
+  test::FakeEditor text;
+  MemoryEditorContext context{windows, machine, editor, text};
   editor.cursorCell = 0x13;
   memoryEditorRequest(context, memDraw);
   backend.typeScript("+{Esc}+-5{Enter}{F7}");

@@ -151,20 +151,37 @@ TEST_F(TranslationCommandsTest, DecompileCancelledChangesNothing) {
   EXPECT_EQ(editor.changed, 0x00FF);
 }
 
-// Cells 0-6 come from lines 0, 1, 3, 4, 5, 6, 7; line 2 is empty.
-TEST_F(TranslationCommandsTest, MarkedLinesMarkTheFirstCellTheyProduced) {
+// Cells 1-7 come from lines 1, 3, 4, 5, 6, 6, 7; ENT and the empty line 2 give none.
+TEST_F(TranslationCommandsTest, TheTextTakesTheFirstCellOfEachLineAndTheCodeEditorsMarksGo) {
   setSource("ENT\r\nSTART: LDA (A)\r\n\r\nIPRT\r\nHLT\r\nA: DW 5\r\nB: DW 1, 2\r\nC: DS 1");
   codeEditor.breakpoints.set(0x80);  // set in the code editor: gone after the translation
-  editor.markedLines = {1, 2, 6};
   backend.pushKey(keys::kEnter);
   ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor));
-  EXPECT_EQ(codeEditor.breakpoints.count(), 2u) << "the empty line marks nothing";
-  EXPECT_TRUE(codeEditor.breakpoints.test(1));
-  EXPECT_TRUE(codeEditor.breakpoints.test(5)) << "the first of the two words";
+  EXPECT_TRUE(codeEditor.breakpoints.none());
+  const LineCells expected = {std::nullopt, 1, std::nullopt, 2, 3, 4, 5, 7};
+  EXPECT_EQ(editor.takenLineCells, expected) << "B's first word";
+  EXPECT_EQ(editor.log.back(), "takeLineCells") << "after the text counts as translated";
+  EXPECT_EQ(editor.message, "") << "no mark went";
+
+  // A mark on a line that produced no cell goes with the message, shown at the
+  // editor's next activation, as a translation error's would be.
+  editor.marksDroppedOnTake = true;
+  backend.pushKey(keys::kEnter);
+  ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor));
+  EXPECT_EQ(editor.message, std::string(kLineWithoutCommand));
+
   const std::string text = editor.text;
   EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 4), std::optional<uint8_t>(3));
   EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 2), std::nullopt);
   EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 99), std::nullopt);
+
+  // A failed translation leaves the text's marks to the next one.
+  const auto taken = std::count(editor.log.begin(), editor.log.end(), "takeLineCells");
+  setSource("JMP X");
+  codeEditor.breakpoints.set(0x80);
+  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor));
+  EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "takeLineCells"), taken);
+  EXPECT_TRUE(codeEditor.breakpoints.none()) << "the memory was replaced all the same";
 }
 
 }  // namespace
