@@ -60,7 +60,15 @@ struct ReferenceBoard {
         if (result.overflow) return steps;
         break;
       }
-      case 0x3: accumulator = signShifted(operand, accumulator); break;
+      case 0x3:
+        switch (operand) {
+          case 0x00: accumulator ^= kSignBit; break;
+          case 0x01: accumulator &= 0x7FF; break;
+          case 0x10: accumulator >>= 1; break;
+          case 0x11: accumulator = static_cast<uint16_t>((accumulator << 1) & kWordMask); break;
+          default: break;
+        }
+        break;
       case 0x4: next = operand; break;
       case 0x5: {
         EncodedReal result = realProduct(accumulator, value);
