@@ -4,6 +4,8 @@
 // changes its own code runs exactly as the step-by-step loop of instruction_set.h runs
 // it. The registers live in locals and reach the state when the loop returns, or
 // before a hook that looks at it; each operation jumps straight to the next one.
+// The operations are those of the step-by-step loop, with the same effects
+// (instruction_effects.h): this file holds only the dispatch and the hooks.
 //
 // Cells can be marked to stop before: the mark is part of the decoded cell, so a run
 // without marks pays nothing for them.
@@ -111,8 +113,10 @@ static_assert(decodedStopMark == 32, "a label for every operation below the stop
 
 #if defined(__GNUC__) && !defined(__clang__)
 // Every operation keeps a dispatch of its own: merged into one shared jump, the
-// jumps predict as badly as a switch.
-#define TIVELKA_OWN_DISPATCHES __attribute__((optimize("no-crossjumping", "no-gcse", "no-code-hoisting")))
+// jumps predict as badly as a switch. Nor is work of a jump's path hoisted above its
+// test into the path that goes on (one more host instruction per JPNP).
+#define TIVELKA_OWN_DISPATCHES \
+  __attribute__((optimize("no-crossjumping", "no-gcse", "no-code-hoisting")))
 #else
 #define TIVELKA_OWN_DISPATCHES
 #endif
@@ -351,6 +355,19 @@ uint64_t runDecoded(MachineState& state, DecodedProgram& program, Hooks& hooks,
   if (state.status != statusRunning || stepLimit == 0) return 0;
   return state.showMemoryWrites ? runDecodedLoop<true>(state, program, hooks, stepLimit)
                                 : runDecodedLoop<false>(state, program, hooks, stepLimit);
+}
+
+// A whole run without anyone watching the keyboard, as runProgramToEnd makes it step
+// by step: from the entry point until the status is no longer running; a run still
+// going after `stepLimit` instructions, or ended by its hooks, is interrupted.
+// Returns the number of instructions executed.
+template <class Hooks>
+uint64_t runDecodedToEnd(MachineState& state, Hooks& hooks, uint64_t stepLimit) {
+  startRun(state);
+  DecodedProgram program(state.memory);
+  const uint64_t steps = runDecoded(state, program, hooks, stepLimit);
+  if (state.status == statusRunning) state.status = statusInterrupted;
+  return steps;
 }
 
 }  // namespace tivelka
