@@ -1,16 +1,79 @@
 #!/usr/bin/env bash
-# Builds the Debian package (build/package/tivelka_VERSION-1_ARCH.deb) with Debian's
-# own tools from debian/, installing what is missing. dpkg-buildpackage writes its
-# results beside the tree it builds, so it builds a copy of the tree in
-# build/package/; the tests are left out (nocheck: ./test.sh runs them) and warnings
-# are not errors (Debian's hardening flags can raise their own).
-#   ./package.sh
+# Builds the Debian package with Debian's own tools from debian/, installing what is
+# missing, and prints the path of what it built.
+#   ./package.sh            the binary package, build/package/tivelka_VERSION-1_ARCH.deb,
+#                           from the tree as it is (uncommitted changes too)
+#   ./package.sh --source   the release tarball of the last commit (git archive, all
+#                           but debian/), build/package/source/tivelka_VERSION.orig.tar.gz,
+#                           and the source package made from it and debian/,
+#                           build/package/source/tivelka_VERSION-1.dsc
+#   ./package.sh --help     print this
+# The version is the one of CMakeLists.txt (the one --version prints and the manual
+# pages name); a debian/changelog at another version is refused before anything is
+# built. dpkg-buildpackage writes its results beside the tree it builds, so the binary
+# package is built in a copy of the tree in build/package/; the tests are left out
+# (nocheck: ./test.sh runs them) and warnings are not errors (Debian's hardening
+# flags can raise their own).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/tools/ensure_packages.sh" package
+source "$root/tools/script_usage.sh"
+script_help_asked "$@" && { script_usage; exit 0; }
+mode=binary
+case "${1:-}" in
+  "") ;;
+  --source) mode=source ;;
+  *) script_refuse "unknown argument: $1" ;;
+esac
+[ $# -le 1 ] || script_refuse "unknown argument: $2"
+
+# The upstream version of a tree: CMakeLists.txt's, which debian/changelog must name.
+version_of() {  # TREE
+  local program changelog
+  program=$(sed -n 's/^project(tivelka VERSION \([0-9][0-9.]*\).*/\1/p' "$1/CMakeLists.txt")
+  changelog=$(sed -n '1s/^tivelka (\([^)]*\)-[^-)]*).*/\1/p' "$1/debian/changelog")
+  if [ -z "$program" ] || [ "$program" != "$changelog" ]; then
+    echo "package.sh: CMakeLists.txt is at version ${program:-?}, debian/changelog at" \
+      "${changelog:-?}: give both the same version" >&2
+    exit 1
+  fi
+  echo "$program"
+}
+
 out="$root/build/package"
+if [ "$mode" = source ]; then
+  git -C "$root" rev-parse --verify -q HEAD >/dev/null ||
+    { echo "package.sh: --source needs a git checkout with a commit" >&2; exit 1; }
+  # The committed tree is what the tarball holds, so its version is checked.
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  mkdir -p "$scratch/debian"
+  git -C "$root" show HEAD:CMakeLists.txt >"$scratch/CMakeLists.txt"
+  git -C "$root" show HEAD:debian/changelog >"$scratch/debian/changelog"
+  version=$(version_of "$scratch")
+  "$root/tools/ensure_packages.sh" package
+  source_out="$out/source"
+  rm -rf "$source_out"
+  mkdir -p "$source_out"
+  # The release tarball is the program's; the packaging goes beside it, into the
+  # source package's own part.
+  tarball="$source_out/tivelka_$version.orig.tar.gz"
+  git -C "$root" archive --format=tar.gz --prefix="tivelka-$version/" -o "$tarball" HEAD \
+    -- . ':(exclude)debian'
+  tar -C "$source_out" -xzf "$tarball"
+  git -C "$root" archive --prefix="tivelka-$version/" HEAD debian | tar -C "$source_out" -xf -
+  (cd "$source_out" && dpkg-source -b "tivelka-$version") >"$source_out/build.log" 2>&1 ||
+    { tail -n 40 "$source_out/build.log" >&2; exit 1; }
+  rm -rf "${source_out:?}/tivelka-$version"
+  dsc="$source_out/tivelka_$(dpkg-parsechangelog -l "$scratch/debian/changelog" -S Version).dsc"
+  [ -f "$dsc" ] || { echo "no source package at $dsc" >&2; exit 1; }
+  echo "$dsc"
+  exit 0
+fi
+
+version_of "$root" >/dev/null
+"$root/tools/ensure_packages.sh" package
 tree="$out/tivelka"
-rm -rf "$out"
+rm -rf "$tree" "$out"/*.deb "$out"/*.ddeb "$out"/*.buildinfo "$out"/*.changes "$out/build.log"
 mkdir -p "$tree"
 tar -C "$root" --exclude=./build --exclude=./.git --exclude=./web/node_modules -cf - . |
   tar -C "$tree" -xf -

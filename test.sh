@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test: once in a normal
 # build, once under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
-# targets for a while (TIVELKA_FUZZ_SECONDS, default 60; 0 skips them), then the web
-# version's unit tests and smoke test (TIVELKA_WEB=0 skips them), then the Debian
-# package: built, checked with lintian, installed, used and removed
-# (TIVELKA_PACKAGE=0 skips it).
-#   ./test.sh
+# targets for a while, then the web version's unit tests and smoke tests, then the
+# Debian package: built, checked with lintian, installed, used and removed, and its
+# source package. Every Debian package the whole run needs is installed (as root) or
+# listed before it starts.
+#   ./test.sh           run everything
+#   ./test.sh --help    print this
+# The environment chooses the stages:
+#   TIVELKA_FUZZ_SECONDS=N   seconds of fuzzing per target (default 60; 0 skips it)
+#   TIVELKA_WEB=0            skips the web stage
+#   TIVELKA_PACKAGE=0        skips the package stage (it installs the package: root)
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+source "$root/tools/script_usage.sh"
+script_takes_no_arguments "$@"
+seconds=${TIVELKA_FUZZ_SECONDS:-60}
+[[ "$seconds" =~ ^[0-9]+$ ]] || script_refuse "TIVELKA_FUZZ_SECONDS must be a number of seconds: $seconds"
 # Everything the whole run needs is installed (or listed) before it starts.
 needs=(test)
 if [ "${TIVELKA_WEB:-1}" != 0 ]; then needs+=(web-test); fi
@@ -31,7 +40,6 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_build_test "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTIVELKA_SANITIZE=ON \
   -DTIVELKA_BENCH=OFF
 
-seconds=${TIVELKA_FUZZ_SECONDS:-60}
 if [ "$seconds" -gt 0 ] && ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
   echo "== fuzzing for ${seconds}s a target"
   CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" "${generator[@]}" -DTIVELKA_WERROR=ON \
@@ -69,10 +77,11 @@ if [ "${TIVELKA_WEB:-1}" != 0 ]; then
   echo "the web stage took $((SECONDS - web_started))s"
 fi
 if [ "${TIVELKA_PACKAGE:-1}" != 0 ]; then
-  echo "== the Debian package: lintian, install, use, removal"
+  echo "== the Debian package and its source package: lintian, contents, install, use, removal"
   package_started=$SECONDS
   deb=$("$root/package.sh" | tail -n 1)
-  "$root/tests/package/check_package.sh" "$deb"
+  dsc=$("$root/package.sh" --source | tail -n 1)
+  "$root/tests/package/check_package.sh" "$deb" "$dsc"
   echo "the package stage took $((SECONDS - package_started))s"
 fi
 echo "all test runs passed"

@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
-# Builds the web version (installing what is missing) into build/web/site, a folder
-# of static files, and serves it on 127.0.0.1.
+# Builds the web version (installing what is missing: Debian packages as root, the
+# page's npm packages in web/) into build/web/site, a folder of static files, and
+# serves it on 127.0.0.1.
 #   ./web.sh [PORT]     build, then serve at http://127.0.0.1:PORT/ (default 8080)
 #   ./web.sh --build    build only
 #   ./web.sh --test     build with the tests, run the unit tests under node and the
 #                       smoke tests in headless Chromium
 #   ./web.sh --dist DIR build, then write into DIR exactly what a static web server
-#                       needs, with precompressed .gz and .br files beside the large ones
+#                       needs, with precompressed .gz and .br files beside the large
+#                       ones, and print the sizes a browser loads
+#   ./web.sh --help     print this
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+source "$root/tools/script_usage.sh"
 mode=serve
 port=8080
+script_help_asked "$@" && { script_usage; exit 0; }
 case "${1:-}" in
   --build) mode=build ;;
   --test) mode=test ;;
   --dist)
     mode=dist
-    dist=${2:?"--dist needs a folder"}
+    [ $# -ge 2 ] && [ -n "$2" ] || script_refuse "--dist needs a folder"
+    dist=$2
+    shift
     ;;
   "") ;;
-  *) port=$1 ;;
+  -*) script_refuse "unknown option: $1" ;;
+  *)
+    [[ "$1" =~ ^[0-9]{1,5}$ ]] && [ "$((10#$1))" -ge 1 ] && [ "$((10#$1))" -le 65535 ] ||
+      script_refuse "a port is a number from 1 to 65535: $1"
+    port=$((10#$1))
+    ;;
 esac
+[ $# -le 1 ] || script_refuse "unknown argument: $2"
 "$root/tools/ensure_packages.sh" "$([ "$mode" = test ] && echo web-test || echo web)"
 
 # emcc needs Debian's node modules at -O1 and above.

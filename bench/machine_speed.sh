@@ -3,11 +3,16 @@
 # programs of bench/speed_programs.h: the plain reference interpreter (in
 # tivelka_bench), "tivelka run" of BUILD and, when given, of an older BEFORE build.
 # Prints one line per program and the ratios (reference / run: above 1 is faster).
+# BUILD (and BEFORE) are build folders with tivelka and tivelka_bench (a Release
+# build with the benchmarks); callgrind comes with valgrind (apt-get install valgrind).
 #   bench/machine_speed.sh BUILD [BEFORE]
+#   bench/machine_speed.sh --help      print this
 set -euo pipefail
-build=$(realpath "$1")
-before=${2:+$(realpath "$2")}
 here=$(dirname "$(realpath "$0")")
+source "$here/../tools/script_usage.sh"
+script_help_asked "$@" && { script_usage; exit 0; }
+source "$here/build_folders.sh"
+read_build_folders "$@"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -3,9 +3,16 @@
 # build, in host instructions per emulated instruction counted by callgrind, on the
 # programs of bench/speed_programs.h; with BEFORE, an older build's figures beside.
 # The ratio is batch / interactive: 1 is an interactive run at batch speed.
+# BUILD (and BEFORE) are build folders with tivelka and tivelka_bench (a Release
+# build with the benchmarks); callgrind comes with valgrind (apt-get install valgrind).
 #   bench/run_speed.sh BUILD [BEFORE]
+#   bench/run_speed.sh --help      print this
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
+source "$here/../tools/script_usage.sh"
+script_help_asked "$@" && { script_usage; exit 0; }
+source "$here/build_folders.sh"
+read_build_folders "$@"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -38,7 +45,7 @@ for run in countingLoops:TextView countingLoops:CodeView printingLoop:TextView \
            printingLoop:CodeView sweepingStores:CodeView; do
   program=${run%%:*}; view=${run##*:}
   printf '%-30s ' "$program $view"
-  figures "$(realpath "$1")" "$program" "$view" "${known_steps[$program]}"
-  if [ $# -gt 1 ]; then printf '   '; figures "$(realpath "$2")" "$program" "$view" "${known_steps[$program]}"; fi
+  figures "$build" "$program" "$view" "${known_steps[$program]}"
+  if [ -n "$before" ]; then printf '   '; figures "$before" "$program" "$view" "${known_steps[$program]}"; fi
   echo
 done

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the given jobs need: "build" the program, "test" its
 # tests too, "web" the browser build, "web-test" its tests too, "package" building,
-# checking and installing the Debian package. Several jobs may be named at once, so
-# a command that goes on to more of them lists all it will need before it starts. As root it runs apt-get (waiting while another apt holds the
+# checking and installing the Debian package and its source package. Several jobs
+# may be named at once, so a command that goes on to more of them lists all it will
+# need before it starts. As root it runs apt-get (waiting while another apt holds the
 # package lock); otherwise it prints the exact install line and fails.
-#   tools/ensure_packages.sh [build|test|web|web-test|package]...
+#   tools/ensure_packages.sh [build|test|web|web-test|package]...   (build by default)
+#   tools/ensure_packages.sh --help                                  print this
 set -u
+source "$(dirname "$0")/script_usage.sh"
+script_help_asked "$@" && { script_usage; exit 0; }
 packages=(g++ cmake ninja-build pkg-config libtomlplusplus-dev)
 commands=()  # COMMAND:PACKAGE, installed when the command is missing
 [ $# -eq 0 ] && set -- build
@@ -15,8 +19,8 @@ for job in "$@"; do
     test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev) ;;
     web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
     web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
-    package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux) ;;
-    *) echo "usage: $0 [build|test|web|web-test|package]..." >&2; exit 2 ;;
+    package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux librsvg2-bin git autopkgtest) ;;
+    *) script_refuse "unknown job: $job" ;;
   esac
 done
 missing=()

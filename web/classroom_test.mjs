@@ -1,13 +1,17 @@
 // The web version as a classroom uses it, in headless Chromium with only keys and
 // clicks a user can produce: the server against bad requests, the screen fitted to
-// the window, the on-screen keys, the leave question for unsaved code, one tab
-// owning drive C: (with Web Locks and with the lease that stands in for them) and no
-// file lost in the move, a link that carries a program, a second visit offline, and
+// the window (no seams at fractional pixel ratios, the hint to turn a phone), the
+// on-screen keys, the keyboard's way to the buttons and back, Esc and the keys right
+// after it, the leave question for unsaved code, one tab owning drive C: (with Web
+// Locks and with the lease that stands in for them) and no file lost in the move, nor
+// when the owner sleeps through its lease, uploads that replace nothing, a link that
+// carries a program and one the program could not open, a second visit offline, and
 // the folder that `--dist` writes, served and started. Every wait is a deadline on
 // the clock.
 //   node classroom_test.mjs SITE_FOLDER
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { deflateRawSync } from 'node:zlib';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -75,6 +79,59 @@ async function waitForFile(file) {
     assert.ok(Date.now() - started < deadlineMs, `no ${file} within ${deadlineMs} ms`);
     await new Promise(resolve => setTimeout(resolve, 50));
   }
+}
+
+// Which part of the page has the keyboard: 'screen', or the id of what has it.
+function focused(page) {
+  return page.evaluate(() => (document.getElementById('screen').contains(document.activeElement)
+    ? 'screen' : document.activeElement.id || document.activeElement.tagName));
+}
+
+// A screenshot of the page's cells from column `left` and row `top`, `columns` by
+// `rows`, as [r, g, b] of every device pixel; decoded in the page.
+async function cellPixels(page, left, top, columns, rows) {
+  const clip = await page.evaluate((left, top, columns, rows) => {
+    const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const width = box.width / 80;
+    const height = box.height / 25;
+    return { x: box.left + left * width, y: box.top + top * height, width: columns * width,
+      height: rows * height };
+  }, left, top, columns, rows);
+  const png = await page.screenshot({ clip, encoding: 'base64' });
+  return page.evaluate(async png => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + png;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const { data } = context.getImageData(0, 0, image.width, image.height);
+    const pixels = [];
+    for (let at = 0; at < data.length; at += 4) pixels.push([data[at], data[at + 1], data[at + 2]]);
+    return { width: image.width, pixels };
+  }, png);
+}
+
+// A link to the page carrying a source text named `name`, packed as the page packs one.
+function linkWithText(name, text) {
+  const packed = Buffer.concat([Buffer.from([0x53, name.length]), Buffer.from(name, 'latin1'),
+    Buffer.from(text, 'latin1')]);
+  const encoded = deflateRawSync(packed).toString('base64')
+    .replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  return url + '#p=' + encoded;
+}
+
+async function downloadEverything(page, context, folder) {
+  fs.mkdirSync(folder, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: folder, browserContextId: context.id });
+  await page.click('#download-all');
+  const zip = path.join(folder, 'TIVELKA.zip');
+  await waitForFile(zip);
+  return zip;
 }
 
 function rawRequest(port, line) {
@@ -172,6 +229,35 @@ test('the screen takes the largest size that fits, at two window sizes and after
     await context.close();
   });
 
+test('the DOM renderer joins its rows at fractional pixel ratios, and a phone held upright is told to turn',
+  async () => {
+    // The editor's empty window is one blue: a seam between two rows would show the
+    // black under the screen in a line of darker pixels.
+    const blue = [0, 0, 170];
+    for (const ratio of [1.25, 1.5, 2.625]) {
+      const { context, page } = await freshPage();
+      await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: ratio });
+      await page.goto(url + '?renderer=dom');
+      await waitForMainScreen(page);
+      await closeAboutBox(page);
+      const { width, pixels } = await cellPixels(page, 20, 4, 40, 12);
+      const off = pixels.findIndex(pixel => pixel.some((value, at) => Math.abs(value - blue[at]) > 24));
+      assert.equal(off, -1, `at ${ratio}: pixel (${off % width}, ${Math.floor(off / width)}) is ` +
+        `${JSON.stringify(pixels[off])}, not the window's blue`);
+      await context.close();
+    }
+
+    const { context, page } = await freshPage();
+    const turnShown = () => page.$eval('#turn', hint => !hint.hidden);
+    await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 2.625 });
+    await page.goto(url);
+    await waitForMainScreen(page);
+    assert.equal(await turnShown(), true, 'upright: the hint to turn');
+    await page.setViewport({ width: 915, height: 412, deviceScaleFactor: 2.625 });
+    await waitForPage(page, 'the hint gone on the side', () => document.getElementById('turn').hidden);
+    await context.close();
+  });
+
 test('the on-screen F9 and a sticky Alt with a typed X reach the program as the keys do',
   async () => {
     const { context, page } = await freshPage();
@@ -204,6 +290,53 @@ test('the on-screen F9 and a sticky Alt with a typed X reach the program as the 
     assert.equal(await page.$eval('#keys', row => row.hidden), false);
     await context.close();
   });
+
+test('F12 takes the keyboard to the buttons under the screen; Esc and every button give it back',
+  async () => {
+    const { context, page } = await freshPage();
+    await page.goto(url);
+    await waitForMainScreen(page);
+    assert.equal(await focused(page), 'screen', 'the screen has the keyboard from the start');
+    await page.keyboard.press('F12');
+    assert.equal(await focused(page), 'keys-toggle');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'full-screen');
+    await page.keyboard.press('Escape');
+    assert.equal(await focused(page), 'screen');
+    // A button pressed from the keyboard, and one whose file choice is cancelled.
+    for (const id of ['keys-toggle', 'share', 'download', 'download-all']) {
+      await page.focus('#' + id);
+      await page.keyboard.press('Enter');
+      await waitForPage(page, `the screen's keyboard after ${id}`,
+        () => document.getElementById('screen').contains(document.activeElement));
+    }
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
+    await chooser.cancel();
+    await waitForPage(page, "the screen's keyboard after a cancelled upload",
+      () => document.getElementById('screen').contains(document.activeElement));
+    await closeAboutBox(page);
+    await typeText(page, 'ENT');
+    await waitForScreen(page, 'the typed line', rows => rows[2].startsWith('║ENT '));
+    await context.close();
+  });
+
+test('Esc reaches the program alone, and the keys typed right after it reach it too', async () => {
+  const { context, page } = await freshPage();
+  await page.goto(url);
+  await waitForMainScreen(page);
+  await closeAboutBox(page);
+  // Each round opens the save form and leaves it with Esc, then types at once; in
+  // every other round the form is not waited for.
+  for (let round = 1; round <= 6; ++round) {
+    await page.keyboard.press('F2');
+    if (round % 2) await waitForScreen(page, 'the save form', screenHas('Записать в файл'));
+    await page.keyboard.press('Escape');
+    await typeText(page, 'ONE');
+    await waitForScreen(page, `the line after round ${round}`,
+      rows => screenLacks('Записать в файл')(rows) && rows[2].startsWith('║' + 'ONE'.repeat(round) + ' '));
+  }
+  await context.close();
+});
 
 test('a reload with an unsaved memory image is asked about first', async () => {
   const { context, page } = await freshPage();
@@ -250,7 +383,9 @@ for (const [kind, prepare] of [['locks', null], ['lease', withoutLocks]]) {
     assert.equal(await tabA.evaluate(() => window.tivelkaPage.isRunning()), false);
     assert.equal(await driveFile(tabB, 'TABA.SAV'), 'ENT\r\nHLT\r\nNOP\x1a');
 
-    await tabB.click('#screen');
+    // The keys go to the screen at once, without a click.
+    assert.ok(await tabB.evaluate(() => document.getElementById('screen').contains(document.activeElement)),
+      'the screen has the keyboard after the move');
     await closeAboutBox(tabB);
     await typeText(tabB, 'ENT');
     await saveAs(tabB, 'TABB.ZKS');
@@ -292,14 +427,7 @@ test('a shared link opens the same program in a new page and overwrites nothing'
   const saved = await driveFile(page, 'SUM.ZKS');
 
   // "Скачать всё": every file of C: in one zip.
-  const downloads = path.join(scratch, 'downloads');
-  fs.mkdirSync(downloads, { recursive: true });
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior',
-    { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
-  await page.click('#download-all');
-  const zip = path.join(downloads, 'TIVELKA.zip');
-  await waitForFile(zip);
+  const zip = await downloadEverything(page, context, path.join(scratch, 'downloads'));
   const listed = execFileSync('python3', ['-c', 'import sys, zipfile\n' +
     'z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n' +
     'print(z.read("SUM.ZKS").decode("latin-1"), end="")', zip], { encoding: 'latin1' });
@@ -351,6 +479,120 @@ test('a shared link opens the same program in a new page and overwrites nothing'
   assert.match(await opened.$eval('#notice', element => element.textContent), /повреждена/);
   await context.close();
 });
+
+test('an owner that sleeps through its lease stops, and its work goes beside the new owner\'s file',
+  async () => {
+    const { context, page: tabA } = await freshPage(withoutLocks);
+    await tabA.goto(url);
+    await waitForMainScreen(tabA);
+    assert.equal(await tabA.evaluate(() => window.tivelkaPage.ownership.kind), 'lease');
+    await closeAboutBox(tabA);
+    await typeText(tabA, 'ONE');
+    await saveAs(tabA, 'A.ZKS');
+    await typeText(tabA, '/THREE');  // left unsaved
+    await waitForPage(tabA, 'the unsaved text', () => window.tivelkaPage.unsaved());
+
+    // A frozen tab (a background tab, a closed laptop lid) runs nothing: its lease
+    // lapses, and a second tab takes the drive by itself.
+    const lifecycle = await tabA.createCDPSession();
+    await lifecycle.send('Page.setWebLifecycleState', { state: 'frozen' });
+    const tabB = await newTab(context, withoutLocks);
+    await tabB.goto(url);
+    await waitForMainScreen(tabB);
+    await closeAboutBox(tabB);
+    await tabB.keyboard.press('F3');
+    await waitForScreen(tabB, 'the open form', screenHas('Открыть файл'));
+    await typeText(tabB, 'A.ZKS\n');
+    await waitForScreen(tabB, 'A.ZKS in B', rows => rows[1].includes(' A.ZKS ') && rows[2].startsWith('║ONE '));
+    await tabB.keyboard.press('End');
+    await typeText(tabB, 'TWO');
+    await tabB.keyboard.press('F2');
+    await waitForPage(tabB, 'B saved', () => !window.tivelkaPage.unsaved());
+
+    // A wakes and saves at once: it stops instead, and its text goes beside the file.
+    await lifecycle.send('Page.setWebLifecycleState', { state: 'active' });
+    await tabA.keyboard.press('F2');
+    await waitForPage(tabA, 'the notice in A',
+      () => /Пока эта вкладка спала/.test(document.getElementById('notice').textContent));
+    const notice = await tabA.$eval('#notice', element => element.textContent);
+    assert.match(notice, /C:\\A\.SAV/, notice);
+    assert.equal(await tabA.evaluate(() => window.tivelkaPage.isRunning()), false);
+
+    // What is stored: B's save, and A's text beside it.
+    await tabB.reload();
+    await waitForMainScreen(tabB);
+    assert.equal(await driveFile(tabB, 'A.ZKS'), 'ONETWO\x1a');
+    assert.equal(await driveFile(tabB, 'A.SAV'), 'ONE/THREE\x1a');
+    await context.close();
+  });
+
+test('an upload replaces nothing, takes the names and sizes the program can open, and says which',
+  async () => {
+    const { context, page } = await freshPage();
+    await page.goto(url);
+    await waitForMainScreen(page);
+    await closeAboutBox(page);
+    await typeText(page, 'ENT');
+    await saveAs(page, 'SUMMA.ZKS');
+    await typeText(page, '\nNOP');  // left unsaved
+
+    const folder = path.join(scratch, 'uploads');
+    fs.mkdirSync(folder, { recursive: true });
+    const uploads = { 'SUMMA.ZKS': 'HLT\r\n', 'my long program name.zks': 'NOP\r\n',
+      'big.zks': 'a'.repeat(30000), 'CON.ZKS': 'ENT\r\n' };
+    for (const [name, text] of Object.entries(uploads)) fs.writeFileSync(path.join(folder, name), text);
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
+    await chooser.accept(Object.keys(uploads).map(name => path.join(folder, name)));
+    await waitForPage(page, 'the line on every upload',
+      () => /CON\.ZKS/.test(document.getElementById('drive-note').textContent));
+    const said = await page.$eval('#drive-note', note => note.textContent);
+    assert.match(said, /SUMMA\.ZKS на C: уже есть: загруженный файл записан рядом как SUMMA1\.ZKS\./);
+    assert.match(said, /Имя «my long program name\.zks» не в форме ИМЯ\.РАС .*как NONAME\.ZKS\./);
+    assert.match(said, /Файл «big\.zks» не загружен: текст в нём длиннее 20000 байт/);
+    assert.match(said, /Файл CON\.ZKS загружен на C:\./);
+
+    assert.equal(await driveFile(page, 'SUMMA.ZKS'), 'ENT\x1a');
+    assert.equal(await driveFile(page, 'SUMMA1.ZKS'), uploads['SUMMA.ZKS']);
+    assert.equal(await driveFile(page, 'NONAME.ZKS'), uploads['my long program name.zks']);
+    assert.ok(!(await driveNames(page)).some(name => /^BIG/i.test(name)));
+    assert.ok(await page.evaluate(() => window.tivelkaPage.unsaved()), 'the open text is still unsaved');
+    // The open form lists what was uploaded (the unsaved text given up: НЕТ).
+    await page.keyboard.press('F3');
+    await waitForScreen(page, 'the question on the unsaved text', screenHas('Текст не записан!!!'));
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, 'NONAME.ZKS in the open form',
+      rows => screenHas('Открыть файл')(rows) && screenHas('NONAME.ZKS')(rows));
+    await page.keyboard.press('Escape');
+
+    // "Скачать всё" gives CON.ZKS a name Windows takes, and says so.
+    const zip = await downloadEverything(page, context, path.join(scratch, 'upload-zip'));
+    const stored = execFileSync('python3', ['-c', 'import sys, zipfile\n' +
+      'z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n' +
+      'print(" ".join(sorted(z.namelist())))\nprint(z.read("CON_.ZKS").decode("latin-1"), end="")', zip],
+    { encoding: 'latin1' });
+    assert.equal(stored, 'CON_.ZKS NONAME.ZKS SUMMA.ZKS SUMMA1.ZKS\n' + uploads['CON.ZKS']);
+    assert.match(await page.$eval('#drive-note', note => note.textContent), /CON\.ZKS — как CON_\.ZKS/);
+    await context.close();
+  });
+
+test('a link opens only what the editor can: 20,001 bytes of text are refused, 20,000 and 0x1A open',
+  async () => {
+    const { context, page } = await freshPage();
+    await page.goto(linkWithText('BIG.ZKS', 'N'.repeat(20001)));
+    await waitForMainScreen(page);
+    assert.match(await page.$eval('#notice', element => element.textContent), /длиннее 20000 байт/);
+    assert.ok(!(await driveNames(page)).some(name => /^BIG/.test(name)), 'nothing stored');
+
+    await page.goto('about:blank');
+    await page.goto(linkWithText('BIG.ZKS', 'NOP\r\n'.repeat(4000) + '\x1a'));
+    await waitForMainScreen(page);
+    assert.match(await page.$eval('#notice', element => element.textContent), /как BIG\.ZKS\./);
+    await closeAboutBox(page);
+    await waitForScreen(page, 'the long text in the editor',
+      rows => rows[1].includes(' BIG.ZKS ') && rows[2].startsWith('║NOP '));
+    await context.close();
+  });
 
 test('a second visit starts with the network cut', async () => {
   const { context, page } = await freshPage();

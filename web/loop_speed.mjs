@@ -2,20 +2,20 @@
 // and as a native program, round for round in turn, so that both meet the same load
 // of the machine: the most that a run in the browser can reach against the native
 // program. The browser build's copy is built with its tests (`./web.sh --test`).
-//   node loop_speed.mjs WEB_BUILD NATIVE_BUILD [ROUNDS]
+//   node loop_speed.mjs WEB_BUILD NATIVE_BUILD [ROUNDS]   (6 rounds by default)
+//   node loop_speed.mjs --help      print this
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { deadlineMs, launchBrowser } from './page_driver.mjs';
+import { scriptArguments, wholeNumber } from './script_arguments.mjs';
 import { serve } from './serve.mjs';
 
-const [webBuild, nativeBuild, roundsText = '6'] = process.argv.slice(2);
-if (!webBuild || !nativeBuild) {
-  console.error('usage: node loop_speed.mjs WEB_BUILD NATIVE_BUILD [ROUNDS]');
-  process.exit(2);
-}
-const rounds = Number(roundsText);
+const [webBuild, nativeBuild, roundsText = '6'] = scriptArguments(import.meta.url, 2, 3);
+const rounds = wholeNumber(import.meta.url, roundsText, 'ROUNDS', 1, 1000);
+// The browser's driver (puppeteer-core, which ./web.sh --test installs) only once the
+// command line is right.
+const { deadlineMs, launchBrowser } = await import('./page_driver.mjs');
 // Each program makes several rounds and the best counts: the first rounds in the
 // browser run before its engine has optimised the loop.
 const roundsPerRun = 6;

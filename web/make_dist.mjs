@@ -1,12 +1,15 @@
 // Writes the files a static web server needs for the web version into a folder: the
 // site's files, and beside each large one its precompressed twins NAME.gz and
 // NAME.br (each only when it is smaller), for servers that send them to browsers
-// that take them.
+// that take them. Prints each file written with its size, then what a browser loads:
+// the page's files, and where the server sends the twins, with gzip or with brotli.
 //   node make_dist.mjs SITE_FOLDER DIST_FOLDER
+//   node make_dist.mjs --help     print this
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
+import { scriptArguments } from './script_arguments.mjs';
 import { serviceWorkerName, siteFiles } from './stamp_service_worker.mjs';
 
 // Smaller files gain nothing worth a second request path.
@@ -36,11 +39,22 @@ export function makeDist(site, dist) {
   return written;
 }
 
+// The bytes a browser loads for the whole page from what makeDist wrote: the files
+// themselves, and each file's gzip or brotli twin where it has one.
+export function loadedSizes(written) {
+  const sizes = new Map(written.map(({ name, size }) => [name, size]));
+  const total = suffix => written.filter(({ name }) => !/\.(gz|br)$/.test(name))
+    .reduce((sum, { name, size }) => sum + (sizes.get(name + suffix) ?? size), 0);
+  return { plain: total(''), gzip: total('.gz'), brotli: total('.br') };
+}
+
+const megabytes = bytes => (bytes / 1e6).toFixed(2) + ' MB';
+
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const [site, dist] = process.argv.slice(2);
-  if (!site || !dist) {
-    console.error('usage: node make_dist.mjs SITE_FOLDER DIST_FOLDER');
-    process.exit(2);
-  }
-  for (const { name, size } of makeDist(site, dist)) console.log(`${String(size).padStart(9)}  ${name}`);
+  const [site, dist] = scriptArguments(import.meta.url, 2, 2);
+  const written = makeDist(site, dist);
+  for (const { name, size } of written) console.log(`${String(size).padStart(9)}  ${name}`);
+  const { plain, gzip, brotli } = loadedSizes(written);
+  console.log(`The page: ${megabytes(plain)}, ${megabytes(gzip)} with gzip, ` +
+              `${megabytes(brotli)} with brotli.`);
 }

@@ -201,12 +201,22 @@
     term.options.fontSize = size;
     measureCells();
     placeCursor();
+    suggestTurning(size);
+  }
+
+  // On a phone held upright the screen's 80 columns leave a font too small to read;
+  // turned on its side, the same screen is about twice as large.
+  const readableFont = 10;
+  function suggestTurning(size) {
+    const hidden = size >= readableFont || window.innerWidth >= window.innerHeight;
+    if ($('turn').hidden !== hidden) $('turn').hidden = hidden;
   }
   window.addEventListener('resize', fitScreen);
   document.addEventListener('fullscreenchange', fitScreen);
   if (typeof ResizeObserver === 'function') {
     const observer = new ResizeObserver(() => fitScreen());
-    for (const id of ['notice', 'owner', 'keys', 'toolbar', 'link-box']) observer.observe($(id));
+    for (const id of ['notice', 'turn', 'owner', 'keys', 'toolbar', 'link-box'])
+      observer.observe($(id));
   }
 
   $('full-screen').addEventListener('click', () => {
@@ -287,6 +297,7 @@
       stopRunning();
     },
     note({ text }) { showNotice(text); },
+    driveLost() { stopForLostDrive(); },
     driveNote({ text }) { tell('Файлы C: не сохранятся: ' + text); },
     driveChanged() { listDrive(); },
     abort({ what }) {
@@ -389,6 +400,16 @@
     if (sequence !== null) host.type(sequence);
   }
 
+  // The program needs Tab and Shift-Tab, so they never leave the screen: F12, which
+  // the program does not use, takes the keyboard to the buttons under the screen (Tab
+  // goes on from there), and Esc anywhere off the screen brings it back.
+  const toToolbarKey = 'F12';
+  document.addEventListener('keydown', event => {
+    if (event.key !== 'Escape' || $('screen').contains(document.activeElement)) return;
+    event.preventDefault();
+    term.focus();
+  });
+
   const modifierNames = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock']);
   let swallowedCode = null;  // the later events of a key already given to the program
 
@@ -411,6 +432,11 @@
         host.type(sequence);
         return false;
       }
+    }
+    if (event.code === toToolbarKey && modifiersOf(event) === 1 && !event.metaKey) {
+      event.preventDefault();
+      if (event.type === 'keydown') $('keys-toggle').focus();
+      return false;
     }
     const sequence = programSequence(event);
     if (sequence === null) return true;
@@ -504,26 +530,23 @@
     if (names.includes(chosen)) driveFiles.value = chosen;
   }
 
+  // An upload goes where the program's rules put it (an 8.3 name, NAME1 ... for a
+  // taken one, never over a file) or is refused; the program says which, and this
+  // answers that line. A file far larger than anything it takes is not read at all.
+  const largestUpload = 1024 * 1024;
   async function upload(file) {
-    if (!/\.(zks|zkb)$/i.test(file.name)) {
-      tell('На C: загружаются только файлы .ZKS и .ZKB.');
-      return;
-    }
-    if (!drive() || !running) {
-      tell('Программа ещё не запущена.');
-      return;
-    }
+    if (!drive() || !running) return 'Программа ещё не запущена.';
+    if (file.size > largestUpload) return 'Файл «' + file.name + '» не загружен: он больше 1 МБ.';
     const bytes = new Uint8Array(await file.arrayBuffer());
-    let error;
+    let result;
     try {
-      error = await ask('upload', { name: file.name, bytes }, [bytes.buffer]);
+      result = await ask('upload', { name: file.name, bytes }, [bytes.buffer]);
     } catch (failure) {
-      tell('Файл ' + file.name + ' не загружен: ' + failure.message);
-      return;
+      return 'Файл «' + file.name + '» не загружен: ' + failure.message;
     }
-    tell(error ? 'Файл ' + file.name + ' загружен, но браузер не сохранил его: ' + error
-               : 'Файл ' + file.name + ' загружен на C:.');
     listDrive();
+    return result.error ? result.said + ' Но браузер не сохранил его: ' + result.error
+                        : result.said;
   }
 
   function offerDownload(name, bytes, type) {
@@ -615,6 +638,29 @@
     return new Blob([...parts, ...central, new Uint8Array(end.buffer)]);
   }
 
+  // Names that Windows keeps for its devices, with any extension: a zip holding one
+  // would not unpack there. Such a part of a path gets a "_" after its name (more
+  // while that is taken too). Answers the names the files get in the zip.
+  const windowsDevice = /^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$/i;
+  function zipNames(names) {
+    const taken = new Set(names.flatMap(name => name.toUpperCase().split('/')));
+    const safe = new Map();
+    const safePart = part => {
+      const dot = part.indexOf('.');
+      const base = dot < 0 ? part : part.slice(0, dot);
+      const extension = part.slice(base.length);
+      if (!windowsDevice.test(base)) return part;
+      let free = base + '_';
+      while (taken.has((free + extension).toUpperCase())) free += '_';
+      taken.add((free + extension).toUpperCase());
+      return free + extension;
+    };
+    return names.map(name => name.split('/').map(part => {
+      if (!safe.has(part)) safe.set(part, safePart(part));
+      return safe.get(part);
+    }).join('/'));
+  }
+
   async function downloadAll() {
     if (!drive()) {
       tell('Программа ещё не запущена.');
@@ -626,17 +672,28 @@
       tell('На диске C: нет файлов.');
       return;
     }
+    const safe = zipNames(files.map(file => file.name));
+    const changed = [];
+    files.forEach((file, at) => {
+      if (safe[at] !== file.name) changed.push(file.name + ' — как ' + safe[at]);
+      file.name = safe[at];
+    });
     offerDownload('TIVELKA.zip', zipOf(files), 'application/zip');
-    tell('Все файлы C: (' + files.length + ') — в архиве TIVELKA.zip.');
+    tell('Все файлы C: (' + files.length + ') — в архиве TIVELKA.zip.' + (changed.length
+      ? ' Имена, которые Windows не даёт файлам, в нём изменены: ' + changed.join(', ') + '.'
+      : ''));
   }
 
   const uploadInput = $('upload-file');
   $('upload').addEventListener('click', () => uploadInput.click());
   uploadInput.addEventListener('change', async () => {
-    for (const file of uploadInput.files) await upload(file);
+    const said = [];
+    for (const file of uploadInput.files) said.push(await upload(file));
+    tell(said.join(' '));
     uploadInput.value = '';
     term.focus();
   });
+  uploadInput.addEventListener('cancel', () => term.focus());
   driveFiles.addEventListener('focus', listDrive);
   $('download').addEventListener('click', () => { download(); term.focus(); });
   $('download-all').addEventListener('click', () => { downloadAll(); term.focus(); });
@@ -733,64 +790,96 @@
       }
     }
     tell(copied ? 'Ссылка скопирована в буфер обмена.' : 'Скопируйте ссылку из поля ниже.');
-    term.focus();
   }
-  $('share').addEventListener('click', makeLink);
+  $('share').addEventListener('click', () => makeLink().finally(() => term.focus()));
 
   // --- The one tab that owns drive C:. With Web Locks (secure pages) the owner
-  // holds a lock; without them, a lease in IndexedDB that the owner renews. Either
-  // way a second tab asks the owner over a BroadcastChannel to hand over: the owner
-  // saves what is unsaved beside its file, syncs the drive, stops, and lets go.
+  // holds a lock; without them, a lease that the owner renews. Either way a second
+  // tab asks the owner over a BroadcastChannel to hand over: the owner saves what is
+  // unsaved beside its file, syncs the drive, stops, and lets go.
+  //
+  // The lease is a record in the drive's own store in IndexedDB, beside its files:
+  // { owner, at, number }, each new owner giving it the next number. Every store of
+  // the drive checks the number in the same transaction as its writes (see
+  // src/files/web/web_drive.cpp), so that an owner that slept through its lease (a
+  // frozen tab, a closed laptop lid) can write nothing over the new owner's files;
+  // and an owner whose renewal or store finds the lease taken stops at once, as in a
+  // hand-over.
   const lockName = 'tivelka-drive';
   const leaseMs = 3000;
+  // The drive's store as the program's runtime makes it (IDBFS): a database named
+  // after the drive's directory, of that version, with one store of files indexed by
+  // their time of change.
+  const driveStore = { name: '/C', version: 21, files: 'FILE_DATA', index: 'timestamp',
+    lease: 'lease' };
   const pageId = Date.now().toString(36) + Math.random().toString(36).slice(2);
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(lockName) : null;
   let letGo = null;  // ends this tab's hold on the drive
+  let leaseNumber = null;
 
-  function openLeases() {
+  function openDriveStore() {
     return new Promise((resolve, reject) => {
-      const request = indexedDB.open('tivelka-page', 1);
-      request.onupgradeneeded = () => request.result.createObjectStore('lease');
+      const request = indexedDB.open(driveStore.name, driveStore.version);
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        const files = db.objectStoreNames.contains(driveStore.files)
+          ? request.transaction.objectStore(driveStore.files)
+          : db.createObjectStore(driveStore.files);
+        if (!files.indexNames.contains(driveStore.index))
+          files.createIndex(driveStore.index, driveStore.index, { unique: false });
+      };
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
   }
 
-  // Takes or renews the lease: true when this tab holds it now.
-  async function takeLease() {
-    const db = await openLeases();
+  // Reads the lease and stores what `decide(lease, now)` answers for it, if anything,
+  // in one transaction: { read, stored } (read false when the storage failed).
+  async function changeLease(decide) {
+    const db = await openDriveStore();
     return new Promise(resolve => {
-      const transaction = db.transaction('lease', 'readwrite');
-      const store = transaction.objectStore('lease');
-      let taken = false;
-      const read = store.get('drive');
-      read.onsuccess = () => {
-        const lease = read.result;
-        const now = Date.now();
-        if (!lease || lease.owner === pageId || now - lease.at > leaseMs || lease.at > now) {
-          store.put({ owner: pageId, at: now }, 'drive');
-          taken = true;
-        }
+      const transaction = db.transaction(driveStore.files, 'readwrite');
+      const store = transaction.objectStore(driveStore.files);
+      let stored = null;
+      const request = store.get(driveStore.lease);
+      request.onsuccess = () => {
+        stored = decide(request.result || null, Date.now());
+        if (stored) store.put(stored, driveStore.lease);
       };
-      transaction.oncomplete = () => { db.close(); resolve(taken); };
-      transaction.onerror = transaction.onabort = () => { db.close(); resolve(false); };
+      transaction.oncomplete = () => { db.close(); resolve({ read: true, stored }); };
+      transaction.onerror = transaction.onabort = () => {
+        db.close();
+        resolve({ read: false, stored: null });
+      };
     });
   }
 
-  async function dropLease() {
-    const db = await openLeases();
-    await new Promise(resolve => {
-      const transaction = db.transaction('lease', 'readwrite');
-      const store = transaction.objectStore('lease');
-      const read = store.get('drive');
-      read.onsuccess = () => {
-        if (read.result && read.result.owner === pageId) store.delete('drive');
-      };
-      transaction.oncomplete = transaction.onerror = transaction.onabort = () => {
-        db.close();
-        resolve();
-      };
+  const ownLease = lease => !!lease && lease.owner === pageId && lease.number === leaseNumber;
+
+  // Takes the lease when it is free or has lapsed: true when this tab holds it now.
+  async function takeLease() {
+    const { stored } = await changeLease((lease, now) => {
+      const free = !lease || !lease.owner || now - lease.at > leaseMs || lease.at > now;
+      return free ? { owner: pageId, at: now, number: ((lease && lease.number) || 0) + 1 } : null;
     });
+    if (stored) leaseNumber = stored.number;
+    return !!stored;
+  }
+
+  // Renews the lease: false when another tab has taken it meanwhile. A lease that
+  // lapsed while nobody took it is still this tab's (its number says that nobody has
+  // written since), and is renewed.
+  async function renewLease() {
+    let taken = false;
+    const { read } = await changeLease((lease, now) => {
+      taken = !ownLease(lease);
+      return taken ? null : { ...lease, at: now };
+    });
+    return !(read && taken);
+  }
+
+  async function dropLease() {
+    await changeLease(lease => (ownLease(lease) ? { owner: null, at: 0, number: lease.number } : null));
   }
 
   // Resolves once this tab owns the drive; `waiting()` runs if it must wait first.
@@ -831,9 +920,16 @@
     } catch (error) {
       return 'alone';
     }
-    const renewal = setInterval(() => takeLease().catch(() => {}), leaseMs / 3);
+    const renew = () => renewLease().then(kept => { if (!kept) stopForLostDrive(); },
+      () => {});
+    const renewal = setInterval(renew, leaseMs / 3);
+    // A tab that wakes (from frozen, or shown again) looks at once.
+    document.addEventListener('resume', renew);
+    document.addEventListener('visibilitychange', renew);
     letGo = () => {
       clearInterval(renewal);
+      document.removeEventListener('resume', renew);
+      document.removeEventListener('visibilitychange', renew);
       return dropLease();
     };
     window.addEventListener('pagehide', () => { if (letGo) letGo(); });
@@ -841,20 +937,31 @@
   }
 
   // The program saves what is unsaved, stops and stores the drive; this tab then
-  // lets the drive go.
+  // lets the drive go. `lost`: another tab has taken the drive already (this one
+  // slept through its lease), so nothing is let go, and the saves go beside the
+  // files under names that the other tab's files leave free.
   let handingOver = false;
-  async function handOver() {
+  async function stop(lost) {
     if (handingOver) return;
     handingOver = true;
     document.body.classList.add('stopped');
     stopRunning();
-    const saved = await ask('handOver').catch(() => '');
-    showNotice('Тивелька перешла в другую вкладку этого браузера. ' + saved +
-        ' Чтобы вернуть её сюда, обновите страницу.');
-    if (letGo) await letGo();
+    const saved = await ask('handOver', { lost }).catch(() => '');
+    showNotice((lost
+      ? 'Пока эта вкладка спала, диск C: перешёл к другой вкладке этого браузера, и ' +
+        'Тивелька здесь остановилась. '
+      : 'Тивелька перешла в другую вкладку этого браузера. ') +
+      saved + ' Чтобы вернуть её сюда, обновите страницу.');
+    if (lost) {
+      if (letGo) letGo();  // the renewal ends; the lease is no longer this tab's to drop
+    } else {
+      if (letGo) await letGo();
+      if (channel) channel.postMessage({ type: 'released', from: pageId });
+    }
     letGo = null;
-    if (channel) channel.postMessage({ type: 'released', from: pageId });
   }
+  const handOver = () => stop(false);
+  function stopForLostDrive() { if (started) stop(true); }
 
   if (channel) {
     channel.addEventListener('message', event => {
@@ -901,9 +1008,15 @@
     fitScreen();
     term.focus();
     offerOffline();
-    ownership.kind = await ownDrive(() => { $('owner').hidden = false; });
+    // A tab that waits offers the move at the keyboard's focus; once it owns the
+    // drive, the keys go to the screen again.
+    ownership.kind = await ownDrive(() => {
+      $('owner').hidden = false;
+      $('take-over').focus();
+    });
     $('owner').hidden = true;
     $('take-over').disabled = false;
+    term.focus();
     const payload = await programOfLink();
     if (!program) {
       fromProgram.abort({ what: String(programFailure && programFailure.message || programFailure) });
@@ -912,7 +1025,7 @@
     program.onmessage = event => fromProgram[event.data.type](event.data);
     program.onerror = event => fromProgram.abort({ what: event.message || 'program_worker.js' });
     started = running = true;
-    program.postMessage({ type: 'start', payload });
+    program.postMessage({ type: 'start', payload, lease: leaseNumber });
     // The dissolve table comes along as a file of its own beside the program.
     fetch('RANDOM.ZKR')
       .then(response => (response.ok ? response.arrayBuffer() : null))

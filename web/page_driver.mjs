@@ -76,7 +76,7 @@ export async function waitForMainScreen(page) {
 const shiftedSymbols = { '(': 'Digit9', ')': 'Digit0', ':': 'Semicolon', '+': 'Equal',
   '_': 'Minus', '"': 'Quote' };
 const plainSymbols = { ' ': 'Space', '\n': 'Enter', '.': 'Period', ',': 'Comma',
-  ';': 'Semicolon', '-': 'Minus', '=': 'Equal', '\\': 'Backslash', "'": 'Quote' };
+  ';': 'Semicolon', '-': 'Minus', '=': 'Equal', '\\': 'Backslash', "'": 'Quote', '/': 'Slash' };
 
 function keyOf(character) {
   if (/^[a-z]$/.test(character)) return { code: 'Key' + character.toUpperCase(), shift: false };

@@ -3,9 +3,11 @@
 // and the two talk in messages.
 //
 // From the page:
-//   { type: 'start', payload }   load the program; `payload` is a link's packed program
+//   { type: 'start', payload, lease }  load the program; `payload` is a link's packed
+//                                program, `lease` the number of the page's lease on
+//                                the drive (null where it holds no lease)
 //   { type: 'table', bytes }     the dissolve table (or null: none came)
-//   { type: 'input', seq, bytes } keystrokes, numbered from 1
+//   { type: 'input', seq, bytes } the bytes of one key (or one paste), numbered from 1
 //   { type: 'frame' }            the page's animation frame that was asked for
 //   { type: 'ask', id, what, ... } a question; answered { type: 'answer', id, value } or
 //                                { type: 'answer', id, error }
@@ -16,7 +18,8 @@
 //       drive C: is there; sent whenever a wait for a key begins or ends
 //   { type: 'frameWanted' }, { type: 'bell' }, { type: 'ended' },
 //   { type: 'note', text } (a line above the screen), { type: 'driveNote', text },
-//   { type: 'driveChanged' }, { type: 'abort', what }
+//   { type: 'driveChanged' }, { type: 'abort', what },
+//   { type: 'driveLost' } (a store found the page's lease taken by another tab)
 'use strict';
 
 const post = (message, transfer) => self.postMessage(message, transfer || []);
@@ -123,11 +126,31 @@ const questions = {
       time: FS.stat(drive() + '/' + name).mtime.getTime(),
     }));
   },
-  // Writes a file into the drive and stores the drive: the storage's error, or null.
+  // Puts an uploaded file on the drive where the program's rules put it (see
+  // tivelkaPlanUpload) and stores the drive: { said, error } with the line on what
+  // became of the file and the storage's error, or null.
   async upload({ name, bytes }) {
-    FS.writeFile(theDrive() + '/' + name, bytes);
+    const directory = theDrive();
+    const nameBytes = encoder.encode(name);
+    const box = Module._malloc(4);
+    const copy = Module._malloc(nameBytes.length + 1 + bytes.length);
+    HEAPU8.set(nameBytes, copy);
+    HEAPU8[copy + nameBytes.length] = 0;
+    HEAPU8.set(bytes, copy + nameBytes.length + 1);
+    const line = Module._tivelkaPlanUpload(Module.tivelkaApp, copy, copy + nameBytes.length + 1,
+      bytes.length, box);
+    const hostName = HEAPU32[box >> 2];
+    Module._free(box);
+    Module._free(copy);
+    const said = readText(line);
+    Module._free(line);
+    if (!hostName) return { said, error: null };
+    const path = directory + '/' + readText(hostName);
+    Module._free(hostName);
+    if (FS.analyzePath(path).exists) throw new Error(said);  // never over a file
+    FS.writeFile(path, bytes);
     const error = await Module.tivelkaSyncDrive();
-    return error ? String(error) : null;
+    return { said, error: error ? String(error) : null };
   },
   // The packed program of the editor (in code-editor mode, the memory image).
   share() {
@@ -142,13 +165,19 @@ const questions = {
   },
   // Saves what is unsaved beside its file, stops the program (a run in progress as
   // Esc stops it; nothing more is read) and stores the drive: the line that says what
-  // was saved.
-  async handOver() {
+  // was saved. `lost`: another tab has taken the drive meanwhile, so the saves take
+  // names that its stored files leave free, and the store writes those files alone.
+  async handOver({ lost }) {
     let saved = '';
+    if (lost && Module.tivelkaLoseDrive) Module.tivelkaLoseDrive();
     if (!ended && Module.tivelkaApp) {
-      const said = Module._tivelkaHandOver(Module.tivelkaApp);
-      saved = readText(said);
-      Module._free(said);
+      const save = () => {
+        const said = Module._tivelkaHandOver(Module.tivelkaApp);
+        saved = readText(said);
+        Module._free(said);
+      };
+      if (lost && Module.tivelkaAmongStoredNames) await Module.tivelkaAmongStoredNames(save);
+      else save();
     }
     const busy = !ended && host.waiter === null;
     stopped = true;
@@ -197,10 +226,12 @@ const compiled = (() => {
 let tableCame;
 const table = new Promise(resolve => { tableCame = resolve; });
 
-function start({ payload }) {
+function start({ payload, lease }) {
   self.Module = {
     tivelkaHost: host,
     tivelkaSharedPayload: payload,
+    tivelkaLease: lease,
+    tivelkaDriveLost: () => post({ type: 'driveLost' }),
     tivelkaLinkNote: text => post({ type: 'note', text }),
     tivelkaDriveChanged: () => post({ type: 'driveChanged' }),
     instantiateWasm(imports, receive) {

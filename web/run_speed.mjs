@@ -5,21 +5,22 @@
 // the native interactive run of the same loop (`interactiveRun/countingLoopsTextView`)
 // runs after each round in the browser, so that both meet the same load of the
 // machine, and the best and the median of each and their ratios close the report.
-//   node run_speed.mjs SITE_FOLDER [ROUNDS] [BUILD/tivelka_bench]
+//   node run_speed.mjs SITE_FOLDER [ROUNDS] [BUILD/tivelka_bench]   (3 rounds by default)
+//   node run_speed.mjs --help      print this
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {
+import { scriptArguments, wholeNumber } from './script_arguments.mjs';
+
+const [site, roundsText = '3', nativeBench] = scriptArguments(import.meta.url, 1, 3);
+const rounds = wholeNumber(import.meta.url, roundsText, 'ROUNDS', 1, 1000);
+// The browser's driver (puppeteer-core, which ./web.sh --test installs) only once the
+// command line is right.
+const {
   deadlineMs, openSite, screenHas, screenLacks, translateForRun, typeText, waitForMainScreen,
   waitForScreen,
-} from './page_driver.mjs';
-
-const [site, roundsText = '3', nativeBench] = process.argv.slice(2);
-if (!site) {
-  console.error('usage: node run_speed.mjs SITE_FOLDER [ROUNDS] [BUILD/tivelka_bench]');
-  process.exit(2);
-}
+} = await import('./page_driver.mjs');
 
 // Each loop counts from -2047 up past 0; the outer one runs 20 times. The counters
 // are set at the start, so that every run is the same.
@@ -58,7 +59,7 @@ try {
   await waitForScreen(page, 'the editor', screenLacks('О программе'));
   await typeText(page, countingLoops);
   await translateForRun(page);
-  for (let round = 0; round < Number(roundsText); ++round) {
+  for (let round = 0; round < rounds; ++round) {
     // From the key that starts the run (Enter on the translation's box, then F9) to
     // the output that puts the result box into the terminal, both on the page's
     // clock: the frame that then shows it is the browser's business, as a terminal's

@@ -2,11 +2,13 @@
 // this machine). A file's precompressed twin (NAME.br, NAME.gz) goes out instead of
 // it when the browser takes that encoding. A request that names no file of the
 // folder is answered 400 or 404, and the server goes on.
-//   node serve.mjs FOLDER [PORT]
+//   node serve.mjs FOLDER [PORT]     at http://127.0.0.1:PORT/ (default 8080)
+//   node serve.mjs --help            print this
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { scriptArguments, wholeNumber } from './script_arguments.mjs';
 
 export const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -123,11 +125,7 @@ export function serve(folder, port = 0) {
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const [folder, port = '8080'] = process.argv.slice(2);
-  if (!folder) {
-    console.error('usage: node serve.mjs FOLDER [PORT]');
-    process.exit(2);
-  }
-  const server = await serve(folder, Number(port));
+  const [folder, port = '8080'] = scriptArguments(import.meta.url, 1, 2);
+  const server = await serve(folder, wholeNumber(import.meta.url, port, 'PORT', 1, 65535));
   console.log(`Serving ${folder} at http://127.0.0.1:${server.address().port}/ (Ctrl-C ends)`);
 }

@@ -1,10 +1,12 @@
 // Writes the site's service worker from its template: the cache is named by a hash
 // of every file of the site, and holds them all.
 //   node stamp_service_worker.mjs TEMPLATE SITE_FOLDER
+//   node stamp_service_worker.mjs --help      print this
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { scriptArguments } from './script_arguments.mjs';
 
 export const serviceWorkerName = 'service-worker.js';
 // Precompressed twins of the site's files are the server's business.
@@ -18,7 +20,7 @@ export function siteFiles(site) {
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const [template, site] = process.argv.slice(2);
+  const [template, site] = scriptArguments(import.meta.url, 2, 2);
   const files = siteFiles(site);
   const hash = crypto.createHash('sha256');
   for (const name of files) hash.update(name + '\0').update(fs.readFileSync(path.join(site, name)));

@@ -12,7 +12,12 @@ if(NOT EXISTS ${TIVELKA_XTERM_DIR}/lib/xterm.js OR NOT EXISTS ${TIVELKA_WEBGL_DI
 endif()
 
 # emcc's optimiser at -O1 and above needs Debian's node modules, whatever the shell has.
-set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+# Every link goes through checked_link.sh, which fails a link that Asyncify warned
+# about: a pattern of its lists that matches no function leaves that function's waits
+# instrumented, or a function instrumented that must not be, without a word.
+find_program(TIVELKA_BASH bash REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+  ${TIVELKA_BASH} ${TIVELKA_WEB_DIR}/checked_link.sh)
 
 # The terminal back end and the terminal program's entry (the folders named
 # terminal/) and the command line (batch/) stay out of the browser; the folders named
@@ -32,14 +37,15 @@ endfunction()
 # The program, run in a worker of the page's (web/program_worker.js): no exception
 # catching (nothing in it catches), the waits for keys and the sleeps unwound to the
 # worker's own loop. The run's decoded loop (runQuietStretch, which no optimiser
-# inlines, and what it calls) never waits: left out of what is instrumented for
-# unwinding, it runs at full speed.
+# inlines, with the loop of runDecoded inlined into it) never waits: left out of what
+# is instrumented for unwinding, it runs at full speed. Only functions that are there
+# may be named: a pattern that matches none fails the link (checked_link.sh).
 tivelka_core_library(tivelka_core ${TIVELKA_WEB_SOURCES})
 add_executable(tivelka ${PROJECT_SOURCE_DIR}/src/shell/web/web_main.cpp)
 target_link_libraries(tivelka PRIVATE tivelka_core)
 target_link_options(tivelka PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
-  "-sASYNCIFY_REMOVE=['*runQuietStretch*','*runDecodedLoop*']"
+  "-sASYNCIFY_REMOVE=['*runQuietStretch*']"
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=worker
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
@@ -115,10 +121,10 @@ if(TIVELKA_TESTS)
     tivelka_core_library(tivelka_core_tested)
     target_compile_options(tivelka_core_tested PUBLIC -fexceptions)
     file(GLOB_RECURSE TIVELKA_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
-    # Left out by folder: the fuzz targets, the terminal session (a pseudo-terminal)
-    # and the command line (run as a process); and the tests that run a program on a
-    # pseudo-terminal, which need the terminal back end.
-    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/(fuzz|platform/terminal|batch)/")
+    # Left out by folder: the fuzz targets, the terminal session (a pseudo-terminal),
+    # the command line and the project's scripts (run as processes); and the tests
+    # that run a program on a pseudo-terminal, which need the terminal back end.
+    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/(fuzz|platform/terminal|batch|scripts)/")
     foreach(source ${TIVELKA_TEST_SOURCES})
       file(STRINGS ${source} on_a_pty REGEX "^#include \"support/pty_child.h\"")
       if(on_a_pty)
@@ -137,6 +143,7 @@ if(TIVELKA_TESTS)
     add_test(NAME web_unit_tests
       COMMAND ${TIVELKA_NODE} --no-experimental-fetch $<TARGET_FILE:tivelka_tests>)
     set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)
+    add_test(NAME web_link_check COMMAND ${TIVELKA_BASH} ${TIVELKA_WEB_DIR}/checked_link_test.sh)
   else()
     message(STATUS "The GoogleTest sources are missing: the web tests are not built")
   endif()

@@ -21,6 +21,8 @@ void ParsedArguments::requireOneFile(std::string_view command) {
   if (files.size() != 1) fail("команде " + std::string(command) + " нужен ровно один файл");
 }
 
+bool isHelpWord(std::string_view word) { return word == "--help" || word == "-h"; }
+
 ParsedArguments parseArguments(std::span<char* const> words,
                                std::span<const OptionDescription> known) {
   ParsedArguments parsed;
@@ -34,6 +36,10 @@ ParsedArguments parseArguments(std::span<char* const> words,
     if (word == "--") {
       optionsEnded = true;
       continue;
+    }
+    if (isHelpWord(word)) {
+      parsed.help = true;
+      return parsed;
     }
     std::string_view name = word.substr(0, word.find('='));
     const OptionDescription* description = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // The words after a batch subcommand: file names and options, in any order.
 // "--name VALUE" and "--name=VALUE" give an option its value; "--" ends the options.
-// An option given twice is an error unless it is repeatable.
+// An option given twice is an error unless it is repeatable. "--help" (or "-h") as
+// an option asks for the command's usage instead, unless an error came first.
 
 #include <map>
 #include <optional>
@@ -25,6 +26,7 @@ struct ParsedArguments {
   // The values in the order given; a flag has one empty value.
   std::map<std::string, std::vector<std::string>, std::less<>> options;
   std::string error;  // empty when the words were understood
+  bool help = false;  // the usage is asked for; the words after it are not read
 
   bool has(std::string_view name) const { return options.find(name) != options.end(); }
   std::optional<std::string> value(std::string_view name) const;
@@ -35,6 +37,9 @@ struct ParsedArguments {
   // Records an error unless exactly one file was named.
   void requireOneFile(std::string_view command);
 };
+
+// "--help" or "-h".
+bool isHelpWord(std::string_view word);
 
 ParsedArguments parseArguments(std::span<char* const> words,
                                std::span<const OptionDescription> known);

@@ -64,8 +64,7 @@ void printFileProblem(const FileProblem& problem) {
     printProgramError(problem.text);
     return;
   }
-  std::string line = problem.text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  printErrorLine(problem.text);
 }
 
 std::optional<std::string> readInputFile(const std::string& path, std::size_t byteLimit,

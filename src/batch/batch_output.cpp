@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/cp866.h"
+#include "base/escaped_text.h"
 
 namespace tivelka {
 
@@ -22,14 +23,23 @@ bool finishOutput(BufferedOutput& output) {
   return false;
 }
 
+bool writeStandardOutput(std::string_view text) {
+  BufferedOutput output(stdout);
+  output.write(text);
+  return finishOutput(output);
+}
+
 std::string_view withoutLeadingBlanks(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
 void printProgramError(std::string_view utf8Message) {
-  std::string line = "tivelka: ";
-  line += utf8Message;
+  printErrorLine("tivelka: " + std::string(utf8Message));
+}
+
+void printErrorLine(std::string_view utf8Line) {
+  std::string line = escapedText(utf8Line);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -50,11 +50,19 @@ class BufferedOutput {
 // when the reader has read enough.
 bool finishOutput(BufferedOutput& output);
 
+// Writes the text on standard output through a BufferedOutput; false as
+// finishOutput says.
+bool writeStandardOutput(std::string_view text);
+
 // A system text without the blanks that centre it in its window.
 std::string_view withoutLeadingBlanks(std::string_view text);
 
-// "tivelka: " and the message, on standard error.
+// "tivelka: " and the message, on standard error. The message may hold outside text
+// (a file's name, an option's value): the whole line is shown escaped
+// (base/escaped_text.h), so that nothing in it reaches the terminal as a control.
 void printProgramError(std::string_view utf8Message);
+// A line as it is, escaped in the same way, on standard error.
+void printErrorLine(std::string_view utf8Line);
 // "tivelka: FILE: " and a code page 866 message without its leading blanks, on
 // standard error.
 void printFileError(std::string_view path, std::string_view cp866Message);

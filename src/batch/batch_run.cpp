@@ -14,6 +14,7 @@
 #include "batch/batch_output.h"
 #include "batch/batch_run_request.h"
 #include "batch/batch_trace.h"
+#include "batch/batch_usage.h"
 #include "translate/number_notation.h"
 
 namespace tivelka {
@@ -101,13 +102,8 @@ int exitStatusOf(RunStatus status) {
   }
 }
 
-void printUtf8StatusLine(std::string line) {
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 void printStatusLine(std::string_view cp866Text) {
-  printUtf8StatusLine(cp866ToUtf8(withoutLeadingBlanks(cp866Text)));
+  printErrorLine(cp866ToUtf8(withoutLeadingBlanks(cp866Text)));
 }
 
 // How the run ended, once it has.
@@ -155,7 +151,9 @@ std::string stepLimitMessage(std::string_view limit) {
 }
 
 int runRunCommand(std::span<char* const> words) {
-  std::optional<RunRequest> request = understoodRunRequest(words);
+  ParsedArguments arguments = runArguments(words);
+  if (arguments.help) return printUsage(UsageTopic::run);
+  std::optional<RunRequest> request = understoodRunRequest(arguments);
   if (!request) return runExitFileError;
   std::optional<LoadedProgram> program = loadProgram(*request);
   if (!program) return runExitFileError;
@@ -171,14 +169,14 @@ int runRunCommand(std::span<char* const> words) {
   // A failed output has stopped the run, which then has nothing more to say.
   if (!finishOutput(output)) return runExitFileError;
   switch (end) {
-    case RunEnd::noInput: printUtf8StatusLine(std::string(kNoInputMessage)); return runExitNoInput;
+    case RunEnd::noInput: printErrorLine(kNoInputMessage); return runExitNoInput;
     case RunEnd::breakpoint:
-      printUtf8StatusLine("Остановка в ячейке " + formatHexByte(machine.instructionRegister) + ".");
+      printErrorLine("Остановка в ячейке " + formatHexByte(machine.instructionRegister) + ".");
       return runExitBreakpoint;
     case RunEnd::machineStatus: break;
   }
   if (machine.status == statusInterrupted)
-    printUtf8StatusLine(stepLimitMessage("--max-steps=" + std::to_string(request->stepLimit)));
+    printErrorLine(stepLimitMessage("--max-steps=" + std::to_string(request->stepLimit)));
   printStatusLine(runShortMessage(machine.status));
   return exitStatusOf(machine.status);
 }

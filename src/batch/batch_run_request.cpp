@@ -140,8 +140,11 @@ bool CellSettingReader::add(const std::string& text, std::string& error) {
   return true;
 }
 
-std::optional<RunRequest> understoodRunRequest(std::span<char* const> words) {
-  ParsedArguments arguments = parseArguments(words, kRunOptions);
+ParsedArguments runArguments(std::span<char* const> words) {
+  return parseArguments(words, kRunOptions);
+}
+
+std::optional<RunRequest> understoodRunRequest(ParsedArguments& arguments) {
   arguments.requireOneFile("run");
   RunRequest request;
   request.encoding = sourceEncodingOption(arguments);

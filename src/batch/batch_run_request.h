@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/machine_state.h"
+#include "batch/batch_arguments.h"
 #include "batch/source_decoding.h"
 
 namespace tivelka {
@@ -45,7 +46,10 @@ class CellSettingReader {
   std::array<bool, kMemoryCells> named_{};
 };
 
+// The words after "tivelka run", read with its options.
+ParsedArguments runArguments(std::span<char* const> words);
+
 // The request, or nothing after printing (one line) why the words are not understood.
-std::optional<RunRequest> understoodRunRequest(std::span<char* const> words);
+std::optional<RunRequest> understoodRunRequest(ParsedArguments& arguments);
 
 }  // namespace tivelka

@@ -8,6 +8,7 @@
 #include "batch/batch_arguments.h"
 #include "batch/batch_files.h"
 #include "batch/batch_output.h"
+#include "batch/batch_usage.h"
 #include "batch/grade_report.h"
 #include "batch/grade_runner.h"
 #include "batch/grade_task.h"
@@ -21,6 +22,7 @@ constexpr OptionDescription kGradeOptions[] = {{"--csv", true}};
 
 int runGradeCommand(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, kGradeOptions);
+  if (arguments.help) return printUsage(UsageTopic::grade);
   if (arguments.files.size() < 2)
     arguments.fail("команде grade нужны файл задания и хотя бы одна программа");
   std::optional<std::string> csv = arguments.value("--csv");
@@ -40,9 +42,7 @@ int runGradeCommand(std::span<char* const> words) {
   std::vector<PupilVerdict> verdicts =
       gradeClass(*reading.task, pupils, std::max(std::thread::hardware_concurrency(), 1u));
 
-  BufferedOutput output(stdout);
-  output.write(gradeReport(*reading.task, verdicts));
-  bool reported = finishOutput(output);
+  bool reported = writeStandardOutput(gradeReport(*reading.task, verdicts));
   bool recorded = !csv || writeOutputFile(*csv, gradebookCsv(*reading.task, verdicts), taskPath);
   if (!reported || !recorded) return gradeExitBrokenTask;
   bool allPassed = std::all_of(verdicts.begin(), verdicts.end(),

@@ -2,15 +2,26 @@
 
 #include <algorithm>
 
+#include "base/escaped_text.h"
+
 namespace tivelka {
 namespace {
 
 std::string passMark(bool passed) { return passed ? "зачтено" : "не зачтено"; }
 
-// A field quoted when it holds what CSV gives a meaning (a comma, a quote, a line
-// end) or blanks at an end that a reader could drop.
-std::string csvField(const std::string& text) {
-  bool plain = text.find_first_of(",\"\r\n") == std::string::npos &&
+// A line of the report: its names, title and reasons come from outside and may hold
+// anything, so the whole line is shown escaped.
+void addLine(std::string& report, std::string_view line) {
+  report += escapedText(line);
+  report += '\n';
+}
+
+// A field shown escaped (so no line end is left in it), then quoted when it holds
+// what CSV gives a meaning (a comma, a quote) or blanks at an end that a reader could
+// drop.
+std::string csvField(std::string_view name) {
+  std::string text = escapedText(name);
+  bool plain = text.find_first_of(",\"") == std::string::npos &&
                (text.empty() || (text.front() != ' ' && text.back() != ' '));
   if (plain) return text;
   std::string field = "\"";
@@ -21,21 +32,22 @@ std::string csvField(const std::string& text) {
 }  // namespace
 
 std::string gradeReport(const GradeTask& task, const std::vector<PupilVerdict>& verdicts) {
-  std::string report = "Задание: " + task.title + "\n";
+  std::string report;
+  addLine(report, "Задание: " + task.title);
   for (const PupilVerdict& verdict : verdicts) {
     for (std::size_t i = 0; i < verdict.cases.size(); ++i) {
       const CaseVerdict& graded = verdict.cases[i];
-      report += verdict.pupil + ": " + task.cases[i].name + ": " + passMark(graded.passed);
-      if (!graded.passed) report += ": " + graded.reason;
-      report += "\n";
+      std::string line = verdict.pupil + ": " + task.cases[i].name + ": " + passMark(graded.passed);
+      if (!graded.passed) line += ": " + graded.reason;
+      addLine(report, line);
     }
-    report += verdict.pupil + ": итог: " + std::to_string(verdict.passedCases()) + " из " +
-              std::to_string(verdict.cases.size()) + ", " + passMark(verdict.passed()) + "\n";
+    addLine(report, verdict.pupil + ": итог: " + std::to_string(verdict.passedCases()) + " из " +
+                        std::to_string(verdict.cases.size()) + ", " + passMark(verdict.passed()));
   }
   auto passed = std::count_if(verdicts.begin(), verdicts.end(),
                               [](const PupilVerdict& verdict) { return verdict.passed(); });
-  report += "Зачтено программ: " + std::to_string(passed) + " из " +
-            std::to_string(verdicts.size()) + "\n";
+  addLine(report, "Зачтено программ: " + std::to_string(passed) + " из " +
+                      std::to_string(verdicts.size()));
   return report;
 }
 

@@ -1,12 +1,13 @@
 #include "batch/grade_task.h"
 
 #include <map>
-#include <toml++/toml.h>
 
 #include "base/cp866.h"
 #include "batch/batch_files.h"
 #include "batch/batch_run_request.h"
 #include "batch/source_decoding.h"
+#include "batch/toml_depth.h"
+#include "batch/toml_parser.h"
 
 namespace tivelka {
 namespace {
@@ -177,6 +178,13 @@ FileProblem positioned(const std::string& path, toml::source_position at, std::s
 }  // namespace
 
 GradeTaskReading parseGradeTask(std::string_view text, const std::string& path) {
+  // The parser counts the value innermost in nested arrays and inline tables as a
+  // level too, and refuses more in words of its own.
+  if (std::optional<TomlDepthProblem> deep = tomlDepthProblem(text, TOML_MAX_NESTED_VALUES - 1)) {
+    toml::source_position at{static_cast<toml::source_index>(deep->at.line),
+                             static_cast<toml::source_index>(deep->at.column)};
+    return {std::nullopt, positioned(path, at, deep->message)};
+  }
   toml::table root;
   try {
     root = toml::parse(text, path);

@@ -13,6 +13,9 @@
 //   cells = ["22=1"]                    # optional: cells expected after the run
 //   end = "finished"                    # optional: finished (the default), overflow,
 //                                       # division-by-zero or input-ran-out
+//
+// A file is at most 1 MiB, its keys and table headers of at most 16 dotted parts,
+// its arrays and inline tables nested as deep as the parser goes (batch/toml_depth.h).
 
 #include <cstdint>
 #include <optional>

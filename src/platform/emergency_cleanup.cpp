@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/escaped_text.h"
 #include "platform/ending_signals.h"
 
 namespace tivelka {
@@ -26,7 +27,8 @@ struct CleanupRecord {
 };
 CleanupRecord cleanup;
 
-constexpr std::size_t kNoteCapacity = 8192;
+// Room for the note's words and a path of PATH_MAX bytes, each shown at its longest.
+constexpr std::size_t kNoteCapacity = kEscapedGrowth * PATH_MAX + 256;
 constexpr int kNoteStallMs = 250;
 static_assert(std::atomic<EmergencySave>::is_always_lock_free);
 static_assert(std::atomic<const void*>::is_always_lock_free);
@@ -35,6 +37,7 @@ static_assert(std::atomic<const void*>::is_always_lock_free);
 // while `context` changes.
 struct SaveRecord {
   std::atomic<EmergencySave> save{nullptr};
+  EmergencySavePending pending = nullptr;  // set with `save`, read outside handlers only
   std::atomic<const void*> context{nullptr};
   std::atomic<bool> ran{false};
   std::atomic<bool> notePrinted{false};
@@ -74,13 +77,19 @@ void runEmergencyCleanup() {
   if (cleanup.armed.exchange(false)) ::unlink(cleanup.path);
 }
 
-void setEmergencySave(EmergencySave save, const void* context) {
+void setEmergencySave(EmergencySave save, EmergencySavePending pending, const void* context) {
   lastSave.save = nullptr;
   lastSave.context = context;
+  lastSave.pending = pending;
   lastSave.save = save;
 }
 
 void clearEmergencySave() { lastSave.save = nullptr; }
+
+bool emergencySavePending() {
+  if (lastSave.ran || lastSave.save.load() == nullptr) return false;
+  return lastSave.pending == nullptr || lastSave.pending(lastSave.context.load());
+}
 
 void runEmergencySave() {
   if (lastSave.ran.exchange(true)) return;

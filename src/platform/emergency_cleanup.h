@@ -25,8 +25,13 @@ void runEmergencyCleanup();
 // `note` one line for standard error, newline included, and answers its length (0
 // for nothing to say). `context` is the caller's and must outlive the registration.
 using EmergencySave = std::size_t (*)(const void* context, char* note, std::size_t capacity);
-void setEmergencySave(EmergencySave save, const void* context);
+// Whether the save would write anything now. Not called in a signal handler.
+using EmergencySavePending = bool (*)(const void* context);
+void setEmergencySave(EmergencySave save, EmergencySavePending pending, const void* context);
 void clearEmergencySave();
+
+// Whether a save is registered that has something to save, and has not run yet.
+bool emergencySavePending();
 
 // Runs the registered save, once in the program's life; later calls do nothing. Safe
 // in a signal handler.

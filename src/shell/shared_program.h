@@ -25,13 +25,19 @@ struct SharedProgram {
 
 std::string packSharedProgram(const SharedProgram& program);
 
+// Whether a program's bytes open as the editor and the code editor open a file: a
+// text is taken up to its first 0x1A with its line breaks made pairs, and must then
+// fit `textCapacity` bytes; an image is 512 bytes.
+enum class ProgramFit { opens, textTooLong, imageNotWhole };
+ProgramFit programFit(StartFileKind kind, std::string_view bytes, std::size_t textCapacity);
+
 // The program of packed bytes, or the one line (UTF-8) that says why there is none:
-// damaged, or a text longer than `sourceLimit` bytes, or an image not of 512 bytes.
+// damaged, or bytes that would not open (see programFit).
 struct UnpackedProgram {
   std::optional<SharedProgram> program;
   std::string error;
 };
-UnpackedProgram unpackSharedProgram(std::string_view packed, std::size_t sourceLimit);
+UnpackedProgram unpackSharedProgram(std::string_view packed, std::size_t textCapacity);
 
 // The name a shared program is stored under: the offered one in upper case when it is
 // a valid 8.3 name with the kind's extension and not one of the system's own files,
@@ -43,5 +49,18 @@ std::string sharedProgramName(std::string_view offered, StartFileKind kind);
 // to 9999 is taken.
 std::optional<std::string> freeDosName(std::string_view name,
                                        const std::vector<std::string>& hostNames);
+
+// A file uploaded into drive C:, named as the browser names it (UTF-8, outside input),
+// among the host names already there: the name it is stored under, by the rules of a
+// link's program (its kind by its extension, .ZKS or .ZKB; NONAME for a name that is
+// not 8.3; NAME1 ... for a taken one, so that nothing is replaced), or nothing when it
+// is refused (another extension, bytes that would not open, no free name); and the
+// line (UTF-8) that says which.
+struct UploadPlan {
+  std::optional<std::string> dosName;  // code page 866
+  std::string line;
+};
+UploadPlan planUpload(std::string_view offeredName, std::string_view bytes,
+                      const std::vector<std::string>& hostNames, std::size_t textCapacity);
 
 }  // namespace tivelka

@@ -201,6 +201,46 @@ TEST_F(BatchCommandTest, FileAndArgumentErrorsGiveOneLineAndStatusOne) {
   EXPECT_FALSE(fs::exists(path("a")) || fs::exists(path("b")) || fs::exists(path("ok.zkb")));
 }
 
+// A name or a value from outside reaches standard error escaped, so that it can
+// neither set the terminal's title nor clear it nor start a line of its own.
+TEST_F(BatchCommandTest, NamesAndValuesFromOutsideAreShownEscapedInEveryMessage) {
+  const std::string root = dir_.root().string();
+  std::string example = put("ok.zks", kExample);
+  std::string forger = put("Y\nIVANOV.ZKS: итог: 4 из 4, зачтено\nZ.ZKS", "FOO\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"asm", path("no\x1B]0;T\asuch.ZKS")},
+       "tivelka: " + root + "/no\\e]0;T\\asuch.ZKS: Файл не найден.\n"},
+      {{"run", path("no\x1B]0;T\asuch.ZKS")},
+       "tivelka: " + root + "/no\\e]0;T\\asuch.ZKS: Файл не найден.\n"},
+      {{"disasm", path("\x88\x8C\x9F.ZKB")},
+       "tivelka: " + root + "/\\x88\\x8C\\x9F.ZKB: Файл не найден.\n"},
+      {{"asm", forger},
+       root + "/Y\\nIVANOV.ZKS: итог: 4 из 4, зачтено\\nZ.ZKS:1:1: Мнемоника не распознана!\n"},
+      {{"asm", example, "-o", path("none\r/x.ZKB")},
+       "tivelka: " + root + "/none\\r/x.ZKB: Директория не найдена.\n"},
+      {{"run", example, "--max-steps", "\x1B[2J"},
+       "tivelka: --max-steps ждёт неотрицательное целое число, а не \"\\e[2J\" (tivelka --help)\n"},
+      {{"run", example, "--set", "20=\x1B"},
+       "tivelka: --set 20=\\e: Это не очень похоже на число! (tivelka --help)\n"},
+      {{"asm", example, "--x\x9B"}, "tivelka: неизвестный ключ --x\\x9B (tivelka --help)\n"},
+      {{"\xC2\x9B" "2J", "x"}, "tivelka: неизвестная команда \\u009B2J (tivelka --help)\n"},
+      {{"no\x1B]0;T\a.ZKS"},
+       "tivelka: no\\e]0;T\\a.ZKS: имя не в форме ИМЯ.РАС (до 8 и до 3 символов)\n"},
+      {{"A.ZKS", "\u202E.ZKS"},
+       "tivelka: полноэкранная система открывает не больше одного файла: лишнее слово "
+       "\\u202E.ZKS (tivelka --help)\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = tivelka(c.arguments);
+    EXPECT_EQ(outcome.exitStatus, 1) << c.err;
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
 TEST_F(BatchCommandTest, RunPrintsTheBoardLinesThenTheShortMessage) {
   struct Case {
     std::string source;  // UTF-8 (read as such without --utf8), lines separated by LF
@@ -309,6 +349,41 @@ TEST_F(BatchCommandTest, HelpAndVersion) {
   EXPECT_NE(help.out.find("tivelka run"), std::string::npos);
   EXPECT_NE(help.out.find("--utf8"), std::string::npos);
   EXPECT_NE(help.out.find("--cp866"), std::string::npos);
+
+  // Each command's own usage: its lines of the whole one, whatever else is given.
+  for (const char* command : {"asm", "run", "disasm", "grade"}) {
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{command, "--help"}, {command, "-h"},
+          {command, "missing.zks", "--help", "--no-such-option"}}) {
+      SCOPED_TRACE(words.back());
+      Outcome own = tivelka(words);
+      EXPECT_EQ(own.exitStatus, 0) << command;
+      EXPECT_EQ(own.err, "") << command;
+      const std::string title = "Использование:\n";
+      std::string first = title + "  tivelka " + command + " ";
+      ASSERT_EQ(own.out.substr(0, first.size()), first) << own.out;
+      std::string section = own.out.substr(title.size(), own.out.find("\n\n") + 1 - title.size());
+      EXPECT_NE(help.out.find(section), std::string::npos) << section;
+    }
+  }
+  // "--help" read as an option's value, as a file after "--", or after an error is
+  // not a request for the usage.
+  struct NotHelp {
+    std::vector<std::string> words;
+    std::string err;
+  } notHelp[] = {
+      {{"run", path("x.zks"), "--input", "--help"}, "tivelka: " + path("x.zks") + ": Файл не найден.\n"},
+      {{"asm", "--", "--help"}, "tivelka: --help: Файл не найден.\n"},
+      {{"disasm", "--bogus", "--help"}, "tivelka: неизвестный ключ --bogus (tivelka --help)\n"},
+      {{"grade", "--csv", "--help"},
+       "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
+  };
+  for (const NotHelp& c : notHelp) {
+    Outcome outcome = tivelka(c.words);
+    EXPECT_NE(outcome.exitStatus, 0) << c.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+  }
   Outcome version = tivelka({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.out, "tivelka " TIVELKA_VERSION "\n");

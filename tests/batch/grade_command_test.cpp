@@ -112,6 +112,10 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
   std::string task = put("task.toml", kTask);
   std::string pupil = put("p.zks", program("HLT\n"));
   std::string broken = put("broken.toml", kTask + "[[case]]\nname = \"x\"\nboard = [1]\nend = \"loop\"\n");
+  // Well under the size limit, but a table a part would take the parser too deep.
+  std::string dotted = "a";
+  for (int i = 1; i < 250000; ++i) dotted += ".a";
+  std::string deep = put("dt.toml", "title=\"x\"\n[" + dotted + "]\n");
   struct Bad {
     std::vector<std::string> arguments;
     std::string error;
@@ -127,6 +131,7 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
       {{"grade", broken, pupil},
        broken + ":16:7: end ждёт одно из слов finished, overflow, division-by-zero, input-ran-out\n"},
       {{"grade", path("none.toml"), pupil}, "tivelka: " + path("none.toml") + ": Файл не найден.\n"},
+      {{"grade", deep, pupil}, deep + ":2:2: в ключе больше 16 частей, разделённых точками\n"},
       {{"grade", task, pupil, "--csv", path("no/such/dir/j.csv")}, ""},  // the file error, below
   };
   for (const Bad& bad : cases) {
@@ -136,6 +141,29 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
     else EXPECT_EQ(outcome.err.substr(0, 9), "tivelka: ");
   }
   EXPECT_EQ(contentOf(task), kTask);
+}
+
+// A pupil's file whose name holds line ends cannot forge a line of the report or a
+// row of the gradebook, nor a title set the terminal's; a task's key is named escaped.
+TEST_F(GradeCommandTest, NamesAndTheTitleAreShownEscapedInTheReportAndTheGradebook) {
+  std::string task = put("task.toml", "title = \"\\u001B]0;T\\u0007Сумма\"\n" +
+                                          kTask.substr(kTask.find('\n') + 1));
+  std::string forger = put("Y\nIVANOV.ZKS: итог: 2 из 2, зачтено\nZ.ZKS", "ENT\nLDA A\n");
+  const std::string root = dir_.root().string();
+  const std::string shown = root + "/Y\\nIVANOV.ZKS: итог: 2 из 2, зачтено\\nZ.ZKS";
+  Outcome graded = tivelka({"grade", task, forger, "--csv", path("journal.csv")});
+  EXPECT_EQ(graded.exitStatus, 1);
+  EXPECT_EQ(graded.err, "");
+  const std::string reason = "не зачтено: " + shown + ":2:1: Пропущена открывающая скобка!";
+  EXPECT_EQ(graded.out, "Задание: \\e]0;T\\aСумма\n" + pupilLines(shown, reason, reason, 0) +
+                            "Зачтено программ: 0 из 1\n");
+  EXPECT_EQ(contentOf(path("journal.csv")),
+            "ученик,зачтено,всего,пять и семь,\"с минусом, и запятой\"\n\"" + shown + "\",0,2,0,0\n");
+
+  std::string strangeKey = put("key.toml", kTask + "\"\\u001B[2J\" = 1\n");
+  Outcome refused = tivelka({"grade", strangeKey, forger});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err, strangeKey + ":13:1: неизвестный ключ \"\\e[2J\"\n");
 }
 
 // The example class: one pupil passes; one prints the right lines and then runs on,

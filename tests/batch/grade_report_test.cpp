@@ -32,5 +32,31 @@ TEST(GradeReportTest, TheReportAndTheGradebookKeepThePupilsOrderAndQuoteWhatCsvN
             "a.zks,2,2,1,1\n");
 }
 
+TEST(GradeReportTest, OutsideTextCannotStartALineOrReachTheTerminalAsAControl) {
+  GradeTask task;
+  task.title = "\x1B]0;title\a\x1B[2J";
+  task.cases.resize(1);
+  task.cases[0].name = "один";
+  const std::string forger = "Y\nIVANOV.ZKS: итог: 1 из 1, зачтено\nZ.ZKS";
+  std::vector<PupilVerdict> verdicts = {
+      {forger, {{false, forger + ":1:1: Мнемоника не распознана!"}}},
+      {"\xC2\x9B" "1m\x88.ZKS", {{true, ""}}},
+  };
+  const std::string shownForger = "Y\\nIVANOV.ZKS: итог: 1 из 1, зачтено\\nZ.ZKS";
+  EXPECT_EQ(gradeReport(task, verdicts),
+            "Задание: \\e]0;title\\a\\e[2J\n" +
+                shownForger + ": один: не зачтено: " + shownForger +
+                ":1:1: Мнемоника не распознана!\n" +
+                shownForger + ": итог: 0 из 1, не зачтено\n"
+                "\\u009B1m\\x88.ZKS: один: зачтено\n"
+                "\\u009B1m\\x88.ZKS: итог: 1 из 1, зачтено\n"
+                "Зачтено программ: 1 из 2\n");
+  task.cases[0].name = "a\r\nb";
+  EXPECT_EQ(gradebookCsv(task, verdicts),
+            "ученик,зачтено,всего,a\\r\\nb\n"
+            "\"" + shownForger + "\",0,1,0\n"
+            "\\u009B1m\\x88.ZKS,1,1,1\n");
+}
+
 }  // namespace
 }  // namespace tivelka

@@ -127,6 +127,103 @@ TEST(GradeTaskTest, EachMistakeIsNamedAtItsPlace) {
   EXPECT_NE(notToml.error.text.find("неверная запись TOML: "), std::string::npos) << notToml.error.text;
 }
 
+std::string dotted(int parts, const std::string& part = "a", const std::string& dot = ".") {
+  std::string key = part;
+  for (int i = 1; i < parts; ++i) key += dot + part;
+  return key;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// What would take the parser deeper than it goes safely is refused before it parses,
+// at its place; the parser's own limit for nesting is 256 values, the innermost
+// value included.
+TEST(GradeTaskTest, KeysOfManyPartsAndDeepNestingAreRefusedAtTheirPlace) {
+  const std::string head = "title = \"T\"\n";
+  const std::string tooManyParts = "в ключе больше 16 частей, разделённых точками";
+  const std::string tooDeep = "массивы и встроенные таблицы вложены друг в друга глубже 255 уровней";
+  struct Deep {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {head + "[" + dotted(250000) + "]\n", "t.toml:2:2: " + tooManyParts},
+      {head + "[[" + dotted(17) + "]]\n", "t.toml:2:3: " + tooManyParts},
+      {head + kCase + dotted(17) + " = 1\n", "t.toml:5:1: " + tooManyParts},
+      {head + dotted(17, "\"a.\"") + " = 1\n", "t.toml:2:1: " + tooManyParts},
+      {head + dotted(17, "'a'", " . ") + " = 1\n", "t.toml:2:1: " + tooManyParts},
+      {head + "x = { b = 1, " + dotted(17, "ж") + " = 1 }\n", "t.toml:2:14: " + tooManyParts},
+      {head + "x = " + repeated("[", 256) + repeated("]", 256) + "\n", "t.toml:2:260: " + tooDeep},
+      {head + "x = " + repeated("{a=", 256) + "1" + repeated("}", 256) + "\n",
+       "t.toml:2:770: " + tooDeep},
+      {head + "x = [\n" + repeated("{a=[\n", 127) + "[\n", "t.toml:130:1: " + tooDeep},
+  };
+  for (const Deep& deep : cases) {
+    GradeTaskReading reading = parseGradeTask(deep.text, "t.toml");
+    EXPECT_FALSE(reading.task);
+    EXPECT_EQ(reading.error.text, deep.error) << deep.text.substr(0, 200);
+  }
+}
+
+TEST(GradeTaskTest, AsDeepAsAllowedOrDeepOnlyInStringsAndCommentsIsRead) {
+  const std::string head = "title = \"T\"\n";
+  // The most the look lets through: the parser takes it, the task reader names the key.
+  const std::string deepest[] = {
+      head + "[" + dotted(16) + "]\n",
+      head + "x = " + repeated("[", 255) + "1" + repeated("]", 255) + "\n",
+      head + "x = " + repeated("{" + dotted(16) + " = ", 255) + "1" + repeated("}", 255) + "\n",
+  };
+  for (const std::string& text : deepest) {
+    GradeTaskReading reading = parseGradeTask(text, "t.toml");
+    EXPECT_EQ(reading.error.text.substr(0, 9), "t.toml:2:") << reading.error.text.substr(0, 200);
+    EXPECT_NE(reading.error.text.find("неизвестный ключ"), std::string::npos)
+        << reading.error.text.substr(0, 200);
+  }
+  // Dots, brackets and braces in strings of every kind and in comments are nothing.
+  const std::string title = dotted(40) + repeated("[{", 300);
+  const std::string shallow[] = {
+      "title = \"" + title + "\\\"" + title + "\"\n",
+      "title = '" + title + "'\n",
+      "title = \"\"\"" + title + "\n\"\"" + title + "\"\"\"\"\"\n",
+      "title = '''" + title + "\n''" + title + "'''''\n",
+      "title = \"T\" # " + title + "\n",
+      "# " + title + "\ntitle = \"T\"\n",
+      "\xEF\xBB\xBFtitle = \"T\"\n",
+  };
+  for (const std::string& text : shallow) {
+    GradeTaskReading reading = parseGradeTask(text + kCase, "t.toml");
+    EXPECT_TRUE(reading.task) << reading.error.text.substr(0, 200);
+  }
+}
+
+// Letters beyond ASCII where the parser asks whether they are blanks: in a quoted key,
+// right after a key or a value, after a line-ending backslash in a string.
+TEST(GradeTaskTest, LettersBeyondAsciiAroundKeysAndValuesAreReadOrNamedAsMistakes) {
+  const std::string head = "title = \"T\"\n";
+  GradeTaskReading trimmed =
+      parseGradeTask("title = \"\"\"\\\n   Сумма \\\n  §\"\"\"\n" + std::string(kCase), "t.toml");
+  ASSERT_TRUE(trimmed.task) << trimmed.error.text;
+  EXPECT_EQ(trimmed.task->title, "Сумма §");
+  struct Broken {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {head + "\"ключ\" = 1\n", "t.toml:2:1: неизвестный ключ \"ключ\""},
+      {head + "[\"случай\"]\n", "t.toml:2:2: неизвестный ключ \"случай\""},
+      {head + "\"k\"т = 1\n", "t.toml:2:4: неверная запись TOML: "},
+      {head + "x = 1 ж\n", "t.toml:2:7: неверная запись TOML: "},
+      {head + "x = tж\n", "t.toml:2:6: неверная запись TOML: "},
+  };
+  for (const Broken& broken : cases) {
+    GradeTaskReading reading = parseGradeTask(broken.text, "t.toml");
+    EXPECT_FALSE(reading.task);
+    EXPECT_EQ(reading.error.text.substr(0, broken.error.size()), broken.error) << reading.error.text;
+  }
+}
+
 TEST(GradeTaskTest, AFileIsReadOnlyWhenItIsAReadableTaskOfReasonableSize) {
   test::TemporaryDirectory dir;
   GradeTaskReading read = readGradeTask(dir.put("t.toml", "title = \"T\"\n" + std::string(kCase)));

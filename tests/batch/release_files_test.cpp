@@ -1,6 +1,6 @@
 // The files that go out with the program agree with it: the version it prints is the
-// one the Debian changelog and both manual pages name, and every option its usage
-// text names is in both manual pages and in the bash completion.
+// one the Debian changelog and both manual pages as built name, and every option its
+// usage text names is in both manual pages and in the bash completion.
 
 #include <gtest/gtest.h>
 
@@ -32,13 +32,23 @@ bool mentions(const std::string& text, const std::string& word) {
 
 class ReleaseFilesTest : public test::BatchCommandTest {};
 
+// The source pages leave the version to the build, which writes the one version in.
 TEST_F(ReleaseFilesTest, TheChangelogAndTheManualPagesNameTheProgramsVersion) {
   std::string changelog = contentOf((kSource / "debian/changelog").string());
   EXPECT_TRUE(changelog.starts_with("tivelka (" TIVELKA_VERSION "-")) << changelog.substr(0, 40);
+  const fs::path built = fs::path(TIVELKA_BINARY).parent_path();
   for (const char* page : kManualPages) {
-    std::string text = contentOf((kSource / page).string());
-    std::string header = text.substr(0, text.find('\n'));
-    EXPECT_NE(header.find("\"tivelka " TIVELKA_VERSION "\""), std::string::npos) << page << header;
+    SCOPED_TRACE(page);
+    const auto titleLine = [](const std::string& text) {
+      const std::size_t title = text.find(".TH ");
+      return title == std::string::npos ? text : text.substr(title, text.find('\n', title) - title);
+    };
+    EXPECT_NE(titleLine(contentOf((kSource / page).string())).find("\"tivelka @TIVELKA_VERSION@\""),
+              std::string::npos);
+    const std::string header = titleLine(contentOf((built / page).string()));
+    EXPECT_NE(header.find("\"tivelka " TIVELKA_VERSION "\""), std::string::npos) << header;
+    EXPECT_TRUE(std::regex_search(header, std::regex("^\\.TH TIVELKA 1 \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" ")))
+        << header;
   }
   EXPECT_EQ(tivelka({"--version"}).out, "tivelka " TIVELKA_VERSION "\n");
 }

@@ -2,7 +2,8 @@
 # Every way out gives the terminal back: signals from outside end the program with
 # the terminal settings as they were, and a changed text (only a changed one) saved
 # as NONAME.SAV (SIGFPE from kill too: it is no host division fault); a small
-# terminal gets a notice, and Alt-X or Ctrl-C there ends the program as SIGTERM does.
+# terminal gets a notice, and Alt-X or Ctrl-C there leaves without the screen behind
+# it: with status 0, or as SIGTERM does once a changed text is saved.
 source "$(dirname "$0")/lib.sh"
 
 program_running() { [ -s "$E2E_WORK/pid" ] && kill -0 "$(e2e_pid)" 2>/dev/null; }
@@ -65,15 +66,35 @@ e2e_check "exit after resizes" 0 "$(e2e_status)"
 check_restored "Alt-X"
 tmux -L "$E2E_SOCKET" kill-server
 
-# From the notice, Alt-X or Ctrl-C ends the program as SIGTERM does.
-for key in M-x C-c; do
+# From the notice (here at 80x24, where a desktop's terminal opens), Alt-X or Ctrl-C
+# leaves: with nothing unsaved with status 0, with a changed text saved first and the
+# end SIGTERM's. The screen behind the notice was never shown, and the terminal keeps
+# none of it.
+for leave in M-x:unchanged C-c:unchanged M-x:changed; do
+  key=${leave%%:*} text=${leave#*:}
+  rm -f "$E2E_WORK"/NONAME.SAV
   start_and_wait
-  tmux -L "$E2E_SOCKET" resize-window -t e2e -x 60 -y 20
-  e2e_wait_for "60x20" || E2E_FAILED=1
+  if [ "$text" = changed ]; then
+    e2e_keys Escape
+    e2e_wait_gone "О программе" || exit 1
+    e2e_keys -l "HLT"
+    e2e_wait_for "HLT" || exit 1
+  fi
+  tmux -L "$E2E_SOCKET" resize-window -t e2e -x 80 -y 24
+  e2e_wait_for "80x25, сейчас 80x24" || E2E_FAILED=1
   e2e_keys "$key"
   e2e_wait_exit || exit 1
-  e2e_check "$key from a small terminal: status" $((128 + 15)) "$(e2e_status)"
-  check_restored "$key from a small terminal"
+  check_restored "$key from a small terminal, $text text"
+  for part in "F10 Меню" "О программе" "NONAME.ZKS"; do
+    e2e_screen_lacks "$part" || { echo "FAIL: $key, $text text: the unseen screen was left"; e2e_screen; E2E_FAILED=1; }
+  done
+  if [ "$text" = changed ]; then
+    e2e_check "$key from a small terminal, changed text: status" $((128 + 15)) "$(e2e_status)"
+    printf 'HLT\x1a' | cmp -s - "$E2E_WORK/NONAME.SAV" || { echo "FAIL: the text saved from the notice"; E2E_FAILED=1; }
+  else
+    e2e_check "$key from a small terminal, unchanged text: status" 0 "$(e2e_status)"
+    [ ! -e "$E2E_WORK/NONAME.SAV" ] || { echo "FAIL: $key saved an unchanged text"; E2E_FAILED=1; }
+  fi
   tmux -L "$E2E_SOCKET" kill-server
 done
 e2e_finish

@@ -10,14 +10,14 @@ namespace {
 
 TEST(SharedProgramTest, APackedProgramUnpacksToTheSameAndWrongSizesAreRefused) {
   const SharedProgram text{StartFileKind::sourceText, "PROG.ZKS", "ENT\r\nHLT\x1a"};
-  const UnpackedProgram back = unpackSharedProgram(packSharedProgram(text), 20001);
+  const UnpackedProgram back = unpackSharedProgram(packSharedProgram(text), 20000);
   ASSERT_TRUE(back.program) << back.error;
   EXPECT_EQ(back.program->kind, StartFileKind::sourceText);
   EXPECT_EQ(back.program->name, "PROG.ZKS");
   EXPECT_EQ(back.program->bytes, text.bytes);
 
   const SharedProgram image{StartFileKind::memoryImage, "A.ZKB", memoryImageBytes({})};
-  ASSERT_TRUE(unpackSharedProgram(packSharedProgram(image), 20001).program);
+  ASSERT_TRUE(unpackSharedProgram(packSharedProgram(image), 20000).program);
 
   struct Case {
     std::string packed;
@@ -33,10 +33,38 @@ TEST(SharedProgramTest, APackedProgramUnpacksToTheSameAndWrongSizesAreRefused) {
       {packSharedProgram({StartFileKind::memoryImage, "A.ZKB", std::string(513, '\0')}), "512"},
   };
   for (const Case& c : refused) {
-    const UnpackedProgram result = unpackSharedProgram(c.packed, 20001);
+    const UnpackedProgram result = unpackSharedProgram(c.packed, 20000);
     EXPECT_FALSE(result.program) << c.packed.size();
     EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
   }
+}
+
+// What a link or an upload accepts also opens: the text up to its first 0x1A, its line
+// breaks made pairs, fits the editor.
+TEST(SharedProgramTest, ATextFitsAsTheEditorOpensIt) {
+  const std::string full(20000, 'a');
+  struct Case {
+    std::string bytes;
+    ProgramFit fit;
+  };
+  const Case cases[] = {
+      {full, ProgramFit::opens},
+      {full + "\x1a", ProgramFit::opens},                   // 20,001 bytes with the terminator
+      {full + "\x1a" + std::string(500, 'b'), ProgramFit::opens},  // what follows 0x1A is not read
+      {full + "b", ProgramFit::textTooLong},                // 20,001 bytes of text
+      {std::string(19999, 'a') + "\n", ProgramFit::textTooLong},   // the lone LF becomes CR LF
+      {std::string(19998, 'a') + "\r\n", ProgramFit::opens},
+      {"", ProgramFit::opens},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(programFit(StartFileKind::sourceText, c.bytes, 20000), c.fit) << c.bytes.size();
+    const UnpackedProgram unpacked =
+        unpackSharedProgram(packSharedProgram({StartFileKind::sourceText, "T.ZKS", c.bytes}), 20000);
+    EXPECT_EQ(unpacked.program.has_value(), c.fit == ProgramFit::opens) << c.bytes.size();
+  }
+  EXPECT_EQ(programFit(StartFileKind::memoryImage, std::string(512, '\0'), 20000), ProgramFit::opens);
+  EXPECT_EQ(programFit(StartFileKind::memoryImage, std::string(513, '\0'), 20000),
+            ProgramFit::imageNotWhole);
 }
 
 TEST(SharedProgramTest, AnOfferedNameIsKeptOnlyWhenTheSaveFormsWouldTakeIt) {
@@ -75,6 +103,39 @@ TEST(SharedProgramTest, ATakenNameGetsTheFirstFreeNumberWithinEightLetters) {
   std::vector<std::string> full = {"AAAAAAAA.ZKS"};
   for (int n = 1; n <= 9; ++n) full.push_back("AAAAAAA" + std::to_string(n) + ".ZKS");
   EXPECT_EQ(freeDosName("AAAAAAAA.ZKS", full), "AAAAAA10.ZKS");
+}
+
+// An upload never replaces a file and never lands under a name the dialogs cannot list.
+TEST(SharedProgramTest, AnUploadGetsTheLinksNameRulesAndSizeLimits) {
+  const std::vector<std::string> names = {"summa.zks", "SUMMA1.ZKS", "NONAME.ZKS"};
+  const std::string text = "ENT\r\nHLT\x1a";
+  struct Case {
+    std::string offered;
+    std::string bytes;
+    std::optional<std::string> stored;
+    std::string_view says;
+  };
+  const Case cases[] = {
+      {"prog.zks", text, "PROG.ZKS", "Файл PROG.ZKS загружен на C:."},
+      {"Code.ZKB", std::string(512, '\0'), "CODE.ZKB", "Файл CODE.ZKB загружен на C:."},
+      {"сумма.zks", text, std::string("СУММА.ZKS"_cp866), "Файл СУММА.ZKS загружен на C:."},
+      {"SUMMA.ZKS", text, "SUMMA2.ZKS", "SUMMA.ZKS на C: уже есть: загруженный файл записан рядом как SUMMA2.ZKS."},
+      {"my long program name.zks", text, "NONAME1.ZKS",
+       "Имя «my long program name.zks» не в форме ИМЯ.РАС (до 8 и до 3 символов): "
+       "файл записан на C: как NONAME1.ZKS."},
+      {"notes.txt", text, std::nullopt, "загружаются только файлы .ZKS и .ZKB"},
+      {"big.zks", std::string(30000, 'a'), std::nullopt, "текст в нём длиннее 20000 байт"},
+      {"big.zks", std::string(20000, 'a') + "b", std::nullopt, "длиннее 20000 байт"},
+      {"short.zkb", std::string(511, '\0'), std::nullopt, "ровно 512 байт"},
+  };
+  for (const Case& c : cases) {
+    const UploadPlan plan = planUpload(c.offered, c.bytes, names, 20000);
+    EXPECT_EQ(plan.dosName, c.stored) << c.offered;
+    EXPECT_NE(plan.line.find(c.says), std::string::npos) << plan.line;
+    if (!c.stored) {
+      EXPECT_NE(plan.line.find("«" + c.offered + "» не загружен"), std::string::npos) << plan.line;
+    }
+  }
 }
 
 }  // namespace

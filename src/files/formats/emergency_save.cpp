@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "base/escaped_text.h"
 #include "files/host/dos_error.h"
 #include "files/dos/dos_names.h"
 #include "platform/emergency_cleanup.h"
@@ -16,20 +17,34 @@ namespace tivelka {
 namespace {
 
 constexpr std::string_view kSavedNote = "tivelka: незаписанный текст сохранён в файле ";
-constexpr std::string_view kLostNote = "tivelka: незаписанный текст сохранить не удалось\n";
+constexpr std::string_view kLostNote = "tivelka: незаписанный текст сохранить не удалось";
 constexpr std::string_view kFirstExtension = "SAV";
 constexpr int kExtensionCount = 100;  // SAV, SA1 ... SA9, S10 ... S99
 constexpr unsigned kNewFilePermissions = 0666;  // narrowed by the file mode mask
 
-// Appends to a fixed buffer, dropping what does not fit. Safe in a signal handler.
-class FixedText {
+// A line in a fixed buffer, dropping what does not fit; the line end always does.
+// Safe in a signal handler.
+class FixedLine {
  public:
-  FixedText(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
+  FixedLine(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
   void add(std::string_view text) {
     for (char c : text)
-      if (length_ < capacity_) buffer_[length_++] = c;
+      if (length_ + 1 < capacity_) buffer_[length_++] = c;
   }
-  std::size_t length() const { return length_; }
+  // Outside text (a path), escaped; an escape that does not fit whole is left out.
+  void addEscaped(std::string_view text) {
+    while (!text.empty()) {
+      const EscapedPiece piece = escapedPieceAt(text);
+      if (length_ + piece.length + 1 > capacity_) return;
+      add(piece.view());
+      text.remove_prefix(piece.consumed);
+    }
+  }
+  // Ends the line; the length of the whole line.
+  std::size_t end() {
+    if (capacity_ > 0) buffer_[length_++] = '\n';
+    return length_;
+  }
 
  private:
   char* buffer_;
@@ -182,6 +197,15 @@ std::size_t saveOfRecord(const void* context, char* note, std::size_t capacity) 
   return saveInEmergency(*static_cast<const EmergencySaveRecord*>(context), note, capacity);
 }
 
+bool textUnsaved(const EmergencyText& text) {
+  return text.bytes != nullptr && text.size != nullptr && text.changed != nullptr &&
+         (*text.changed & text.unsavedFlags) != 0;
+}
+
+bool recordUnsaved(const void* context) {
+  return textUnsaved(static_cast<const EmergencySaveRecord*>(context)->text);
+}
+
 }  // namespace
 
 void planEmergencySave(EmergencySaveRecord& record, const std::string& textHostPath,
@@ -197,27 +221,25 @@ void planEmergencySave(EmergencySaveRecord& record, const std::string& textHostP
 void armEmergencySave(EmergencySaveRecord& record, EmergencyText text) {
   clearEmergencySave();
   record.text = text;
-  setEmergencySave(saveOfRecord, &record);
+  setEmergencySave(saveOfRecord, recordUnsaved, &record);
 }
 
 void disarmEmergencySave() { clearEmergencySave(); }
 
 std::size_t saveInEmergency(const EmergencySaveRecord& record, char* note, std::size_t capacity) {
   const EmergencyText& text = record.text;
-  if (text.bytes == nullptr || text.size == nullptr || text.changed == nullptr) return 0;
-  if ((*text.changed & text.unsavedFlags) == 0) return 0;
+  if (!textUnsaved(text)) return 0;
   int32_t size = *text.size;
   size = size < 0 ? 0 : size > text.capacity ? text.capacity : size;
-  FixedText line(note, capacity);
+  FixedLine line(note, capacity);
   char path[kEmergencyPathBytes];
   if (saveInFirstFreePlace(record, text.bytes, std::size_t(size), path, EmergencyFlush::toDisk)) {
     line.add(kSavedNote);
-    line.add({path, lengthOf(path, sizeof path)});
-    line.add("\n");
-    return line.length();
+    line.addEscaped({path, lengthOf(path, sizeof path)});
+  } else {
+    line.add(kLostNote);
   }
-  line.add(kLostNote);
-  return line.length();
+  return line.end();
 }
 
 bool saveInFirstFreePlace(const EmergencySaveRecord& record, const char* bytes, std::size_t size,

@@ -4,7 +4,8 @@
 // file as NAME.SAV, or NAME.SA1, NAME.SA2 ... S99 when that name is taken (in any
 // case: "a.sav" takes SAV, as the names' lookup would find it), never over an existing
 // file; when its directory takes no new file, the start-up directory
-// does. One line on standard error names the file.
+// does. One line on standard error names the file (its path shown escaped,
+// base/escaped_text.h).
 //
 // Everything but the text itself is prepared beforehand, while the program runs,
 // because the save runs in a signal handler: it does nothing but open, read the

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/emergency_cleanup.h"
+
 namespace tivelka {
 namespace {
 
@@ -143,6 +145,9 @@ void TerminalBackend::askForScreenSize() {
 
 void TerminalBackend::showNotice() {
   if (noticeShown_) return;
+  // A way out from now on leaves nothing in the terminal: the frames the program
+  // draws meanwhile are never shown.
+  session_.setEmergencyScreen(nullptr);
   session_.write(tooSmallNotice(size_.columns, size_.rows));
   noticeShown_ = true;
   renderer_.invalidate();
@@ -153,6 +158,11 @@ void TerminalBackend::renderFrame() {
   output_.clear();
   renderer_.render(lastFrame_, lastCursor_, output_);
   if (!output_.empty()) session_.write(output_);
+  session_.setEmergencyScreen(&lastFrame_);
+}
+
+const ScreenCells* TerminalBackend::shownFrame() const {
+  return noticeShown_ ? nullptr : &lastFrame_;
 }
 
 void TerminalBackend::takeKeysWhileTooSmall() {
@@ -165,7 +175,13 @@ void TerminalBackend::takeKeysWhileTooSmall() {
   }
 }
 
-void TerminalBackend::endAtUsersRequest() { session_.endAsTerminated(lastFrame_); }
+// Only the notice is on the terminal, so nothing else is left in it. A text with
+// unsaved changes is saved first, and the program ends as SIGTERM ends it; otherwise
+// the user has simply asked to leave.
+void TerminalBackend::endAtUsersRequest() {
+  if (emergencySavePending()) session_.endAsTerminated(nullptr);
+  session_.endAtUsersRequest();
+}
 
 void TerminalBackend::waitForInput(int timeoutMs) {
   // Input is not read in the background: reading would stop the program.
@@ -196,7 +212,7 @@ void TerminalBackend::readInput() {
   // does input that keeps being announced and never comes.
   bool gone = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || count < 0 ||
               ++emptyReads_ > kMaxEmptyReads;
-  if (gone) session_.endOnHangUp(lastFrame_);
+  if (gone) session_.endOnHangUp(shownFrame());
 }
 
 }  // namespace tivelka

@@ -5,7 +5,9 @@
 // screen's size (many terminals do; a desktop's terminal usually opens at 80x24) and
 // given a moment to do it. One still too small gets a notice and no keys until it is
 // made large enough (then the screen is drawn again); meanwhile Alt-X or Ctrl-C ends
-// the program as SIGTERM would.
+// the program: with status 0, or as SIGTERM would when a text with unsaved changes is
+// to be saved first. Leaving from the notice, whichever way, leaves no frame in the
+// terminal: the frames drawn behind it were never shown.
 
 #include <chrono>
 #include <cstdint>
@@ -49,6 +51,8 @@ class TerminalBackend final : public ConsoleBackend {
   void askForScreenSize();
   void showNotice();
   void renderFrame();
+  // The frame on the terminal; null while the notice is.
+  const ScreenCells* shownFrame() const;
   // Waits up to `timeoutMs` (-1: no limit) for input or a wake-up and reads what
   // came.
   void waitForInput(int timeoutMs);

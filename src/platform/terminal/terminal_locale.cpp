@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -34,6 +35,10 @@ bool environmentLocaleIsUtf8() {
   }
   return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"),
                       codeset.empty() ? nullptr : codeset.c_str());
+}
+
+void printHintUnlessLocaleIsUtf8() {
+  if (!environmentLocaleIsUtf8()) std::fputs(std::string(kNotUtf8Hint).c_str(), stderr);
 }
 
 }  // namespace tivelka

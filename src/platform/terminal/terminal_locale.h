@@ -19,4 +19,7 @@ bool environmentLocaleIsUtf8();
 inline constexpr std::string_view kNotUtf8Hint =
     "tivelka: the locale is not UTF-8; the terminal must use UTF-8 (LANG=C.UTF-8)\n";
 
+// Writes the hint to standard error when the environment's locale is not UTF-8.
+void printHintUnlessLocaleIsUtf8();
+
 }  // namespace tivelka

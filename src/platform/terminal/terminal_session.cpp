@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/terminal/terminal_locale.h"
 #include "platform/terminal/terminal_modes.h"
 
 namespace tivelka {
@@ -201,13 +202,23 @@ uint8_t TerminalSession::heldModifiers() {
   return held;
 }
 
-void TerminalSession::endOnHangUp(const ScreenCells& last) { endBySignal(SIGHUP, last); }
+void TerminalSession::endOnHangUp(const ScreenCells* last) { endBySignal(SIGHUP, last); }
 
-void TerminalSession::endAsTerminated(const ScreenCells& last) { endBySignal(SIGTERM, last); }
+void TerminalSession::endAsTerminated(const ScreenCells* last) { endBySignal(SIGTERM, last); }
 
-void TerminalSession::endBySignal(int signal, const ScreenCells& last) {
+void TerminalSession::endAtUsersRequest() {
+  if (open_) giveBackTerminal(nullptr, 0);
+  open_ = false;
+  emergencyScreen_ = nullptr;
+  printHintUnlessLocaleIsUtf8();
+  std::exit(0);
+}
+
+void TerminalSession::endBySignal(int signal, const ScreenCells* last) {
   ::raise(signal);  // the handler gives the terminal back and ends the program
-  close(last);      // unless the signal is ignored
+  // unless the signal is ignored
+  if (open_) giveBackTerminal(last, last ? screenTextRowCount(*last) : 0);
+  open_ = false;
   ::_exit(128 + signal);
 }
 

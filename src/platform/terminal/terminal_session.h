@@ -115,10 +115,15 @@ class TerminalSession {
   uint8_t heldModifiers();
   // The terminal has gone (its input ended): gives it back as far as it can and ends
   // the program as a hang-up does.
-  [[noreturn]] void endOnHangUp(const ScreenCells& last);
-  // Ends the program as SIGTERM does: the terminal is given back with `last` in it,
-  // then the program ends by that signal.
-  [[noreturn]] void endAsTerminated(const ScreenCells& last);
+  [[noreturn]] void endOnHangUp(const ScreenCells* last);
+  // Ends the program as SIGTERM does: the terminal is given back with `last` (the
+  // emergency screen, unless the signal is ignored; null for none) in it, then the
+  // program ends by that signal.
+  [[noreturn]] void endAsTerminated(const ScreenCells* last);
+  // The user leaves where no screen is shown: the terminal is given back with nothing
+  // printed into it (with the locale hint where it applies), and the program ends
+  // with status 0.
+  [[noreturn]] void endAtUsersRequest();
   // Writes all the bytes (one write(2) unless the terminal takes less).
   void write(std::string_view bytes) const;
 
@@ -126,7 +131,7 @@ class TerminalSession {
   void setEmergencyScreen(const ScreenCells* screen);
 
  private:
-  [[noreturn]] void endBySignal(int signal, const ScreenCells& last);
+  [[noreturn]] void endBySignal(int signal, const ScreenCells* last);
 
   static constexpr int kInputFd = 0;
   static constexpr int kOutputFd = 1;

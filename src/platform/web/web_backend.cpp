@@ -22,9 +22,13 @@ EM_JS(void, hostWrite, (const char* bytes, int size), {
   Module.tivelkaHost.write(HEAPU8.slice(bytes, bytes + size));
 });
 
-EM_JS(int, hostTakeInput, (char* buffer, int capacity), {
+// Each chunk of input is what the page sent for one key (or one paste). A chunk that
+// is a lone ESC is the Esc key: the take stops after it and says so (`*loneEsc`), so
+// that a quick next key can never make it the start of a sequence.
+EM_JS(int, hostTakeInput, (char* buffer, int capacity, int* loneEsc), {
   const queue = Module.tivelkaHost.input;
   let taken = 0;
+  HEAP32[loneEsc >> 2] = 0;
   while (queue.length > 0 && taken < capacity) {
     const chunk = queue[0];
     const count = Math.min(chunk.length, capacity - taken);
@@ -34,6 +38,10 @@ EM_JS(int, hostTakeInput, (char* buffer, int capacity), {
       queue.shift();
     else
       queue[0] = chunk.subarray(count);
+    if (chunk.length == 1 && chunk[0] == 0x1b) {
+      HEAP32[loneEsc >> 2] = 1;
+      break;
+    }
   }
   return taken;
 });
@@ -149,9 +157,15 @@ void WebBackend::endSession(std::string_view closingLine) {
 
 void WebBackend::readInput() {
   char bytes[kInputChunk];
-  int count = hostTakeInput(bytes, sizeof bytes);
-  if (count > 0) decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)),
-                               nowMicroseconds());
+  for (;;) {
+    int loneEsc = 0;
+    const int count = hostTakeInput(bytes, sizeof bytes, &loneEsc);
+    if (count <= 0) return;
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), nowMicroseconds());
+    if (!loneEsc) return;
+    // The Esc key, whatever comes next: its wait for more bytes is over now.
+    if (const std::optional<uint64_t> due = decoder_.deadline()) decoder_.expire(*due);
+  }
 }
 
 void WebBackend::giveBrowserATurnIfDue() {

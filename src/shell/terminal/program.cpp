@@ -1,6 +1,5 @@
 #include "shell/terminal/program.h"
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -78,7 +77,7 @@ int runOnTerminal(ScreenProgram program, const StartFile* startFile = nullptr) {
     }
     session.close(backend.lastScreen(), cursorRow);  // done already after an error
   }
-  if (!environmentLocaleIsUtf8()) std::fputs(std::string(kNotUtf8Hint).c_str(), stderr);
+  printHintUnlessLocaleIsUtf8();
   return status;
 }
 

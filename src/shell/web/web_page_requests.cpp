@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/source_editor.h"
 #include "screens/files/code_file_transfers.h"
@@ -113,8 +114,7 @@ std::optional<StartFile> takeSharedProgram(Application& app) {
   if (size < 0) return std::nullopt;
   const std::string packed(payload, static_cast<std::size_t>(size));
   std::free(payload);
-  const std::size_t sourceLimit = std::size_t(kTextCapacity) + 1;
-  UnpackedProgram unpacked = unpackSharedProgram(packed, sourceLimit);
+  UnpackedProgram unpacked = unpackSharedProgram(packed, std::size_t(kTextCapacity));
   if (!unpacked.program) {
     tell(unpacked.error);
     return std::nullopt;
@@ -136,7 +136,8 @@ std::optional<StartFile> takeSharedProgram(Application& app) {
     tell("Программу из ссылки не удалось записать на C:.");
     return std::nullopt;
   }
-  StartFile file = readStartFile(*app.fileSystem, services.startupHostPath, hostName, sourceLimit);
+  StartFile file = readStartFile(*app.fileSystem, services.startupHostPath, hostName,
+                                 std::size_t(kTextCapacity) + 1);
   if (!file.error.empty()) {
     tell(file.error);
     return std::nullopt;
@@ -162,4 +163,20 @@ EMSCRIPTEN_KEEPALIVE int tivelkaShareProgram(tivelka::Application* app, char** p
   return static_cast<int>(bytes.size());
 }
 
-EMSCRIPTEN_KEEPALIVE char* tivelkaHandOver(tivelka::Application* app) { return tivelka::pageCopy(tivelka::handOver(*app)); }
+EMSCRIPTEN_KEEPALIVE char* tivelkaHandOver(tivelka::Application* app) {
+  return tivelka::pageCopy(tivelka::handOver(*app));
+}
+
+EMSCRIPTEN_KEEPALIVE char* tivelkaPlanUpload(tivelka::Application* app, const char* name,
+                                             const char* bytes, int size, char** hostName) {
+  using namespace tivelka;
+  FileServices services;
+  initFileServices(services, app->posixFiles);
+  std::vector<std::string> hostNames;
+  app->posixFiles.list(services.startupHostPath, hostNames);
+  const UploadPlan plan =
+      planUpload(name, std::string_view(bytes, static_cast<std::size_t>(size)), hostNames,
+                 std::size_t(kTextCapacity));
+  *hostName = plan.dosName ? pageCopy(hostNameOfDosName(*plan.dosName)) : nullptr;
+  return pageCopy(plan.line);
+}

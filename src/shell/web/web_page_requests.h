@@ -4,7 +4,7 @@
 // program of a link the page was opened with, and the hand-over to another tab,
 // which saves what is unsaved beside its file under a free name.
 //
-// The page calls `_tivelkaShareProgram` and `_tivelkaHandOver` with
+// The page calls `_tivelkaShareProgram`, `_tivelkaHandOver` and `_tivelkaPlanUpload` with
 // `Module.tivelkaApp`; `Module.tivelkaUnsaved()` answers whether anything is unsaved.
 
 #include <optional>
@@ -32,4 +32,12 @@ int tivelkaShareProgram(tivelka::Application* app, char** packed);
 // names (NAME.SAV, NAME.SA1 ...); answers one UTF-8 line naming what was saved, in
 // memory the page frees.
 char* tivelkaHandOver(tivelka::Application* app);
+// Where an uploaded file (its name UTF-8, as the browser gives it) goes on drive C:
+// under the rules of a link's program, replacing nothing: the name of the new file in
+// the start-up directory in `*hostName` (null when the file is refused), and the UTF-8
+// line that says what becomes of it, both in memory the page frees. The page writes
+// the file itself: a write here would wait for the storage, which a call from the
+// page while the program waits must not.
+char* tivelkaPlanUpload(tivelka::Application* app, const char* name, const char* bytes, int size,
+                        char** hostName);
 }

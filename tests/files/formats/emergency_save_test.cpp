@@ -108,6 +108,25 @@ TEST_F(EmergencySaveTest, NothingIsWrittenForASavedTextOrOverALink) {
   EXPECT_FALSE(fs::exists(dir.path("ELSEWHERE")));
 }
 
+TEST_F(EmergencySaveTest, TheNoteShowsThePathEscapedAndEndsItsLineWhateverFits) {
+  const std::string odd = "a\x1B]0;T\a\nb\xFF";
+  fs::create_directory(dir.path(odd));
+  planEmergencySave(record, dir.path(odd + "/PROG.ZKS"), dir.root().string(), "PROG.ZKS");
+  uint16_t changed = 0xFFFF;
+  record.text = {.bytes = bytes.data(), .size = &size, .capacity = 11, .changed = &changed,
+                 .unsavedFlags = kUnsaved};
+  char note[512];
+  EXPECT_EQ(std::string(note, saveInEmergency(record, note, sizeof note)),
+            kSavedNote + dir.root().string() + "/a\\e]0;T\\a\\nb\\xFF/PROG.SAV\n");
+  EXPECT_EQ(contentOf(dir.path(odd + "/PROG.SAV")), "LDA X\r\nHLT\x1A");
+
+  // Cut short, the note leaves out an escape that does not fit whole, never its line end.
+  const std::size_t room = kSavedNote.size() + dir.root().string().size() + 4;
+  EXPECT_EQ(std::string(note, saveInEmergency(record, note, room)),
+            kSavedNote + dir.root().string() + "/a\n");
+  EXPECT_TRUE(fs::exists(dir.path(odd + "/PROG.SA1")));
+}
+
 TEST_F(EmergencySaveTest, WithNowhereToWriteTheNoteSaysSo) {
   const std::string root = dir.path("GONE");  // the start-up directory itself is gone
   planEmergencySave(record, "", root, "NONAME.ZKS");

@@ -339,14 +339,16 @@ TEST(TerminalSession, TooSmallTerminalWaitsWithoutKeys) {
   EXPECT_EQ(occurrences(child.output(), kScreenSizeRequest), 1u);  // asked once, at start
 }
 
-TEST(TerminalSession, AltXOrCtrlCEndsFromATooSmallTerminal) {
+TEST(TerminalSession, AltXOrCtrlCLeavesFromATooSmallTerminalWithoutTheUnseenScreen) {
+  // 80x24 is where a desktop's terminal opens; nothing is unsaved here.
   for (std::string_view keys : {"\x1bx", "z\x03"}) {
-    PtyChild child(markedScreenProgram, 60, 20);
+    PtyChild child(markedScreenProgram, 80, 24);
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.readUntil("60x20"));
+    ASSERT_TRUE(child.readUntil("80x24"));
     child.type(keys);
-    EXPECT_EQ(child.waitForExit(), 128 + SIGTERM) << keys;
+    EXPECT_EQ(child.waitForExit(), 0) << keys;
     EXPECT_NE(child.output().find(kLeave), std::string::npos) << keys;
+    EXPECT_EQ(child.output().find("MARK"), std::string::npos) << keys;
     EXPECT_TRUE(child.settingsRestored()) << keys;
   }
 }

@@ -50,6 +50,21 @@ int editorOnTerminal(const std::string& startup) {
   for (;;) editor.edit();
 }
 
+// The editor on a terminal, in a start-up directory of its own.
+struct EditorOnATerminal {
+  test::TemporaryDirectory dir;
+  std::string startup = dir.root().string();
+  PtyChild child{[this] { return editorOnTerminal(startup); }};
+
+  // Once the editor is up, types `typed` (empty, or a text ending in HLT) and waits
+  // until it shows.
+  bool typedAndShown(const char* typed) {
+    if (!child.started() || !child.readUntil("NONAME.ZKS")) return false;
+    child.type(typed);
+    return *typed == '\0' || child.readUntil("HLT");
+  }
+};
+
 TEST(EmergencySaveOnATerminal, EndingTheProgramFromOutsideSavesTheChangedText) {
   struct Case {
     int signal;
@@ -63,15 +78,10 @@ TEST(EmergencySaveOnATerminal, EndingTheProgramFromOutsideSavesTheChangedText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.signal) + std::string(c.saved ? " changed" : " unchanged"));
-    test::TemporaryDirectory dir;
-    const std::string startup = dir.root().string();
-    PtyChild child([&] { return editorOnTerminal(startup); });
-    ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.readUntil("NONAME.ZKS"));
-    child.type(c.typed);
-    if (c.saved) {
-      ASSERT_TRUE(child.readUntil("HLT"));
-    }
+    EditorOnATerminal editor;
+    ASSERT_TRUE(editor.typedAndShown(c.typed));
+    PtyChild& child = editor.child;
+    const test::TemporaryDirectory& dir = editor.dir;
     child.signal(c.signal);
     EXPECT_EQ(child.waitForExit(), 128 + c.signal);
     const std::string saved = dir.path("NONAME.SAV");
@@ -85,6 +95,49 @@ TEST(EmergencySaveOnATerminal, EndingTheProgramFromOutsideSavesTheChangedText) {
     } else {
       EXPECT_FALSE(fs::exists(saved));
       EXPECT_EQ(note, std::string::npos);
+    }
+    EXPECT_TRUE(child.settingsRestored());
+  }
+}
+
+// The window shrinks under the editor and the user leaves from the notice: an
+// unchanged text simply ends the program, a changed one is saved first and the end
+// is SIGTERM's. Either way the terminal keeps nothing of the screen behind the notice.
+TEST(EmergencySaveOnATerminal, LeavingFromTheTooSmallNoticeSavesOnlyAChangedText) {
+  struct Case {
+    const char* typed;
+    const char* leave;  // Alt-X or Ctrl-C
+    int status;
+  } const cases[] = {
+      {"", "\x1bx", 0},
+      {"", "\x03", 0},
+      {"LDA X\rHLT", "\x1bx", 128 + SIGTERM},
+      {"LDA X\rHLT", "\x03", 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(*c.typed ? "changed" : "unchanged") +
+                 (c.leave[0] == 3 ? " Ctrl-C" : " Alt-X"));
+    EditorOnATerminal editor;
+    ASSERT_TRUE(editor.typedAndShown(c.typed));
+    PtyChild& child = editor.child;
+    const test::TemporaryDirectory& dir = editor.dir;
+    const std::size_t shrunk = child.output().size();
+    child.resize(80, 24);
+    ASSERT_TRUE(child.readUntil("80x24", shrunk));
+    child.type(c.leave);
+    EXPECT_EQ(child.waitForExit(), c.status);
+    const std::size_t leave = child.output().rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    const std::string after = child.output().substr(leave);
+    EXPECT_EQ(after.find("NONAME.ZKS"), std::string::npos) << after;
+    EXPECT_EQ(after.find("HLT"), std::string::npos) << after;
+    const std::string saved = dir.path("NONAME.SAV");
+    if (*c.typed) {
+      EXPECT_EQ(contentOf(saved), "LDA X\r\nHLT\x1A");
+      EXPECT_NE(after.find(std::string(kNote) + saved), std::string::npos) << after;
+    } else {
+      EXPECT_FALSE(fs::exists(saved));
+      EXPECT_EQ(after.find(kNote), std::string::npos) << after;
     }
     EXPECT_TRUE(child.settingsRestored());
   }

@@ -1,0 +1,118 @@
+#include "batch/batch_usage.h"
+
+#include <string_view>
+
+#include "batch/batch_output.h"
+
+namespace tivelka {
+namespace {
+
+constexpr std::string_view kTitle = "Использование:\n";
+
+constexpr std::string_view kScreenUsage =
+    "  tivelka                      полноэкранная система\n"
+    "  tivelka ФАЙЛ.ZKS | ФАЙЛ.ZKB   она же с исходным текстом или образом памяти\n"
+    "      (файл в директории запуска; нет ФАЙЛА.ZKS - новый текст с этим именем)\n";
+
+constexpr std::string_view kAssembleUsage =
+    "  tivelka asm ИСХОДНЫЙ [-o ОБРАЗ] [--listing] [--utf8 | --cp866]\n"
+    "      транслирует исходный текст в образ памяти (по умолчанию ИСХОДНЫЙ\n"
+    "      с расширением .ZKB, или .zkb, если расширение ИСХОДНОГО записано\n"
+    "      строчными буквами); ошибка: ИСХОДНЫЙ:СТРОКА:СТОЛБЕЦ: СООБЩЕНИЕ\n"
+    "      --listing: по строке на ячейку, \"АА: СЛОВО  СТРОКА ИСХОДНОГО\",\n"
+    "      ячейка 0 первой (со строкой ENT); при ошибке - до места ошибки.\n";
+
+constexpr std::string_view kRunUsage =
+    "  tivelka run ФАЙЛ [--input ТЕКСТ] [--max-steps N] [--trace] [--break АА]...\n"
+    "                   [--set АА=ЧИСЛО]... [--dump] [--utf8 | --cp866]\n"
+    "      исполняет образ памяти (файл *.ZKB) или исходный текст с начала на\n"
+    "      новой машине; IPRT, RPRT, HPRT и BPRT печатают по строке табло.\n"
+    "      IN берёт очередной знак ТЕКСТА (без --input - стандартного ввода),\n"
+    "      конец строки - Enter (13); знак ТЕКСТА не из CP866 - ошибка.\n"
+    "      --max-steps: не больше N команд (по умолчанию 10000000).\n"
+    "      --trace: перед каждой командой \"# АА: СЛОВО  КОМАНДА  A=... AR=...\"\n"
+    "      (для исходного текста - и \"  ; СТРОКА ИСХОДНОГО\"); строки табло не\n"
+    "      начинаются с #, так что grep -v '^#' оставляет только их.\n"
+    "      --break АА: остановка перед командой в ячейке АА (две шестнадцатеричные\n"
+    "      цифры; ключ можно повторять) с выводом регистров и памяти.\n"
+    "      --set АА=ЧИСЛО: до запуска записывает ЧИСЛО в ячейку АА; ЧИСЛО - как в\n"
+    "      DW: 5, -5, D-3, H7FF, B101, R2E-1 (ключ можно повторять).\n"
+    "      --dump: после вывода регистры и память.\n";
+
+constexpr std::string_view kDisassembleUsage =
+    "  tivelka disasm ОБРАЗ [-o ИСХОДНЫЙ]\n"
+    "      листинг образа памяти; с -o - в файл исходного текста (CP866)\n";
+
+constexpr std::string_view kGradeUsage =
+    "  tivelka grade ЗАДАНИЕ.toml ПРОГРАММА... [--csv ВЕДОМОСТЬ]\n"
+    "      исполняет каждую программу (*.ZKS или *.ZKB) на каждом случае задания и\n"
+    "      печатает по строке на случай: \"зачтено\" или \"не зачтено: ПРИЧИНА\",\n"
+    "      затем итог программы; программы - в заданном порядке. --csv: ведомость\n"
+    "      (ученик, зачтено, всего, по столбцу на случай). ЗАДАНИЕ - файл TOML:\n"
+    "      title, max-steps и случаи [[case]] с ключами name, set (как --set),\n"
+    "      keys (как --input), board (строки табло), cells (ячейки после\n"
+    "      выполнения, АА=ЧИСЛО) и end (finished, overflow, division-by-zero,\n"
+    "      input-ran-out). Коды завершения grade: 0 всё зачтено, 1 не всё,\n"
+    "      2 ошибка задания, ключей или вывода. Задание - не больше 1 МиБ; ключ или\n"
+    "      заголовок таблицы - не больше 16 частей через точку; массивы и таблицы в\n"
+    "      фигурных скобках вложены не глубже 255 уровней.\n";
+
+constexpr std::string_view kOtherUsage =
+    "  tivelka --keys               показывает, чем приходит каждая клавиша\n"
+    "  tivelka --colours            показывает все 256 атрибутов цвета\n"
+    "  tivelka --help | --version\n"
+    "  tivelka КОМАНДА --help       справка об одной команде: asm, run, disasm, grade\n";
+
+constexpr std::string_view kSourceReading =
+    "Исходный текст читается в UTF-8, если он начинается меткой порядка байтов\n"
+    "или если он - верная запись UTF-8 хотя бы с одним знаком не из ASCII и все\n"
+    "его знаки есть в кодовой странице 866; иначе - в CP866, как его хранит\n"
+    "редактор. Ключи --utf8 и --cp866 задают кодировку явно. Концы строк CR LF,\n"
+    "LF и CR равноправны; строка и столбец ошибки считаются по знакам файла.\n";
+
+constexpr std::string_view kEscapedNames =
+    "Управляющие знаки и байты не из UTF-8 в именах файлов и других текстах извне\n"
+    "сообщения, отчёт и ведомость показывают видимо: \\e, \\n, \\t, \\xНН, \\uНННН\n"
+    "(обратная косая черта перед такой же или перед буквой обозначения удвоена).\n";
+
+constexpr std::string_view kEnvironment =
+    "Полноэкранной системе переменные окружения задают: TIVELKA_ESC_DELAY_MS\n"
+    "(от 0 до 1000, по умолчанию 30) - сколько миллисекунд одиночный Esc ждёт\n"
+    "продолжения; TIVELKA_COLOURS (16 или truecolor) - как посылать цвета\n"
+    "(по умолчанию truecolor, если COLORTERM=truecolor или 24bit).\n";
+
+constexpr std::string_view kExitStatuses = "Коды завершения: 0 успешно, 1 ошибка файла, трансляции или ключей";
+constexpr std::string_view kRunExitStatuses =
+    ",\n2 переполнение, 3 деление на ноль, 4 прерывание по --max-steps,\n"
+    "5 IN не нашла ввода, 6 остановка по --break";
+constexpr std::string_view kDisassembleExitStatuses =
+    "Коды завершения: 0 успешно, 1 ошибка файла или ключей.\n";
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+}  // namespace
+
+std::string usageText(UsageTopic topic) {
+  switch (topic) {
+    case UsageTopic::assemble:
+      return joined({kTitle, kAssembleUsage, "\n", kSourceReading, "\n", kExitStatuses, ".\n"});
+    case UsageTopic::run:
+      return joined({kTitle, kRunUsage, "\n", kSourceReading, "\n", kExitStatuses, kRunExitStatuses,
+                     ".\n"});
+    case UsageTopic::disassemble:
+      return joined({kTitle, kDisassembleUsage, "\n", kDisassembleExitStatuses});
+    case UsageTopic::grade: return joined({kTitle, kGradeUsage, "\n", kSourceReading, "\n", kEscapedNames});
+    case UsageTopic::everything: break;
+  }
+  return joined({kTitle, kScreenUsage, kAssembleUsage, kRunUsage, kDisassembleUsage, kGradeUsage,
+                 kOtherUsage, "\n", kSourceReading, "\n", kEscapedNames, "\n", kEnvironment, "\n",
+                 kExitStatuses, kRunExitStatuses, ".\n"});
+}
+
+int printUsage(UsageTopic topic) { return writeStandardOutput(usageText(topic)) ? 0 : 1; }
+
+}  // namespace tivelka

@@ -1,0 +1,65 @@
+// Any bytes read as a grading task never crash the reader or take it too deep: a
+// task comes out whole, or one error line at a place of the file. The report of a
+// task read, for a pupil named by its title, has exactly its lines and no control
+// character but their ends.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/grade_report.h"
+#include "batch/grade_task.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// "t.toml:LINE:COLUMN: " with both numbers from 1.
+bool startsWithPlace(const std::string& text) {
+  std::string_view rest(text);
+  if (!rest.starts_with("t.toml:")) return false;
+  rest.remove_prefix(7);
+  for (int number = 0; number < 2; ++number) {
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    if (digits == 0 || rest[0] == '0' || digits == rest.size() || rest[digits] != ':') return false;
+    rest.remove_prefix(digits + 1);
+  }
+  return rest.starts_with(" ");
+}
+
+void checkReport(const tivelka::GradeTask& task) {
+  using namespace tivelka;
+  std::vector<CaseVerdict> cases(task.cases.size(), CaseVerdict{false, task.title});
+  std::string report = gradeReport(task, {{task.title, cases}});
+  check(std::count(report.begin(), report.end(), '\n') == std::ptrdiff_t(task.cases.size() + 3));
+  for (char c : report) check(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tivelka;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  GradeTaskReading reading = parseGradeTask(text, "t.toml");
+  if (!reading.task) {
+    check(reading.error.atPosition && startsWithPlace(reading.error.text));
+    return 0;
+  }
+  const GradeTask& task = *reading.task;
+  check(!task.cases.empty());
+  std::set<std::string> names;
+  for (const GradeCase& graded : task.cases) {
+    check(!graded.name.empty() && names.insert(graded.name).second);
+    for (char c : graded.name) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  }
+  checkReport(task);
+  return 0;
+}
