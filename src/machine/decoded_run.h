@@ -198,30 +198,31 @@ TIVELKA_OWN_DISPATCHES uint64_t runDecodedLoop(MachineState& state, DecodedProgr
   }
 // The label of an operation. The effect is a constant, so its outcome's flow is
 // known where the effect decides it, and each case below becomes a plain jump.
-#define TIVELKA_OPERATION(n)                                                  \
-  operation##n: {                                                                \
-    if (n >= decodedEndOfMemory) goto endOfMemory;                               \
-    const Outcome outcome =                                                              \
-        kEffectOfOperation[n < decodedEndOfMemory ? n : decodedNothing](  \
-            accumulator, memory[operand]);                                               \
-    if (outcome.flow == Flow::next) {                                       \
-      accumulator = outcome.accumulator;                                                 \
-      TIVELKA_NEXT();                                                                    \
-    }                                                                                    \
-    if (outcome.flow == Flow::jump) TIVELKA_JUMP(operand);                               \
-    switch (outcome.flow) {                                                              \
-      case Flow::next:                                                                   \
-      case Flow::jump: break;                                                            \
-      case Flow::store: goto store;                                                      \
-      case Flow::board: goto board;                                                      \
-      case Flow::bell: goto bell;                                                        \
-      case Flow::input: goto input;                                                      \
-      case Flow::overflow: goto overflowed;                                              \
-      case Flow::overflowStored: overflowedResult = outcome.accumulator; goto overflowedStored; \
-      case Flow::divideByZero: goto dividedByZero;                                       \
-      case Flow::halt: goto halted;                                                      \
-    }                                                                                    \
-    __builtin_unreachable();                                                             \
+#define TIVELKA_OPERATION(n)                                                          \
+  operation##n : {                                                                    \
+    if (n >= decodedEndOfMemory) goto endOfMemory;                                    \
+    const Outcome outcome = kEffectOfOperation[n < decodedEndOfMemory ? n : decodedNothing]( \
+        accumulator, memory[operand]);                                                \
+    if (outcome.flow == Flow::next) {                                                 \
+      accumulator = outcome.accumulator;                                              \
+      TIVELKA_NEXT();                                                                 \
+    }                                                                                 \
+    if (outcome.flow == Flow::jump) TIVELKA_JUMP(operand);                            \
+    switch (outcome.flow) {                                                           \
+      case Flow::next:                                                                \
+      case Flow::jump: break;                                                         \
+      case Flow::store: goto store;                                                   \
+      case Flow::board: goto board;                                                   \
+      case Flow::bell: goto bell;                                                     \
+      case Flow::input: goto input;                                                   \
+      case Flow::overflow: goto overflowed;                                           \
+      case Flow::overflowStored:                                                      \
+        overflowedResult = outcome.accumulator;                                       \
+        goto overflowedStored;                                                        \
+      case Flow::divideByZero: goto dividedByZero;                                    \
+      case Flow::halt: goto halted;                                                   \
+    }                                                                                 \
+    __builtin_unreachable();                                                          \
   }
 
 #if TIVELKA_DISPATCH_BY_SWITCH
