@@ -1,7 +1,6 @@
-// The yardstick of the batch core: a plain interpreter of the machine (a switch over
-// the operation code in a loop, the registers in locals, the same memory and the
-// same word conversions, no checks but the switch), beside the run that "tivelka
-// run" makes of the same program in the same process. Before timing, the board
+// The yardstick of the batch core: the plain reference interpreter of
+// tests/support/reference_machine.h beside the run that "tivelka run" makes of the
+// same program in the same process. Before timing, the board
 // lines of both must be the same.
 //
 // `bench/machine_speed.sh` counts the host instructions of both under callgrind.
@@ -11,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/instruction_set.h"
+#include "../tests/support/reference_machine.h"
 #include "batch/batch_run.h"
 #include "speed_programs.h"
 #include "translate/number_notation.h"
@@ -39,78 +38,29 @@ struct ReferenceBoard {
   }
 };
 
-// Runs from the entry point to HLT, an error or the end of memory; returns the
-// number of instructions executed. Rounds reals and integers as the machine does.
-[[gnu::noinline]] uint64_t referenceRun(MemoryCells memory, ReferenceBoard& board) {
-  uint16_t accumulator = 0;
-  unsigned at = memory[0] & 0xFF;
-  uint64_t steps = 0;
-  for (;;) {
-    const uint16_t word = memory[at];
-    const uint8_t operand = static_cast<uint8_t>(word);
-    const uint16_t value = memory[operand];
-    ++steps;
-    unsigned next = at + 1;
-    switch ((word >> 8) & 0xF) {
-      case 0x0: accumulator = value; break;
-      case 0x1: memory[operand] = accumulator; break;
-      case 0x2: {
-        EncodedReal result = realSum(accumulator, value);
-        accumulator = result.word;
-        if (result.overflow) return steps;
-        break;
-      }
-      case 0x3: accumulator = signShifted(operand, accumulator); break;
-      case 0x4: next = operand; break;
-      case 0x5: {
-        EncodedReal result = realProduct(accumulator, value);
-        accumulator = result.word;
-        if (result.overflow) return steps;
-        break;
-      }
-      case 0x6: {
-        RealParts a = decodeReal(accumulator);
-        if (a.mantissa == 0) return steps;
-        EncodedReal result = reciprocalOf(a);
-        accumulator = result.word;
-        if (result.overflow) return steps;
-        break;
-      }
-      case 0x7: accumulator |= value; break;
-      case 0x8: accumulator &= value; break;
-      case 0x9: accumulator ^= kWordMask; break;
-      case 0xA: {
-        int sum = decodeInteger(accumulator) + decodeInteger(value);
-        if (!integerInRange(sum)) return steps;
-        accumulator = integerWord(sum);
-        break;
-      }
-      case 0xB: {
-        int product = decodeInteger(accumulator) * decodeInteger(value);
-        if (!integerInRange(product)) return steps;
-        accumulator = integerWord(product);
-        break;
-      }
-      case 0xC:
-        switch (operand) {
-          case boardInteger: board.line(formatInteger(accumulator)); break;
-          case boardReal: board.line(formatReal(accumulator)); break;
-          case boardHex: board.line(formatHexWord(accumulator)); break;
-          case boardBinary: board.line(formatBinary(accumulator)); break;
-          default: break;  // CLT, BELL and ROLL do nothing here; IN has no keys
-        }
-        break;
-      case 0xD:
-        if (decodeInteger(accumulator) <= 0) next = operand;
-        break;
-      case 0xE:
-        if (decodeInteger(accumulator) == 0) next = operand;
-        break;
-      default: return steps;
+// The reference interpreter's world for the speed programs: board lines formatted as
+// the batch run formats them; no keys, no step limit.
+struct ReferenceWorld {
+  ReferenceBoard& lines;
+  static constexpr bool kLimited = false;
+  void board(BoardOperation operation, uint16_t accumulator) {
+    switch (operation) {
+      case boardInteger: lines.line(formatInteger(accumulator)); break;
+      case boardReal: lines.line(formatReal(accumulator)); break;
+      case boardHex: lines.line(formatHexWord(accumulator)); break;
+      case boardBinary: lines.line(formatBinary(accumulator)); break;
+      case boardClear: break;
     }
-    if (next > 0xFF) return steps;
-    at = next;
   }
+  void bell() {}
+  std::optional<Key> key() { return std::nullopt; }
+};
+
+// Runs from the entry point to HLT, an error or the end of memory; returns the
+// number of instructions executed.
+[[gnu::noinline]] uint64_t referenceRun(MemoryCells memory, ReferenceBoard& board) {
+  ReferenceWorld world{board};
+  return test::referenceRun(memory, 0, world).steps;
 }
 
 // Through the product's batch run, its lines to `stream`.

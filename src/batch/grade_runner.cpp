@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "machine/instruction_set.h"
+#include "machine/decoded_run.h"
 #include "machine/run_messages.h"
 #include "base/cp866.h"
 #include "batch/batch_files.h"
@@ -25,7 +25,7 @@ std::string boardLineNumber(std::size_t index) { return "строка табло
 // Compares each board line with the expected one as it comes and stops the run at
 // the first that differs, so that a program printing without end costs no more than
 // its first wrong line. IN reads the case's keys.
-struct GradingHooks : MachineHooks {
+struct GradingHooks : DecodedRunHooks {
   const std::vector<std::string>& expected;
   BatchInput input;
   std::size_t matchedLines = 0;
@@ -34,7 +34,7 @@ struct GradingHooks : MachineHooks {
   GradingHooks(const std::vector<std::string>& lines, const std::string& keys)
       : expected(lines), input(BatchInput::fromText(keys)) {}
 
-  bool stopBeforeFetch(const MachineState&) const { return !wrongLine.empty(); }
+  bool endLoopNow() const { return !wrongLine.empty(); }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
     std::optional<std::string> line = batchBoardLine(operation, accumulator);
     if (!line || !wrongLine.empty()) return;
@@ -86,7 +86,7 @@ std::string reasonOfRun(const MemoryCells& program, const GradeCase& graded, uin
   machine.memory = program;
   for (auto [cell, word] : graded.cellsToSet) machine.memory[cell] = word;
   GradingHooks hooks(graded.boardLines, graded.keys);
-  runProgramToEnd(machine, hooks, stepLimit);
+  runDecodedToEnd(machine, hooks, stepLimit);
   if (!hooks.wrongLine.empty()) return hooks.wrongLine;
   GradedRunEnd end = endOf(machine, hooks.input.ranOut());
   if (end != graded.end)

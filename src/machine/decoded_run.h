@@ -4,6 +4,8 @@
 // changes its own code runs exactly as the step-by-step loop of instruction_set.h runs
 // it. The registers live in locals and reach the state when the loop returns, or
 // before a hook that looks at it; each operation jumps straight to the next one.
+// The operations are those of the step-by-step loop, with the same effects
+// (instruction_effects.h): this file holds only the dispatch and the hooks.
 //
 // Cells can be marked to stop before: the mark is part of the decoded cell, so a run
 // without marks pays nothing for them.
@@ -16,99 +18,19 @@
 
 namespace tivelka {
 
-// What a decoded cell does. The sign and shift and the input and output groups are
-// split by their operands, so that no operation looks at its operand twice.
-enum DecodedOperation : uint8_t {
-  decodedLoad,
-  decodedStore,
-  decodedRealAdd,
-  decodedNegate,
-  decodedAbsolute,
-  decodedShiftRight,
-  decodedShiftLeft,
-  decodedJump,
-  decodedRealMultiply,
-  decodedReciprocal,
-  decodedOr,
-  decodedAnd,
-  decodedNot,
-  decodedAdd,
-  decodedMultiply,
-  decodedBoard,  // IPRT, RPRT, HPRT, CLT, BPRT: the operand names the board operation
-  decodedBell,
-  decodedInput,
-  decodedNothing,  // the operands of the two groups that name no operation
-  decodedJumpNotPositive,
-  decodedJumpZero,
-  decodedHalt,
-  decodedEndOfMemory,  // the cell after 255
-  decodedOperations,
-  // Added to an operation: stop before the cell.
-  decodedStopMark = 32,
-};
+// The operation of a decoded cell: an operation of instruction_effects.h (the row of
+// its instruction in the table, or kOperationNothing), or the end of memory, with
+// decodedStopMark added for a cell to stop before.
+inline constexpr uint8_t decodedNothing = kOperationNothing;
+inline constexpr uint8_t decodedEndOfMemory = kOperationNothing + 1;  // the cell after 255
+inline constexpr uint8_t decodedStopMark = 32;
+static_assert(decodedEndOfMemory < decodedStopMark, "the operations leave room for the stop mark");
 
 struct DecodedCell {
   uint8_t operation = decodedEndOfMemory;
   uint8_t operand = 0;
   friend bool operator==(const DecodedCell&, const DecodedCell&) = default;
 };
-
-namespace decoding {
-
-struct MnemonicOperation {
-  std::string_view mnemonic;
-  DecodedOperation operation;
-};
-
-// Each instruction of the table with its operation; a word that reads as no
-// instruction does nothing.
-inline constexpr MnemonicOperation kOperationOfMnemonic[] = {
-    {"LDA", decodedLoad},        {"STA", decodedStore},        {"RADD", decodedRealAdd},
-    {"NEG", decodedNegate},      {"ABS", decodedAbsolute},     {"SAR", decodedShiftRight},
-    {"SAL", decodedShiftLeft},   {"JMP", decodedJump},         {"RMUL", decodedRealMultiply},
-    {"1DIV", decodedReciprocal}, {"OR", decodedOr},            {"AND", decodedAnd},
-    {"NOT", decodedNot},         {"ADD", decodedAdd},          {"MULT", decodedMultiply},
-    {"IPRT", decodedBoard},      {"RPRT", decodedBoard},       {"HPRT", decodedBoard},
-    {"CLT", decodedBoard},       {"BELL", decodedBell},        {"IN", decodedInput},
-    {"BPRT", decodedBoard},      {"ROLL", decodedNothing},     {"JPNP", decodedJumpNotPositive},
-    {"JZ", decodedJumpZero},     {"HLT", decodedHalt},
-};
-
-constexpr DecodedOperation operationOf(std::string_view mnemonic) {
-  for (const MnemonicOperation& entry : kOperationOfMnemonic)
-    if (entry.mnemonic == mnemonic) return entry.operation;
-  throw "an instruction without an operation";
-}
-
-// Every word of an operation code with a memory, jump or unused operand performs its
-// instruction; in the two groups whose operand selects the instruction, the words of
-// the table's instructions do, and every other word nothing.
-consteval std::array<uint8_t, 4096> operationsOfWords() {
-  static_assert(std::size(kOperationOfMnemonic) == kInstructions.size(),
-                "an operation for every instruction");
-  std::array<uint8_t, 4096> table{};
-  for (uint8_t& operation : table) operation = decodedNothing;
-  for (const InstructionInfo& info : kInstructions) {
-    const DecodedOperation operation = operationOf(info.mnemonic);
-    if (info.operand == OperandKind::fixed) {
-      table[info.word] = operation;
-      continue;
-    }
-    for (unsigned operand = 0; operand < 256; ++operand) table[info.word | operand] = operation;
-  }
-  return table;
-}
-
-// Indexed by the low 12 bits of a word.
-inline constexpr std::array<uint8_t, 4096> kOperationOfWord = operationsOfWords();
-
-// Whether the word's integer is at most 0: zero, or the sign bit set (minus zero too).
-inline bool notPositive(uint16_t word) {
-  return static_cast<unsigned>(word & kWordMask) - 1u >= static_cast<unsigned>(kIntegerLimit);
-}
-inline bool integerZero(uint16_t word) { return (word & 0x7FF) == 0; }
-
-}  // namespace decoding
 
 // The memory as the fast loop reads it, with the cells to stop before.
 class DecodedProgram {
@@ -124,8 +46,7 @@ class DecodedProgram {
 
   // A cell took a new word.
   void cellStored(uint8_t address, uint16_t word) {
-    cells_[address] = {static_cast<uint8_t>(decoding::kOperationOfWord[word & kWordMask] |
-                                            stopMarks_[address]),
+    cells_[address] = {static_cast<uint8_t>(operationOfWord(word) | stopMarks_[address]),
                        static_cast<uint8_t>(word)};
   }
 
@@ -172,30 +93,13 @@ struct DecodedRunHooks : MachineHooks {
   void realOverflowed() {}
 };
 
-// The label of each operation in runDecodedLoop, in the order of DecodedOperation.
-#define TIVELKA_OPERATION_LABELS(X)                                                  \
-  X(decodedLoad, load) X(decodedStore, store) X(decodedRealAdd, realAdd)             \
-  X(decodedNegate, negate) X(decodedAbsolute, absolute)                              \
-  X(decodedShiftRight, shiftRight) X(decodedShiftLeft, shiftLeft) X(decodedJump, jump) \
-  X(decodedRealMultiply, realMultiply) X(decodedReciprocal, reciprocal)              \
-  X(decodedOr, bitOr) X(decodedAnd, bitAnd) X(decodedNot, bitNot) X(decodedAdd, add) \
-  X(decodedMultiply, multiply) X(decodedBoard, board) X(decodedBell, bell)           \
-  X(decodedInput, input) X(decodedNothing, next)                                     \
-  X(decodedJumpNotPositive, jumpNotPositive) X(decodedJumpZero, jumpZero)            \
-  X(decodedHalt, halt) X(decodedEndOfMemory, endOfMemory)
-
-namespace decoding {
-#define TIVELKA_OPERATION_OF_LABEL(operation, label) operation,
-inline constexpr DecodedOperation kLabelledOperations[] = {
-    TIVELKA_OPERATION_LABELS(TIVELKA_OPERATION_OF_LABEL)};
-#undef TIVELKA_OPERATION_OF_LABEL
-consteval bool labelledInOrder() {
-  for (std::size_t index = 0; index < std::size(kLabelledOperations); ++index)
-    if (kLabelledOperations[index] != index) return false;
-  return std::size(kLabelledOperations) == decodedOperations;
-}
-static_assert(labelledInOrder(), "a label for every operation, in the operations' order");
-}  // namespace decoding
+// Every operation a decoded cell can hold below the stop mark, numbered: the loop
+// has a label for each (the slots past the end of memory are never decoded into).
+#define TIVELKA_EACH_OPERATION(X)                                                    \
+  X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) \
+  X(16) X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) \
+  X(30) X(31)
+static_assert(decodedStopMark == 32, "a label for every operation below the stop mark");
 
 #if defined(__wasm__)
 // WebAssembly has no jump to an address: a jump through a table of labels becomes a
@@ -209,13 +113,18 @@ static_assert(labelledInOrder(), "a label for every operation, in the operations
 
 #if defined(__GNUC__) && !defined(__clang__)
 // Every operation keeps a dispatch of its own: merged into one shared jump, the
-// jumps predict as badly as a switch.
-#define TIVELKA_OWN_DISPATCHES __attribute__((optimize("no-crossjumping", "no-gcse")))
+// jumps predict as badly as a switch. Nor is work of a jump's path hoisted above its
+// test into the path that goes on (one more host instruction per JPNP).
+#define TIVELKA_OWN_DISPATCHES \
+  __attribute__((optimize("no-crossjumping", "no-gcse", "no-code-hoisting")))
 #else
 #define TIVELKA_OWN_DISPATCHES
 #endif
 
-// The loop of runDecoded, for a machine that shows its memory writes or not.
+// The loop of runDecoded, for a machine that shows its memory writes or not. Each
+// operation has a label: it takes its effect (instruction_effects.h) and carries out
+// the outcome, going on at once where the outcome is the next cell or a jump and
+// through the shared labels below for everything that asks the hooks or ends the loop.
 template <bool kShowWrites, class Hooks>
 TIVELKA_OWN_DISPATCHES uint64_t runDecodedLoop(MachineState& state, DecodedProgram& program,
                                                Hooks& hooks, uint64_t stepLimit) {
@@ -240,6 +149,7 @@ TIVELKA_OWN_DISPATCHES uint64_t runDecodedLoop(MachineState& state, DecodedProgr
   trail.storeCounted = uncounted;
   RunStatus status = statusRunning;
   uint8_t operand = 0;
+  uint16_t overflowedResult = 0;  // a real result that overflowed, for the accumulator
 
   // Everything the hooks may look at, before a hook runs.
   auto writeBack = [&] {
@@ -248,16 +158,12 @@ TIVELKA_OWN_DISPATCHES uint64_t runDecodedLoop(MachineState& state, DecodedProgr
   };
 
 #if !TIVELKA_DISPATCH_BY_SWITCH
-#define TIVELKA_LABEL_ADDRESS(operation, label) &&label,
+#define TIVELKA_LABEL_ADDRESS(n) &&operation##n,
+#define TIVELKA_STOP_ADDRESS(n) &&stop,
   static const void* const kOperations[2 * decodedStopMark] = {
-      TIVELKA_OPERATION_LABELS(TIVELKA_LABEL_ADDRESS)
-      &&endOfMemory, &&endOfMemory, &&endOfMemory, &&endOfMemory, &&endOfMemory,
-      &&endOfMemory, &&endOfMemory, &&endOfMemory, &&endOfMemory,
-      &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
-      &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop,
-      &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop, &&stop};
+      TIVELKA_EACH_OPERATION(TIVELKA_LABEL_ADDRESS) TIVELKA_EACH_OPERATION(TIVELKA_STOP_ADDRESS)};
 #undef TIVELKA_LABEL_ADDRESS
-  static_assert(decodedOperations <= decodedStopMark);
+#undef TIVELKA_STOP_ADDRESS
 #endif
 
 // The fetch of the cell at `at`: counted against the limit, then its operation (which
@@ -285,22 +191,38 @@ TIVELKA_OWN_DISPATCHES uint64_t runDecodedLoop(MachineState& state, DecodedProgr
     ++at;              \
     TIVELKA_DISPATCH(); \
   } while (false)
-// A real result: the hooks hear of an overflow while the state is still as fetched.
-#define TIVELKA_REAL_RESULT(result) \
-  do {                              \
-    if ((result).overflow) {        \
-      writeBack();                  \
-      hooks.realOverflowed();       \
-      accumulator = (result).word;  \
-      goto overflowed;              \
-    }                               \
-    accumulator = (result).word;    \
-    TIVELKA_NEXT();                 \
-  } while (false)
 #define TIVELKA_ENDS_LOOP() \
   if (hooks.endLoopNow()) { \
     fetchedAt = at++;       \
     goto ended;             \
+  }
+// The label of an operation. The effect is a constant, so its outcome's flow is
+// known where the effect decides it, and each case below becomes a plain jump.
+#define TIVELKA_OPERATION(n)                                                          \
+  operation##n : {                                                                    \
+    if (n >= decodedEndOfMemory) goto endOfMemory;                                    \
+    const Outcome outcome = kEffectOfOperation[n < decodedEndOfMemory ? n : decodedNothing]( \
+        accumulator, memory[operand]);                                                \
+    if (outcome.flow == Flow::next) {                                                 \
+      accumulator = outcome.accumulator;                                              \
+      TIVELKA_NEXT();                                                                 \
+    }                                                                                 \
+    if (outcome.flow == Flow::jump) TIVELKA_JUMP(operand);                            \
+    switch (outcome.flow) {                                                           \
+      case Flow::next:                                                                \
+      case Flow::jump: break;                                                         \
+      case Flow::store: goto store;                                                   \
+      case Flow::board: goto board;                                                   \
+      case Flow::bell: goto bell;                                                     \
+      case Flow::input: goto input;                                                   \
+      case Flow::overflow: goto overflowed;                                           \
+      case Flow::overflowStored:                                                      \
+        overflowedResult = outcome.accumulator;                                       \
+        goto overflowedStored;                                                        \
+      case Flow::divideByZero: goto dividedByZero;                                    \
+      case Flow::halt: goto halted;                                                   \
+    }                                                                                 \
+    __builtin_unreachable();                                                          \
   }
 
 #if TIVELKA_DISPATCH_BY_SWITCH
@@ -310,10 +232,10 @@ dispatch:
     const DecodedCell cell = cells[at];
     operand = cell.operand;
     switch (cell.operation) {
-#define TIVELKA_CASE(operation, label) \
-  case operation:                      \
-    goto label;
-      TIVELKA_OPERATION_LABELS(TIVELKA_CASE)
+#define TIVELKA_CASE(n) \
+  case n:               \
+    goto operation##n;
+      TIVELKA_EACH_OPERATION(TIVELKA_CASE)
 #undef TIVELKA_CASE
       default:
         goto stop;  // a marked cell
@@ -322,9 +244,8 @@ dispatch:
 #endif
   TIVELKA_DISPATCH();
 
-load:
-  accumulator = memory[operand];
-  TIVELKA_NEXT();
+  TIVELKA_EACH_OPERATION(TIVELKA_OPERATION)
+
 store:
   trail.storedAt = operand;
   trail.overwritten = memory[operand];
@@ -337,59 +258,6 @@ store:
     TIVELKA_ENDS_LOOP();
   }
   TIVELKA_NEXT();
-realAdd: {
-  const EncodedReal result = realSum(accumulator, memory[operand]);
-  TIVELKA_REAL_RESULT(result);
-}
-negate:
-  accumulator ^= kSignBit;
-  TIVELKA_NEXT();
-absolute:
-  accumulator &= 0x7FF;
-  TIVELKA_NEXT();
-shiftRight:
-  accumulator >>= 1;
-  TIVELKA_NEXT();
-shiftLeft:
-  accumulator = static_cast<uint16_t>((accumulator << 1) & kWordMask);
-  TIVELKA_NEXT();
-jump:
-  TIVELKA_JUMP(operand);
-realMultiply: {
-  const EncodedReal result = realProduct(accumulator, memory[operand]);
-  TIVELKA_REAL_RESULT(result);
-}
-reciprocal: {
-  const RealParts a = decodeReal(accumulator);
-  if (a.mantissa == 0) {
-    status = statusDivideByZero;
-    fetchedAt = at;
-    goto ended;
-  }
-  const EncodedReal result = reciprocalOf(a);
-  TIVELKA_REAL_RESULT(result);
-}
-bitOr:
-  accumulator |= memory[operand];
-  TIVELKA_NEXT();
-bitAnd:
-  accumulator &= memory[operand];
-  TIVELKA_NEXT();
-bitNot:
-  accumulator ^= kWordMask;
-  TIVELKA_NEXT();
-add: {
-  const int sum = decodeInteger(accumulator) + decodeInteger(memory[operand]);
-  if (!integerInRange(sum)) goto overflowed;
-  accumulator = integerWord(sum);
-  TIVELKA_NEXT();
-}
-multiply: {
-  const int product = decodeInteger(accumulator) * decodeInteger(memory[operand]);
-  if (!integerInRange(product)) goto overflowed;
-  accumulator = integerWord(product);
-  TIVELKA_NEXT();
-}
 board:
   writeBack();
   hooks.boardOutput(static_cast<BoardOperation>(operand), accumulator);
@@ -412,26 +280,27 @@ input: {
     fetchedAt = at;
     goto ended;
   }
-  accumulator = key->character != 0 ? key->character : key->scanCode;
+  accumulator = keyCode(*key);
   TIVELKA_ENDS_LOOP();
   TIVELKA_NEXT();
 }
-next:
-  TIVELKA_NEXT();
-jumpNotPositive:
-  if (decoding::notPositive(accumulator)) TIVELKA_JUMP(operand);
-  TIVELKA_NEXT();
-jumpZero:
-  if (decoding::integerZero(accumulator)) TIVELKA_JUMP(operand);
-  TIVELKA_NEXT();
-halt:
-  status = statusFinished;
-  fetchedAt = at;
-  goto ended;
+overflowedStored:
+  // The hooks hear of it while the state is still as fetched.
+  writeBack();
+  hooks.realOverflowed();
+  accumulator = overflowedResult;
 overflowed:
   // The instruction is complete: the run stops after it.
   status = statusOverflow;
   fetchedAt = at++;
+  goto ended;
+dividedByZero:
+  status = statusDivideByZero;
+  fetchedAt = at;
+  goto ended;
+halted:
+  status = statusFinished;
+  fetchedAt = at;
   goto ended;
 endOfMemory:
   // Not a fetch: past cell 255 the run is finished (below).
@@ -449,11 +318,11 @@ fetchEnded:
 
 #undef TIVELKA_DISPATCH
 #undef TIVELKA_DISPATCH_BY_SWITCH
-#undef TIVELKA_OPERATION_LABELS
+#undef TIVELKA_EACH_OPERATION
+#undef TIVELKA_OPERATION
 #undef TIVELKA_JUMP
 #undef TIVELKA_NEXT
 #undef TIVELKA_ENDS_LOOP
-#undef TIVELKA_REAL_RESULT
 
 ended:
   const uint64_t steps = counted - uncounted;
@@ -487,6 +356,19 @@ uint64_t runDecoded(MachineState& state, DecodedProgram& program, Hooks& hooks,
   if (state.status != statusRunning || stepLimit == 0) return 0;
   return state.showMemoryWrites ? runDecodedLoop<true>(state, program, hooks, stepLimit)
                                 : runDecodedLoop<false>(state, program, hooks, stepLimit);
+}
+
+// A whole run without anyone watching the keyboard, as runProgramToEnd makes it step
+// by step: from the entry point until the status is no longer running; a run still
+// going after `stepLimit` instructions, or ended by its hooks, is interrupted.
+// Returns the number of instructions executed.
+template <class Hooks>
+uint64_t runDecodedToEnd(MachineState& state, Hooks& hooks, uint64_t stepLimit) {
+  startRun(state);
+  DecodedProgram program(state.memory);
+  const uint64_t steps = runDecoded(state, program, hooks, stepLimit);
+  if (state.status == statusRunning) state.status = statusInterrupted;
+  return steps;
 }
 
 }  // namespace tivelka

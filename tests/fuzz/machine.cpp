@@ -2,7 +2,8 @@
 // keys for IN, and listed by the disassembler. Nothing may crash; the machine's state
 // keeps its ranges at every step; a run step by step ends as one run does, and so
 // does the decoded run (ended and resumed by its hooks, with cells to stop before)
-// however the program changes its own code; and the listing translates back to the
+// however the program changes its own code; both end as the plain reference
+// interpreter does, which shares no code of theirs; and the listing translates back to the
 // image except where the listing cannot tell.
 //
 // Input: a flags byte (its high four bits: the decoded run's hooks end it after every
@@ -15,8 +16,11 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../support/listing_round_trip.h"
+#include "../support/reference_machine.h"
 #include "machine/decoded_run.h"
 #include "machine/instruction_set.h"
 #include "translate/assembler.h"
@@ -69,6 +73,7 @@ Input readInput(const uint8_t* data, size_t size) {
 struct CheckingHooks : DecodedRunHooks {
   std::deque<Key> keys;
   uint64_t fetches = 0;
+  std::vector<std::pair<int, uint16_t>> outputs;  // board operations with the accumulator; -1 the bell
 
   void instructionFetched(const MachineState& state) {
     ++fetches;
@@ -77,10 +82,12 @@ struct CheckingHooks : DecodedRunHooks {
     require(state.operand == (state.memory[state.instructionRegister] & 0xFF));
     require(state.addressRegister == state.memory[state.operand]);
   }
-  void boardOutput(BoardOperation operation, uint16_t) {
+  void boardOutput(BoardOperation operation, uint16_t accumulator) {
     require(operation == boardInteger || operation == boardReal || operation == boardHex ||
             operation == boardClear || operation == boardBinary);
+    outputs.emplace_back(operation, accumulator);
   }
+  void bell() { outputs.emplace_back(-1, 0); }
   std::optional<Key> readKey() {
     if (keys.empty()) return std::nullopt;
     Key key = keys.front();
@@ -165,6 +172,40 @@ void checkRun(const Input& input) {
   require(wholeHooks.fetches == steps && stepHooks.fetches == steps);
   requireSameMachine(whole, stepped);
   require(wholeHooks.keys.size() == stepHooks.keys.size());
+}
+
+// What the reference interpreter's program meets: the same keys, every output kept.
+struct ReferenceWorld {
+  std::deque<Key> keys;
+  std::vector<std::pair<int, uint16_t>> outputs;
+  static constexpr bool kLimited = true;
+  void board(BoardOperation operation, uint16_t accumulator) { outputs.emplace_back(operation, accumulator); }
+  void bell() { outputs.emplace_back(-1, 0); }
+  std::optional<Key> key() {
+    if (keys.empty()) return std::nullopt;
+    Key key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+};
+
+// The step-by-step loop against the reference interpreter: the same end, registers,
+// memory, outputs and keys taken.
+void checkAgainstReference(const Input& input) {
+  MachineState stepped = input.state;
+  startRun(stepped);
+  CheckingHooks hooks;
+  hooks.keys = input.keys;
+  const uint64_t steps = runSteps(stepped, hooks, kStepLimit);
+
+  MemoryCells memory = input.state.memory;
+  ReferenceWorld world;
+  world.keys = input.keys;
+  const test::ReferenceEnd end = test::referenceRun(memory, input.state.accumulator, world, kStepLimit);
+  require(end.steps == steps && end.status == stepped.status);
+  require(end.accumulator == stepped.accumulator && end.instructionRegister == stepped.instructionRegister);
+  require(memory == stepped.memory);
+  require(world.outputs == hooks.outputs && world.keys.size() == hooks.keys.size());
 }
 
 // The step-by-step loop, stopping before the marked cells.
@@ -253,6 +294,7 @@ MemoryCells withSourceForms(MemoryCells memory) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input = readInput(data, size);
   checkRun(input);
+  checkAgainstReference(input);
   if (input.flags & kInputOutside)
     checkDecodedRun<InputOutsideHooks>(input);
   else

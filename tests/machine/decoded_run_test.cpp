@@ -42,19 +42,19 @@ struct StoppingHooks : RecordingHooks {
 TEST(DecodedRun, EveryWordDecodesToTheOperationOfItsInstruction) {
   for (unsigned word = 0; word < 0x10000; ++word) {
     const InstructionInfo* info = decodeInstruction(static_cast<uint16_t>(word));
-    const uint8_t operation = decoding::kOperationOfWord[word & kWordMask];
+    const uint8_t operation = operationOfWord(static_cast<uint16_t>(word));
     if (info == nullptr)
       EXPECT_EQ(operation, decodedNothing) << std::hex << word;
     else
-      EXPECT_EQ(operation, decoding::operationOf(info->mnemonic)) << std::hex << word;
+      EXPECT_EQ(operation, instructionPosition(info->mnemonic)) << std::hex << word;
   }
 }
 
 TEST(DecodedRun, TheJumpConditionsAgreeWithTheWordFormat) {
   for (unsigned word = 0; word < 0x10000; ++word) {
     const auto held = static_cast<uint16_t>(word);
-    ASSERT_EQ(decoding::notPositive(held), decodeInteger(held) <= 0) << std::hex << word;
-    ASSERT_EQ(decoding::integerZero(held), decodeInteger(held) == 0) << std::hex << word;
+    ASSERT_EQ(notPositive(held), decodeInteger(held) <= 0) << std::hex << word;
+    ASSERT_EQ(integerZero(held), decodeInteger(held) == 0) << std::hex << word;
   }
 }
 
