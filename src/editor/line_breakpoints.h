@@ -50,7 +50,7 @@ bool markLineOfCell(SourceEditor& ed, uint8_t cell, bool marked);
 // The cells of a translation just made of the text as it is; the marks of lines that
 // produced none go. True when any went.
 bool takeLineCells(SourceEditor& ed, LineCells cells);
-// Every mark and the cells go: the memory no longer holds this text's translation.
+// Every mark and the cells go, with the text they stood on.
 void dropLineBreakpoints(SourceEditor& ed);
 
 // Called by the text's two primitive changes, before the bytes move.
