@@ -26,6 +26,8 @@ struct SourceEditor;
 
 // For each line of the text as translated, the first cell it produced.
 using LineCells = std::vector<std::optional<uint8_t>>;
+// The first cell of `line`; none for a line that produced none or lies beyond them.
+std::optional<uint8_t> cellOfLine(const LineCells& cells, int32_t line);
 
 // What Ctrl-F8, run to the cursor and a translation say of a line without a cell.
 inline constexpr std::string_view kLineWithoutCommand =
