@@ -1,8 +1,11 @@
 #include "batch/batch_usage.h"
 
+#include <string>
 #include <string_view>
 
 #include "batch/batch_output.h"
+#include "batch/grade_task.h"
+#include "batch/toml_depth.h"
 
 namespace tivelka {
 namespace {
@@ -53,9 +56,15 @@ constexpr std::string_view kGradeUsage =
     "      keys (как --input), board (строки табло), cells (ячейки после\n"
     "      выполнения, АА=ЧИСЛО) и end (finished, overflow, division-by-zero,\n"
     "      input-ran-out). Коды завершения grade: 0 всё зачтено, 1 не всё,\n"
-    "      2 ошибка задания, ключей или вывода. Задание - не больше 1 МиБ; ключ или\n"
-    "      заголовок таблицы - не больше 16 частей через точку; массивы и таблицы в\n"
-    "      фигурных скобках вложены не глубже 255 уровней.\n";
+    "      2 ошибка задания, ключей или вывода. Задание - не больше 1 МиБ; ключ или\n";
+
+// The usage of grade ends with the limits its task reader checks, as it checks them.
+std::string gradeUsage() {
+  return std::string(kGradeUsage) + "      заголовок таблицы - не больше " +
+         std::to_string(kTomlKeyPartLimit) + " частей через точку; массивы и таблицы в\n" +
+         "      фигурных скобках вложены не глубже " + std::to_string(kTaskNestingLimit) +
+         " уровней.\n";
+}
 
 constexpr std::string_view kOtherUsage =
     "  tivelka --keys               показывает, чем приходит каждая клавиша\n"
@@ -105,10 +114,11 @@ std::string usageText(UsageTopic topic) {
                      ".\n"});
     case UsageTopic::disassemble:
       return joined({kTitle, kDisassembleUsage, "\n", kDisassembleExitStatuses});
-    case UsageTopic::grade: return joined({kTitle, kGradeUsage, "\n", kSourceReading, "\n", kEscapedNames});
+    case UsageTopic::grade:
+      return joined({kTitle, gradeUsage(), "\n", kSourceReading, "\n", kEscapedNames});
     case UsageTopic::everything: break;
   }
-  return joined({kTitle, kScreenUsage, kAssembleUsage, kRunUsage, kDisassembleUsage, kGradeUsage,
+  return joined({kTitle, kScreenUsage, kAssembleUsage, kRunUsage, kDisassembleUsage, gradeUsage(),
                  kOtherUsage, "\n", kSourceReading, "\n", kEscapedNames, "\n", kEnvironment, "\n",
                  kExitStatuses, kRunExitStatuses, ".\n"});
 }

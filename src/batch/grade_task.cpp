@@ -177,10 +177,12 @@ FileProblem positioned(const std::string& path, toml::source_position at, std::s
 
 }  // namespace
 
+// The parser counts the value innermost in nested arrays and inline tables as a level
+// too, and refuses more in words of its own.
+const std::size_t kTaskNestingLimit = TOML_MAX_NESTED_VALUES - 1;
+
 GradeTaskReading parseGradeTask(std::string_view text, const std::string& path) {
-  // The parser counts the value innermost in nested arrays and inline tables as a
-  // level too, and refuses more in words of its own.
-  if (std::optional<TomlDepthProblem> deep = tomlDepthProblem(text, TOML_MAX_NESTED_VALUES - 1)) {
+  if (std::optional<TomlDepthProblem> deep = tomlDepthProblem(text, kTaskNestingLimit)) {
     toml::source_position at{static_cast<toml::source_index>(deep->at.line),
                              static_cast<toml::source_index>(deep->at.column)};
     return {std::nullopt, positioned(path, at, deep->message)};

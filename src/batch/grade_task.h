@@ -17,6 +17,7 @@
 // A file is at most 1 MiB, its keys and table headers of at most 16 dotted parts,
 // its arrays and inline tables nested as deep as the parser goes (batch/toml_depth.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ struct GradeTaskReading {
   std::optional<GradeTask> task;
   FileProblem error;
 };
+
+// How deep arrays and inline tables may nest in a task file: as deep as the parser
+// goes, which counts the innermost value as a level of its own.
+extern const std::size_t kTaskNestingLimit;
 
 GradeTaskReading readGradeTask(const std::string& path);
 // The same for a text, `path` naming it in the messages.

@@ -9,9 +9,9 @@ namespace tivelka {
 namespace {
 
 // The first cell of `line` while the cells stand.
-std::optional<uint8_t> cellOfLine(const SourceEditor& ed, int32_t line) {
-  if (!lineCellsStand(ed) || line < 0 || size_t(line) >= ed.lineCells.size()) return std::nullopt;
-  return ed.lineCells[size_t(line)];
+std::optional<uint8_t> standingCellOfLine(const SourceEditor& ed, int32_t line) {
+  if (!lineCellsStand(ed)) return std::nullopt;
+  return cellOfLine(ed.lineCells, line);
 }
 
 // The line whose first cell `cell` is, while the cells stand.
@@ -36,6 +36,11 @@ void markLine(SourceEditor& ed, int32_t line) {
 
 }  // namespace
 
+std::optional<uint8_t> cellOfLine(const LineCells& cells, int32_t line) {
+  if (line < 0 || size_t(line) >= cells.size()) return std::nullopt;
+  return cells[size_t(line)];
+}
+
 std::vector<int32_t> markedLines(const SourceEditor& ed) {
   std::vector<int32_t> lines;
   lines.reserve(ed.breakpointAnchors.size());
@@ -55,7 +60,7 @@ LineMarkChange toggleLineBreakpoint(SourceEditor& ed, int32_t line) {
     clearLine(ed, line);
     return LineMarkChange::cleared;
   }
-  if (lineCellsStand(ed) && !cellOfLine(ed, line)) return LineMarkChange::refused;
+  if (lineCellsStand(ed) && !standingCellOfLine(ed, line)) return LineMarkChange::refused;
   markLine(ed, line);
   return LineMarkChange::set;
 }
@@ -67,7 +72,7 @@ bool lineCellsStand(const SourceEditor& ed) {
 std::vector<uint8_t> cellsOfMarkedLines(const SourceEditor& ed) {
   std::vector<uint8_t> cells;
   for (int32_t line : markedLines(ed))
-    if (const std::optional<uint8_t> cell = cellOfLine(ed, line)) cells.push_back(*cell);
+    if (const std::optional<uint8_t> cell = standingCellOfLine(ed, line)) cells.push_back(*cell);
   std::sort(cells.begin(), cells.end());
   return cells;
 }

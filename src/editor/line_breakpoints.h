@@ -26,6 +26,8 @@ struct SourceEditor;
 
 // For each line of the text as translated, the first cell it produced.
 using LineCells = std::vector<std::optional<uint8_t>>;
+// The first cell of `line`; none for a line that produced none or lies beyond them.
+std::optional<uint8_t> cellOfLine(const LineCells& cells, int32_t line);
 
 // What Ctrl-F8, run to the cursor and a translation say of a line without a cell.
 inline constexpr std::string_view kLineWithoutCommand =
@@ -50,7 +52,7 @@ bool markLineOfCell(SourceEditor& ed, uint8_t cell, bool marked);
 // The cells of a translation just made of the text as it is; the marks of lines that
 // produced none go. True when any went.
 bool takeLineCells(SourceEditor& ed, LineCells cells);
-// Every mark and the cells go: the memory no longer holds this text's translation.
+// Every mark and the cells go, with the text they stood on.
 void dropLineBreakpoints(SourceEditor& ed);
 
 // Called by the text's two primitive changes, before the bytes move.

@@ -45,6 +45,8 @@ struct SaveRecord {
   char note[kNoteCapacity];
 };
 SaveRecord lastSave;
+// Read outside signal handlers only.
+const bool* unkeptWork = nullptr;
 
 void onEndingSignal(int signal) {
   runEmergencyCleanup();
@@ -86,7 +88,10 @@ void setEmergencySave(EmergencySave save, EmergencySavePending pending, const vo
 
 void clearEmergencySave() { lastSave.save = nullptr; }
 
-bool emergencySavePending() {
+void setUnkeptWork(const bool* unsaved) { unkeptWork = unsaved; }
+
+bool workUnsaved() {
+  if (unkeptWork != nullptr && *unkeptWork) return true;
   if (lastSave.ran || lastSave.save.load() == nullptr) return false;
   return lastSave.pending == nullptr || lastSave.pending(lastSave.context.load());
 }

@@ -5,7 +5,9 @@
 //
 // Beside it, one slot for what must not be lost when the program ends in an
 // emergency (a signal, a fatal error): the subsystem that holds such data registers
-// a save, which the way out calls once before it gives the terminal back.
+// a save, which the way out calls once before it gives the terminal back; and the
+// flag of work that no save keeps, so that the way out can tell whether anything is
+// lost.
 
 #include <cstddef>
 #include <string_view>
@@ -30,8 +32,14 @@ using EmergencySavePending = bool (*)(const void* context);
 void setEmergencySave(EmergencySave save, EmergencySavePending pending, const void* context);
 void clearEmergencySave();
 
-// Whether a save is registered that has something to save, and has not run yet.
-bool emergencySavePending();
+// Beside the save, work that no emergency save keeps (the memory image's cell edits)
+// but whose loss an end must not hide: `unsaved` is its owner's flag, read outside
+// signal handlers only, until null takes it back.
+void setUnkeptWork(const bool* unsaved);
+
+// Whether ending now would lose anything: a save is registered that has something to
+// save and has not run yet, or the unkept work is unsaved.
+bool workUnsaved();
 
 // Runs the registered save, once in the program's life; later calls do nothing. Safe
 // in a signal handler.

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "editor/line_breakpoints.h"
+#include "editor/editor_port.h"
 #include "screens/files/dos_error_box.h"
 #include "screens/files/file_dialog.h"
 #include "files/host/file_identity.h"
@@ -55,11 +55,14 @@ void rememberCodeFile(Shell& shell, const CodeFileName& name, const std::string&
   app.codeFile.record = recordFile(*app.fileSystem, hostPath);
 }
 
-// The memory all zero: it holds no translation of the text any more, so the text's
-// breakpoints, which stood on the cells of one, go with the memory's own.
+// The memory all zero, its own breakpoints gone with it. It holds no translation of
+// the text any more, so the text counts as changed since its last one (whether it is
+// saved stays as it was): its marks stay, to be judged at the next translation, and
+// until then no run stops at them.
 void clearMemory(Shell& shell) {
   shell.memoryRequest(memClear);
-  dropLineBreakpoints(shell.app.sourceEditor);
+  EditorPort& text = shell.textEditor;
+  text.reqSetChanged(text.reqGetChanged() | kChangedSinceTranslated);
 }
 
 }  // namespace

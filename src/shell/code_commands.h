@@ -6,8 +6,9 @@
 // a rejected file never becomes the file that F2 writes over; after one it is
 // NONAME.ZKB again, as before any. A successful write leaves no unsaved cell edits
 // behind. A write over the current file that someone else wrote since it was loaded
-// or last written asks first. New and Open take every breakpoint away, the text's
-// too: they stood on the cells of a translation that the memory no longer holds.
+// or last written asks first. New and Open take the memory's own breakpoints away
+// with the memory; the text, which the memory then no longer holds, counts as changed
+// since its translation, so its marks wait for the next one.
 
 #include "shell/shell.h"
 

@@ -5,6 +5,7 @@
 // The shell keeps no state of its own beyond what the application owns; the current
 // mode is which mode loop runs.
 
+#include "platform/emergency_cleanup.h"
 #include "screens/editor/source_files.h"
 #include "screens/editor/text_editor.h"
 #include "screens/machine/run_control.h"
@@ -24,7 +25,10 @@ struct Shell {
                      application.warningBoxes.sourceUnsaved,
                      application.warningBoxes.fileChanged, sourceDialogs}) {
     sourceFiles.attachTo(textEditor);
+    // The emergency save keeps the text only, but an end must not hide lost cell edits.
+    setUnkeptWork(&application.memoryEditor.codeUnsaved);
   }
+  ~Shell() { setUnkeptWork(nullptr); }
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 

@@ -40,14 +40,24 @@ void stepInTextView(Shell& shell) {
   RunContext context = shell.runContext();
   if (ensureCompiled(context) == compileReady) stepProgram(context, textView);
 }
+// The first cell of the cursor's line: the text's own from its translation while they
+// stand for it, else the memory's source positions read against the text as it is
+// (the memory run as it is, untranslated).
+std::optional<uint8_t> firstCellOfCursorLine(Shell& shell, RunContext& context) {
+  const SourceEditor& text = shell.app.sourceEditor;
+  const LineCells cells =
+      lineCellsStand(text)
+          ? text.lineCells
+          : firstCellOfEveryLine(context.editor.reqTextAddress(), context.machine.sourceOffset);
+  return cellOfLine(cells, context.editor.reqCursorLine());
+}
+
 // Runs to the first instruction of the cursor's line; a line that produced none
 // says so and runs nothing.
 void runToCursorInTextView(Shell& shell) {
   RunContext context = shell.runContext();
   if (ensureCompiled(context) == compileFailed) return;
-  const std::optional<uint8_t> cell =
-      firstCellOfLine(context.editor.reqTextAddress(), context.machine.sourceOffset,
-                      context.editor.reqCursorLine());
+  const std::optional<uint8_t> cell = firstCellOfCursorLine(shell, context);
   if (cell)
     runToCell(context, textView, *cell);
   else

@@ -27,14 +27,6 @@ std::array<int32_t, kMemoryCells> linesOfCells(std::string_view text,
 
 }  // namespace
 
-std::optional<uint8_t> firstCellOfLine(std::string_view text, const SourceOffsets& offsets,
-                                       int32_t line) {
-  const std::array<int32_t, kMemoryCells> lines = linesOfCells(text, offsets);
-  const auto found = std::find(lines.begin(), lines.end(), line);
-  if (found == lines.end()) return std::nullopt;
-  return static_cast<uint8_t>(found - lines.begin());
-}
-
 std::vector<std::optional<uint8_t>> firstCellOfEveryLine(std::string_view text,
                                                          const SourceOffsets& offsets) {
   const size_t lineCount = 1 + size_t(std::count(text.begin(), text.end(), kCarriageReturn));

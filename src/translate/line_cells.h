@@ -14,10 +14,6 @@ namespace tivelka {
 
 using SourceOffsets = std::array<uint16_t, kMemoryCells>;
 
-// The lowest cell that line `line` of `text` produced, or nothing for a line that
-// produced none.
-std::optional<uint8_t> firstCellOfLine(std::string_view text, const SourceOffsets& offsets,
-                                       int32_t line);
 // The lowest cell of every line of `text`, or nothing for a line that produced none.
 std::vector<std::optional<uint8_t>> firstCellOfEveryLine(std::string_view text,
                                                          const SourceOffsets& offsets);

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
+#include <string>
+
 #include "batch/batch_run_request.h"
+#include "batch/batch_usage.h"
 #include "support/temporary_directory.h"
 
 namespace tivelka {
@@ -166,6 +170,38 @@ TEST(GradeTaskTest, KeysOfManyPartsAndDeepNestingAreRefusedAtTheirPlace) {
     EXPECT_FALSE(reading.task);
     EXPECT_EQ(reading.error.text, deep.error) << deep.text.substr(0, 200);
   }
+}
+
+// The number grade --help gives after `before`.
+int numberInUsage(const std::string& before) {
+  const std::string usage = usageText(UsageTopic::grade);
+  std::smatch found;
+  if (!std::regex_search(usage, found, std::regex(before + " ([0-9]+)"))) return -1;
+  return std::stoi(found[1].str());
+}
+
+// The limits grade --help names are the reader's: as many dotted parts and levels of
+// nesting as it says pass the look before the parse, one more is refused.
+TEST(GradeTaskTest, TheUsageNamesTheLimitsTheReaderApplies) {
+  const int parts = numberInUsage("заголовок таблицы - не больше");
+  const int levels = numberInUsage("вложены не глубже");
+  ASSERT_GT(parts, 1);
+  ASSERT_GT(levels, 1);
+  const std::string head = "title = \"T\"\n";
+  const auto refusal = [](const std::string& text) {
+    return parseGradeTask(text, "t.toml").error.text.substr(0, 40);
+  };
+  const std::string partsRefused = "t.toml:2:2: в ключе больше";
+  const std::string nestingRefused = "t.toml:2:" + std::to_string(5 + levels) + ": массивы";
+  EXPECT_NE(refusal(head + "[" + dotted(parts) + "]\n").substr(0, partsRefused.size()),
+            partsRefused);
+  EXPECT_EQ(refusal(head + "[" + dotted(parts + 1) + "]\n").substr(0, partsRefused.size()),
+            partsRefused);
+  const auto nested = [&](int depth) {
+    return head + "x = " + repeated("[", depth) + "1" + repeated("]", depth) + "\n";
+  };
+  EXPECT_NE(refusal(nested(levels)).substr(0, nestingRefused.size()), nestingRefused);
+  EXPECT_EQ(refusal(nested(levels + 1)).substr(0, nestingRefused.size()), nestingRefused);
 }
 
 TEST(GradeTaskTest, AsDeepAsAllowedOrDeepOnlyInStringsAndCommentsIsRead) {

@@ -10,11 +10,14 @@
 
 #include "base/cp866.h"
 #include "editor/line_breakpoints.h"
+#include "files/formats/memory_image.h"
 #include "files/formats/start_file.h"
 #include "files/host/file_system.h"
 #include "screens/machine/run_rig.h"
 #include "shell/system.h"
+#include "translate/assembler.h"
 #include "support/fake_hardware_probe.h"
+#include "support/temporary_directory.h"
 #include "support/screen_text.h"
 #include "support/system_run.h"
 
@@ -197,18 +200,48 @@ TEST_F(BreakpointMarksTest, ALineWithoutACellTakesNoMarkOnceTranslatedAndLosesIt
   EXPECT_TRUE(markedLines(app.sourceEditor).empty());
 }
 
-TEST_F(BreakpointMarksTest, NewCodeTakesTheTextsMarksAwayWithTheTranslationTheyStoodOn) {
+// New and Open of an image replace the memory that the text's marks stood on: the
+// text counts as changed since its translation, so its marks stay, shown, and wait
+// for the next translation. НЕТ runs the memory as it is, past them; ДА translates,
+// and the marks stop the run.
+TEST_F(BreakpointMarksTest, NewCodeLeavesTheTextsMarksToItsNextTranslation) {
   keys(std::string(kTranslatedAndRun) + down(kIprtLine) + "{CtrlF8}{F5}");
-  const std::size_t cleared = keys("{F10}{Right}{Enter}Н{F5}");
-  // The memory is no translation of the text: a mark waits for one.
-  const std::size_t waiting = keys("{CtrlF8}");
-  const std::size_t stopped = keys("{F10}{Right}{Right}{Right}{Enter}К{Enter}{F9}");
+  const std::size_t cleared = keys("{F10}{Right}{Enter}Н");
+  const std::size_t backInText = keys("{F5}");
+  const std::size_t stopped = keys("{F9}{Enter}{Enter}");
   keys("{Esc}");
   run();
 
-  EXPECT_EQ(lineAttrs(at(cleared), kIprtLine), kPlainLine);
-  EXPECT_EQ(lineAttrs(at(waiting), kIprtLine), kMarkedLine);
-  EXPECT_EQ(instructionShown(at(stopped)), "C00") << "marked again and translated again";
+  EXPECT_EQ(cellAttrs(at(cleared), kIprtCell), kPlainCell) << "no translation in memory";
+  EXPECT_EQ(lineAttrs(at(backInText), kIprtLine), kMarkedLine);
+  EXPECT_EQ(instructionShown(at(stopped)), "C00") << "translated, the mark stops the run";
+  EXPECT_EQ(lineAttrs(at(stopped), kIprtLine), kExecutedLine);
+}
+
+// The same program as the text's, opened as an image after the text was translated,
+// then a mark set in the text: the memory is not the text's translation, so F9 asks.
+TEST_F(BreakpointMarksTest, AMarkSetAfterAnImageWasOpenedWaitsForTheTranslationF9Offers) {
+  const AssemblyResult image = assembleSource(test::contentOf("CIKL.ZKS"));  // ends with 0x1A
+  ASSERT_TRUE(image.succeeded());
+  test::writeFile("IMG.ZKB", memoryImageBytes(image.memory));
+  keys(std::string(kTranslatedAndRun) + "{F5}{F3}IMG{Enter}{F5}");
+  const std::size_t marked = keys(down(kIprtLine) + "{CtrlF8}");
+  const std::size_t asked = keys("{F9}");
+  const std::size_t ranAsItIs = keys("{Right}{Enter}");  // НЕТ
+  const std::size_t askedAgain = keys("{Enter}{F9}");
+  const std::size_t stopped = keys("{Left}{Enter}{Enter}");  // ДА, and a key
+  const std::size_t inCodeView = keys("{Esc}{F5}");
+  keys("{Home}");
+  run();
+
+  EXPECT_EQ(lineAttrs(at(marked), kIprtLine), kMarkedLine);
+  for (std::size_t question : {asked, askedAgain})
+    EXPECT_NE(screenText(at(question)).find("Программа не откомпилирована"), std::string::npos);
+  EXPECT_TRUE(runEndedShown(at(ranAsItIs))) << "the image run as it is, past the mark";
+  EXPECT_EQ(instructionShown(at(stopped)), "C00");
+  EXPECT_EQ(lineAttrs(at(stopped), kIprtLine), kExecutedLine);
+  EXPECT_EQ(cellAttrs(at(inCodeView), kIprtCell), kMarkedCell);
+  EXPECT_EQ(app.sourceEditor.CHANGED, 0) << "translated, and saved as it was loaded";
 }
 
 // Each step of the examples' self-modifying SAMOMOD.ZKS, whose 27 lines do not fit the

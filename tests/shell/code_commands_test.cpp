@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "editor/line_breakpoints.h"
+#include "editor/source_editor.h"
 #include "files/host/file_io.h"
 #include "files/dos/file_services.h"
 #include "files/formats/memory_image.h"
@@ -192,6 +194,48 @@ TEST_F(CodeCommandsTest, NewCodeClearsOnlyAfterASuccessfulSave) {
   EXPECT_EQ(machine.memory, MemoryCells{});
   EXPECT_FALSE(editor.codeUnsaved);
   EXPECT_EQ(app.codeFile.name, "PROG.ZKB");
+}
+
+// Whatever New or Open puts in its place, the memory no longer holds the text's
+// translation: the text counts as changed since it (its unsaved flag as it was) and
+// keeps its marks for the next one; the memory's own marks go. A command given up
+// before the memory was touched changes neither.
+TEST_F(CodeCommandsTest, NewAndOpenLeaveTheTextUntranslatedWithItsMarks) {
+  writeFile("PROG.ZKB", imageWith(0x456));
+  writeFile("SHORT.ZKB", std::string(511, '\x01'));
+  struct Case {
+    const char* name;
+    void (*command)(Shell&);
+    bool codeUnsaved;
+    const char* keys;
+    bool replaced;
+  } const cases[] = {
+      {"new", newCode, false, "", true},
+      {"new, the question cancelled", newCode, true, "{Esc}", false},
+      {"open", openCodeFile, false, "PROG{Enter}", true},
+      {"open a rejected image", openCodeFile, false, "SHORT{Enter}{Esc}", true},
+      {"open, the dialog cancelled", openCodeFile, false, "{Esc}", false},
+  };
+  SourceEditor& text = app.sourceEditor;
+  for (const Case& c : cases) {
+    for (const uint16_t saved : {uint16_t(0), kChangedSinceSaved}) {
+      SCOPED_TRACE(std::string(c.name) + (saved ? ", the text unsaved" : ""));
+      text.CHANGED = saved;
+      text.breakpointAnchors = {0};
+      text.lineCells = {3};
+      ASSERT_EQ(cellsOfMarkedLines(text), std::vector<uint8_t>{3});
+      editor.breakpoints.set(0x80);
+      editor.codeUnsaved = c.codeUnsaved;
+      app.warningBoxes.codeUnsaved.currentButton = WarningButton::yes;
+      backend.typeScript(c.keys);
+      c.command(shell);
+      EXPECT_EQ(backend.keysLeft(), 0u);
+      EXPECT_EQ(text.CHANGED, saved | (c.replaced ? kChangedSinceTranslated : 0));
+      EXPECT_EQ(markedLines(text), std::vector<int32_t>{0});
+      EXPECT_EQ(cellsOfMarkedLines(text).empty(), c.replaced) << "no run stops at the mark";
+      EXPECT_EQ(editor.breakpoints.none(), c.replaced);
+    }
+  }
 }
 
 TEST_F(CodeCommandsTest, LeavingAsksAboutUnsavedEditsAfterTheText) {

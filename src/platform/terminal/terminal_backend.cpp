@@ -175,11 +175,12 @@ void TerminalBackend::takeKeysWhileTooSmall() {
   }
 }
 
-// Only the notice is on the terminal, so nothing else is left in it. A text with
-// unsaved changes is saved first, and the program ends as SIGTERM ends it; otherwise
-// the user has simply asked to leave.
+// Only the notice is on the terminal, so nothing else is left in it. With anything
+// unsaved the program ends as SIGTERM ends it, a text with unsaved changes saved
+// first; otherwise the user has simply asked to leave, and status 0 says that nothing
+// was lost.
 void TerminalBackend::endAtUsersRequest() {
-  if (emergencySavePending()) session_.endAsTerminated(nullptr);
+  if (workUnsaved()) session_.endAsTerminated(nullptr);
   session_.endAtUsersRequest();
 }
 

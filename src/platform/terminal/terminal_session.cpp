@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/emergency_cleanup.h"
 #include "platform/terminal/terminal_locale.h"
 #include "platform/terminal/terminal_modes.h"
 
@@ -214,11 +215,16 @@ void TerminalSession::endAtUsersRequest() {
   std::exit(0);
 }
 
+// The save runs here and not only in the signal's handler, which never runs when the
+// program was started with the signal ignored; it runs once, so the handler then
+// only gives the terminal back and prints the save's note.
 void TerminalSession::endBySignal(int signal, const ScreenCells* last) {
+  runEmergencySave();
   ::raise(signal);  // the handler gives the terminal back and ends the program
   // unless the signal is ignored
   if (open_) giveBackTerminal(last, last ? screenTextRowCount(*last) : 0);
   open_ = false;
+  printEmergencyNote();
   ::_exit(128 + signal);
 }
 

@@ -116,9 +116,10 @@ class TerminalSession {
   // The terminal has gone (its input ended): gives it back as far as it can and ends
   // the program as a hang-up does.
   [[noreturn]] void endOnHangUp(const ScreenCells* last);
-  // Ends the program as SIGTERM does: the terminal is given back with `last` (the
-  // emergency screen, unless the signal is ignored; null for none) in it, then the
-  // program ends by that signal.
+  // Ends the program as SIGTERM does: what must not be lost is saved (even where the
+  // signal is ignored), the terminal is given back with `last` (the emergency screen,
+  // unless the signal is ignored; null for none) in it, then the program ends by that
+  // signal.
   [[noreturn]] void endAsTerminated(const ScreenCells* last);
   // The user leaves where no screen is shown: the terminal is given back with nothing
   // printed into it (with the locale hint where it applies), and the program ends

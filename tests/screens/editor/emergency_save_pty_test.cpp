@@ -2,6 +2,7 @@
 // typed, and the program is ended from outside.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -26,8 +27,10 @@ using test::PtyChild;
 constexpr std::string_view kNote = "tivelka: незаписанный текст сохранён в файле ";
 
 // The editor in its window over a terminal, with the source-file commands attached,
-// the start-up directory being `startup`; edits until the program is ended.
-int editorOnTerminal(const std::string& startup) {
+// the start-up directory being `startup`; edits until the program is ended. With
+// `termIgnored` it starts as under `trap '' TERM`, SIGTERM ignored.
+int editorOnTerminal(const std::string& startup, bool termIgnored) {
+  if (termIgnored) ::signal(SIGTERM, SIG_IGN);
   TerminalSession session;
   if (session.open()) return 90;
   TerminalBackend backend(session);
@@ -52,9 +55,12 @@ int editorOnTerminal(const std::string& startup) {
 
 // The editor on a terminal, in a start-up directory of its own.
 struct EditorOnATerminal {
+  explicit EditorOnATerminal(bool termIgnored = false) : termIgnored(termIgnored) {}
+
   test::TemporaryDirectory dir;
   std::string startup = dir.root().string();
-  PtyChild child{[this] { return editorOnTerminal(startup); }};
+  bool termIgnored;
+  PtyChild child{[this] { return editorOnTerminal(startup, termIgnored); }};
 
   // Once the editor is up, types `typed` (empty, or a text ending in HLT) and waits
   // until it shows.
@@ -102,22 +108,25 @@ TEST(EmergencySaveOnATerminal, EndingTheProgramFromOutsideSavesTheChangedText) {
 
 // The window shrinks under the editor and the user leaves from the notice: an
 // unchanged text simply ends the program, a changed one is saved first and the end
-// is SIGTERM's. Either way the terminal keeps nothing of the screen behind the notice.
+// is SIGTERM's, also where SIGTERM is ignored and so ends nothing by itself. Either
+// way the terminal keeps nothing of the screen behind the notice.
 TEST(EmergencySaveOnATerminal, LeavingFromTheTooSmallNoticeSavesOnlyAChangedText) {
   struct Case {
     const char* typed;
     const char* leave;  // Alt-X or Ctrl-C
     int status;
+    bool termIgnored = false;
   } const cases[] = {
       {"", "\x1bx", 0},
       {"", "\x03", 0},
       {"LDA X\rHLT", "\x1bx", 128 + SIGTERM},
       {"LDA X\rHLT", "\x03", 128 + SIGTERM},
+      {"LDA X\rHLT", "\x1bx", 128 + SIGTERM, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(*c.typed ? "changed" : "unchanged") +
-                 (c.leave[0] == 3 ? " Ctrl-C" : " Alt-X"));
-    EditorOnATerminal editor;
+                 (c.leave[0] == 3 ? " Ctrl-C" : " Alt-X") + (c.termIgnored ? " SIGTERM ignored" : ""));
+    EditorOnATerminal editor(c.termIgnored);
     ASSERT_TRUE(editor.typedAndShown(c.typed));
     PtyChild& child = editor.child;
     const test::TemporaryDirectory& dir = editor.dir;
@@ -139,6 +148,44 @@ TEST(EmergencySaveOnATerminal, LeavingFromTheTooSmallNoticeSavesOnlyAChangedText
       EXPECT_FALSE(fs::exists(saved));
       EXPECT_EQ(after.find(kNote), std::string::npos) << after;
     }
+    EXPECT_TRUE(child.settingsRestored());
+  }
+}
+
+// The whole program started on a memory image, in the code editor, then the window
+// shrunk under the question before leaving. Cell edits are unsaved work that no emergency save
+// keeps: leaving from the notice with them ends as SIGTERM does, never with the
+// status 0 that says nothing was lost.
+TEST(EmergencySaveOnATerminal, LeavingFromTheTooSmallNoticeWithUnsavedCellEditsEndsAsTerminated) {
+  struct Case {
+    const char* typed;  // in the code editor
+    int status;
+  } const cases[] = {
+      {"F", 128 + SIGTERM},  // cell 00 now F00
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.typed ? "a cell edited" : "nothing edited");
+    test::TemporaryDirectory dir;
+    dir.put("IMG.ZKB", std::string(512, '\0'));
+    const std::string startup = dir.root().string();
+    PtyChild child([&] {
+      if (::chdir(startup.c_str()) != 0) return 91;
+      ::execl(TIVELKA_BINARY, TIVELKA_BINARY, "IMG.ZKB", static_cast<char*>(nullptr));
+      return 92;
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.readUntil("Версия 1.0"));  // the About box, over the code editor
+    const std::size_t about = child.output().size();
+    // The About box closed, the edit, Alt-X: the question shows once the edit is made.
+    child.type(std::string("\r") + c.typed + "\x1bx");
+    ASSERT_TRUE(child.readUntil("Вы хотите закончить работу", about));
+    const std::size_t shrunk = child.output().size();
+    child.resize(80, 24);
+    ASSERT_TRUE(child.readUntil("80x24", shrunk));
+    child.type("\x1bx");
+    EXPECT_EQ(child.waitForExit(), c.status);
+    EXPECT_FALSE(fs::exists(dir.path("NONAME.SAV"))) << "the text was not changed";
     EXPECT_TRUE(child.settingsRestored());
   }
 }

@@ -170,10 +170,10 @@ TEST_F(TranslationCommandsTest, TheTextTakesTheFirstCellOfEachLineAndTheCodeEdit
   ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor));
   EXPECT_EQ(editor.message, std::string(kLineWithoutCommand));
 
-  const std::string text = editor.text;
-  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 4), std::optional<uint8_t>(3));
-  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 2), std::nullopt);
-  EXPECT_EQ(firstCellOfLine(text, machine.sourceOffset, 99), std::nullopt);
+  EXPECT_EQ(cellOfLine(editor.takenLineCells, 4), std::optional<uint8_t>(3));
+  EXPECT_EQ(cellOfLine(editor.takenLineCells, 2), std::nullopt);
+  EXPECT_EQ(cellOfLine(editor.takenLineCells, 99), std::nullopt);
+  EXPECT_EQ(cellOfLine(editor.takenLineCells, -1), std::nullopt);
 
   // A failed translation leaves the text's marks to the next one.
   const auto taken = std::count(editor.log.begin(), editor.log.end(), "takeLineCells");
