@@ -3,9 +3,11 @@
 #   tests/package/check_package.sh PACKAGE.deb [SOURCE.dsc]
 #       lintian finds nothing in either; the package holds both manual pages with its
 #       version and its changelog's date, rendering without warnings and without a
-#       lost word in a UTF-8 locale and in the C locale, and the PNG icons of every
-#       size; ./package.sh refuses a changelog at another version than CMakeLists.txt;
-#       the source package unpacks to the last commit's files. Then, as root, the
+#       lost word in a UTF-8 locale and in the C locale, every file of the package's
+#       documents that they name, the two documents for teachers and administrators
+#       and none for developers, and the PNG icons of every size; ./package.sh
+#       refuses a changelog at another version than CMakeLists.txt; the source
+#       package unpacks to the last commit's files. Then, as root, the
 #       package installs, passes the checks of the installed package below, and its
 #       removal leaves none of its files (it is removed again on every way out); with
 #       the source package, its autopkgtest passes on this machine too.
@@ -100,6 +102,19 @@ check_contents() {
   done
   check_pages "-l $contents/usr/share/man/man1/tivelka.1.gz" \
     "-l $contents/usr/share/man/ru/man1/tivelka.1.gz"
+  echo "-- the documents"
+  local named left
+  for page in man1 ru/man1; do
+    for named in $(LC_ALL=C.UTF-8 man -l -P cat "$contents/usr/share/man/$page/tivelka.1.gz" 2>/dev/null |
+      grep -o '/usr/share/doc/tivelka/[^ ,)*]*' | sort -u); do
+      [ -e "$contents$named" ] || fail "$page names $named, which the package does not hold"
+    done
+  done
+  for named in teaching lab-setup; do
+    [ -f "$contents/usr/share/doc/tivelka/$named.md.gz" ] || fail "no $named.md in the package's documents"
+  done
+  left=$(cd "$contents/usr/share/doc/tivelka" && ls -d README* developing* 2>/dev/null || true)
+  [ -z "$left" ] || fail "the package holds documents for developers: $left"
   echo "-- the icons"
   for size in 16 32 48 64 128 256; do
     png="$contents/usr/share/icons/hicolor/${size}x${size}/apps/tivelka.png"

@@ -1,5 +1,7 @@
-// The grading of a class as the README shows it: its task file is the example's, and
-// its command, run on a copy of the example class, prints what it shows.
+// What the documents show of the command line holds: the grading of a class as
+// docs/teaching.md shows it (its task file is the example's, and its command, run on a
+// copy of the example class, prints what it shows), and the first lesson's program,
+// the same in the README and in docs/teaching.md, prints what the lesson says.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,14 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lines of the README's indented block whose first line starts with `opening`,
+const fs::path kSource = TIVELKA_SOURCE_DIR;
+
+// The lines of the document's indented block whose first line starts with `opening`,
 // without their indent.
-std::vector<std::string> readmeBlock(const std::string& opening) {
-  std::istringstream readme(test::contentOf(std::string(TIVELKA_SOURCE_DIR) + "/README.md"));
+std::vector<std::string> documentBlock(const std::string& document, const std::string& opening) {
+  std::istringstream text(test::contentOf((kSource / document).string()));
   std::vector<std::string> block;
   std::string line;
   bool inBlock = false;
-  while (std::getline(readme, line)) {
+  while (std::getline(text, line)) {
     if (!inBlock && line.compare(0, 4 + opening.size(), "    " + opening) == 0) inBlock = true;
     if (!inBlock) continue;
     if (!line.empty() && line.compare(0, 4, "    ") != 0) break;
@@ -55,11 +59,13 @@ std::pair<std::string, int> shellOutput(const std::string& directory, const std:
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-TEST(ReadmeGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
-  const fs::path examples = fs::path(TIVELKA_SOURCE_DIR) / "examples" / "grade";
-  EXPECT_EQ(joined(readmeBlock("# Задание:")), test::contentOf((examples / "task.toml").string()));
+TEST(DocumentedGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
+  const fs::path examples = kSource / "examples" / "grade";
+  const std::string document = "docs/teaching.md";
+  EXPECT_EQ(joined(documentBlock(document, "# Задание:")),
+            test::contentOf((examples / "task.toml").string()));
 
-  std::vector<std::string> command = readmeBlock("cd examples/grade && tivelka grade");
+  std::vector<std::string> command = documentBlock(document, "cd examples/grade && tivelka grade");
   ASSERT_EQ(command.size(), 1u);
   test::TemporaryDirectory dir;
   fs::create_directories(dir.root() / "examples");
@@ -68,7 +74,7 @@ TEST(ReadmeGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   EXPECT_EQ(status, 1);  // one pupil of four passes
 
   // Every line shown comes, in that order; "..." stands for lines left out.
-  std::vector<std::string> shown = readmeBlock("Задание:");
+  std::vector<std::string> shown = documentBlock(document, "Задание:");
   ASSERT_GT(shown.size(), 3u);
   std::size_t at = 0;
   for (const std::string& line : shown) {
@@ -82,6 +88,19 @@ TEST(ReadmeGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   std::string gradebook = test::contentOf((dir.root() / "examples" / "grade" / "class.csv").string());
   EXPECT_EQ(gradebook.substr(0, gradebook.find('\n')),
             "ученик,зачтено,всего,положительные,отрицательные,большие,русская буква");
+}
+
+TEST(DocumentedGrading, TheFirstLessonsProgramPrintsWhatTheLessonSays) {
+  const std::string opening = "        ENT             ; отсюда";
+  const std::vector<std::string> lesson = documentBlock("docs/teaching.md", opening);
+  ASSERT_EQ(lesson.size(), 6u);  // the lesson says "six lines"
+  EXPECT_EQ(documentBlock("README.md", opening), lesson);
+
+  test::TemporaryDirectory dir;
+  dir.put("UROK1.ZKS", joined(lesson));
+  auto [out, status] = shellOutput(dir.root().string(), "tivelka run UROK1.ZKS 2>/dev/null");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "42\n");  // "на табло появится 42", "the board shows 42"
 }
 
 }  // namespace
