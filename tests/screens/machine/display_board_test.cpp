@@ -21,8 +21,10 @@ struct DisplayBoardTest : ::testing::Test, test::ScreenFixture {
   // The board's interior row (0-20) as text.
   std::string line(int row) const { return rowText(screen(), 2 + row, 67, 12); }
   void output(BoardOperation operation, uint16_t accumulator) {
-    boardOutput(windows, operation, accumulator);
+    board.output(operation, accumulator);
+    drawBoardLines(console, board);
   }
+  DisplayBoard board;
 };
 
 TEST_F(DisplayBoardTest, TheEmptyBoardHasItsFrameTitleAndColors) {

@@ -208,7 +208,7 @@ TEST(RunProgram, AnEndlessRunStopsWithinAFrameOfEsc) {
   EXPECT_LT(rig.backend.readsBeforeArrival[0], kEscAt + kPresentIntervalMicroseconds);
   // The window holds the last fetch exactly, in the box's frame and after it.
   RunRig literal;
-  updateProcessorWindow(literal.windows, rig.processorWindow.fetched);
+  updateProcessorWindow(literal.windows, rig.runRecord.fetched);
   for (int row = 19; row <= 23; ++row) {
     EXPECT_EQ(rowText(rig.frameAtRead(1).screen, row, 0, 45), rowText(literal.screen(), row, 0, 45));
     EXPECT_EQ(rowText(rig.screen(), row, 0, 45), rowText(literal.screen(), row, 0, 45));
