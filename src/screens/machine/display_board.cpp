@@ -23,14 +23,15 @@ LineLayout lineLayout(const BoardLine& line) {
     case boardReal: return {formatReal(line.accumulator) + ' ', kValueColumn};
     case boardHex: return {formatHexWord(line.accumulator), kValueColumn};
     case boardBinary: return {formatBinary(line.accumulator), 0};
-    case boardClear: break;
+    case boardClear: break;  // a blank line
   }
   return {"", 0};
 }
 
-}  // namespace
+// The characters of a line, one for each interior column: blanks, and the text from
+// its column on, cut at the board's edge.
+using BoardLineText = std::array<uint8_t, kBoardColumns>;
 
-// Blanks, and the text from its column on, cut at the board's edge.
 BoardLineText boardLineText(const BoardLine& line) {
   BoardLineText cells;
   cells.fill(' ');
@@ -39,6 +40,8 @@ BoardLineText boardLineText(const BoardLine& line) {
     cells[layout.column + at] = static_cast<uint8_t>(layout.text[at]);
   return cells;
 }
+
+}  // namespace
 
 BoardBefore DisplayBoard::before(BoardOperation operation) const {
   BoardBefore before;

@@ -32,10 +32,6 @@ struct BoardLine {
   friend bool operator==(const BoardLine&, const BoardLine&) = default;
 };
 
-// The characters of a line as the board shows them, one for each interior column.
-using BoardLineText = std::array<uint8_t, kBoardColumns>;
-BoardLineText boardLineText(const BoardLine& line);
-
 // What one output instruction changes, kept so that it can be taken back: the line
 // that it scrolls off the top, or all the lines when it clears the board.
 struct BoardBefore {
