@@ -77,10 +77,10 @@ TEST_F(DisplayBoardTest, TheBoardKeepsTheLast21LinesAndClearingEmptiesIt) {
   EXPECT_EQ(rowText(screen(), 1, 65, 15), "x╔══ Табло ═══╗");
 }
 
-using BoardLines = std::array<BoardLine, kBoardRows>;
+using Lines = std::array<BoardLine, kBoardRows>;
 
-BoardLines linesOf(const DisplayBoard& board) {
-  BoardLines lines;
+Lines linesOf(const DisplayBoard& board) {
+  Lines lines;
   for (int row = 0; row < kBoardRows; ++row) lines[row] = board.line(row);
   return lines;
 }
@@ -99,7 +99,7 @@ TEST(DisplayBoardModel, OutputsTakenBackInTurnLeaveEachEarlierBoard) {
   outputs.push_back({boardBinary, 0xFFF});
 
   DisplayBoard board;
-  std::vector<BoardLines> boards;
+  std::vector<Lines> boards;
   std::vector<BoardBefore> befores;
   for (auto [operation, accumulator] : outputs) {
     boards.push_back(linesOf(board));

@@ -89,8 +89,8 @@ struct RunRig {
   RunContext context{windows, machine, runRecord, memoryEditor, editor,
                      app.warningBoxes.notTranslated};
 
-  explicit RunRig(bool drawEveryFetch = false) {
-    runRecord.drawEveryChange = drawEveryFetch;
+  explicit RunRig(bool drawEveryChange = false) {
+    runRecord.drawEveryChange = drawEveryChange;
     app.console.state().screen.fill(makeCell('x', 0x1E));
     drawProcessorWindow(windows);
     drawDisplayBoard(windows);
