@@ -62,11 +62,11 @@ void interactiveRun(benchmark::State& bench, std::string_view source, RunView vi
   drawProcessorWindow(windows);
   drawDisplayBoard(windows);
   MachineState machine;
-  ProcessorWindow processorWindow;
+  RunRecord runRecord;
   MemoryEditor memoryEditor;
   BenchEditor editor("\x1A");
   if (breakpointCell) editor.markedCells = {*breakpointCell};
-  RunContext context{windows, machine, processorWindow, memoryEditor, editor,
+  RunContext context{windows, machine, runRecord, memoryEditor, editor,
                      app.warningBoxes.notTranslated};
   for (auto _ : bench) {
     machine.memory = memory;

@@ -10,7 +10,7 @@
 #include "files/dos/file_services.h"
 #include "files/host/file_system.h"
 #include "machine/machine_state.h"
-#include "screens/machine/processor_window.h"
+#include "screens/machine/run_display.h"
 #include "platform/console.h"
 #include "platform/console_backend.h"
 #include "platform/hardware.h"
@@ -58,8 +58,8 @@ struct Application {
   bool codeModeActive = false;
   // The code editor's page and cursor, and whether memory holds unsaved edits.
   MemoryEditor memoryEditor;
-  // The processor-state window's last fetch.
-  ProcessorWindow processorWindow;
+  // What runs leave on the screen: the processor window's last fetch, the board's lines.
+  RunRecord runRecord;
   // Each page keeps where it was scrolled to.
   HelpPages helpPages;
   // The source text and everything the text editor keeps of it.

@@ -36,7 +36,7 @@ struct Shell {
     return {windows, app.machine, app.memoryEditor, textEditor};
   }
   RunContext runContext() {
-    return {windows,          app.machine, app.processorWindow, app.memoryEditor,
+    return {windows,          app.machine, app.runRecord, app.memoryEditor,
             textEditor,       app.warningBoxes.notTranslated};
   }
   EditorExitCode memoryRequest(MemoryEditorRequest request) {

@@ -11,24 +11,60 @@ namespace {
 constexpr int kTitleColumn = 2;
 constexpr int kValueColumn = 2;  // integers, reals and hexadecimal words
 
-// The line's text, and the interior column it starts in.
-struct BoardLine {
+// A line's text, and the interior column it starts in.
+struct LineLayout {
   std::string text;
   int column;
 };
 
-BoardLine boardLine(BoardOperation operation, uint16_t accumulator) {
-  switch (operation) {
-    case boardInteger: return {formatInteger(accumulator) + ' ', kValueColumn};
-    case boardReal: return {formatReal(accumulator) + ' ', kValueColumn};
-    case boardHex: return {formatHexWord(accumulator), kValueColumn};
-    case boardBinary: return {formatBinary(accumulator), 0};
-    case boardClear: break;
+LineLayout lineLayout(const BoardLine& line) {
+  switch (line.operation) {
+    case boardInteger: return {formatInteger(line.accumulator) + ' ', kValueColumn};
+    case boardReal: return {formatReal(line.accumulator) + ' ', kValueColumn};
+    case boardHex: return {formatHexWord(line.accumulator), kValueColumn};
+    case boardBinary: return {formatBinary(line.accumulator), 0};
+    case boardClear: break;  // a blank line
   }
   return {"", 0};
 }
 
+// The characters of a line, one for each interior column: blanks, and the text from
+// its column on, cut at the board's edge.
+using BoardLineText = std::array<uint8_t, kBoardColumns>;
+
+BoardLineText boardLineText(const BoardLine& line) {
+  BoardLineText cells;
+  cells.fill(' ');
+  const LineLayout layout = lineLayout(line);
+  for (std::size_t at = 0; at < layout.text.size() && layout.column + at < cells.size(); ++at)
+    cells[layout.column + at] = static_cast<uint8_t>(layout.text[at]);
+  return cells;
+}
+
 }  // namespace
+
+BoardBefore DisplayBoard::before(BoardOperation operation) const {
+  BoardBefore before;
+  const int rows = operation == boardClear ? kBoardRows : 1;
+  for (int row = 0; row < rows; ++row) before.lines.push_back(line(row));
+  return before;
+}
+
+void DisplayBoard::takeBack(const BoardBefore& before) {
+  if (before.lines.size() == lines_.size()) {
+    top_ = 0;
+    for (int row = 0; row < kBoardRows; ++row) lines_[row] = before.lines[row];
+    return;
+  }
+  if (!before.changed()) return;
+  // The bottom line's place in the ring is the lost top line's again.
+  top_ = top_ == 0 ? kBoardRows - 1 : top_ - 1;
+  lines_[top_] = before.lines.front();
+}
+
+void DisplayBoard::clear() {
+  for (BoardLine& line : lines_) line = {};
+}
 
 void drawDisplayBoard(Windows& windows) {
   Console& console = windows.console();
@@ -42,83 +78,14 @@ void drawDisplayBoard(Windows& windows) {
                               .titleColumn = kTitleColumn});
 }
 
-namespace {
-
-// The interior's cells of one board line: blanks in the board's colours, the text from
-// its column on, cut at the board's edge.
-using BoardRowCells = std::array<uint8_t, kDisplayBoardInterior.right - kDisplayBoardInterior.left + 1>;
-
-BoardRowCells boardRowCells(BoardOperation operation, uint16_t accumulator) {
-  BoardRowCells cells;
-  cells.fill(' ');
-  const BoardLine line = boardLine(operation, accumulator);
-  for (std::size_t at = 0; at < line.text.size() && line.column + at < cells.size(); ++at)
-    cells[line.column + at] = static_cast<uint8_t>(line.text[at]);
-  return cells;
-}
-
-}  // namespace
-
-void boardOutput(Windows& windows, BoardOperation operation, uint16_t accumulator) {
-  Console& console = windows.console();
-  const ScopedWindowState saved(windows);
-  console.setWindow(kDisplayBoardInterior.left, kDisplayBoardInterior.top,
-                    kDisplayBoardInterior.right, kDisplayBoardInterior.bottom);
+// Cell by cell, so that a line that fills the board's width moves no cursor on.
+void drawBoardLines(Console& console, const DisplayBoard& board) {
   const TextAttr attr = DisplayBoardColors[boardText];
-  console.setTextAttr(attr);
-  console.scrollWindowUp();
-  if (operation == boardClear) {
-    windows.clearWindow();
-  } else {
-    // Cell by cell: a line that fills the board's width must not move the cursor on
-    // and scroll the board a second time.
-    const BoardRowCells cells = boardRowCells(operation, accumulator);
-    for (std::size_t at = 0; at < cells.size(); ++at)
-      console.putCell(cells[at], attr, kDisplayBoardInterior.left + static_cast<int>(at),
-                      kDisplayBoardInterior.bottom);
-  }
-}
-
-BoardLines::BoardLines(const Console& console) {
-  for (int row = 0; row < kRows; ++row) {
-    lines_[row].rowBefore = static_cast<uint8_t>(row);
-    for (int column = 0; column < kColumns; ++column)
-      before_[row * kColumns + column] = console.cellAt(kDisplayBoardInterior.left + column,
-                                                        kDisplayBoardInterior.top + row);
-  }
-}
-
-void BoardLines::output(BoardOperation operation, uint16_t accumulator) {
-  pending_ = true;
-  if (operation == boardClear) {
-    for (Line& line : lines_) line.shows = Shows::blank;
-    return;
-  }
-  // The top line scrolls out; the new bottom line takes its place in the ring.
-  Line& bottom = lines_[top_];
-  top_ = (top_ + 1) % kRows;
-  bottom = {Shows::output, 0, operation, accumulator};
-}
-
-void BoardLines::draw(Console& console) {
-  pending_ = false;
-  const TextAttr attr = DisplayBoardColors[boardText];
-  for (int row = 0; row < kRows; ++row) {
-    const Line& line = lines_[(top_ + row) % kRows];
-    const int screenRow = kDisplayBoardInterior.top + row;
-    if (line.shows == Shows::before) {
-      for (int column = 0; column < kColumns; ++column) {
-        const CellWord cell = before_[line.rowBefore * kColumns + column];
-        console.putCell(cellCharacter(cell), cellAttr(cell), kDisplayBoardInterior.left + column,
-                        screenRow);
-      }
-      continue;
-    }
-    BoardRowCells cells;
-    cells.fill(' ');
-    if (line.shows == Shows::output) cells = boardRowCells(line.operation, line.accumulator);
-    for (int column = 0; column < kColumns; ++column)
-      console.putCell(cells[column], attr, kDisplayBoardInterior.left + column, screenRow);
+  for (int row = 0; row < kBoardRows; ++row) {
+    const BoardLineText text = boardLineText(board.line(row));
+    for (int column = 0; column < kBoardColumns; ++column)
+      console.putCell(text[column], attr, kDisplayBoardInterior.left + column,
+                      kDisplayBoardInterior.top + row);
   }
 }
 

@@ -46,26 +46,4 @@ void updateProcessorWindow(Windows& windows, const FetchedRegisters& registers) 
   console.putTextAt(6, 2, formatReal(registers.accumulator) + ' ');
 }
 
-ProcessorWindowUpdates::ProcessorWindowUpdates(Windows windows, ProcessorWindow& window,
-                                               bool everyFetch, DeferredDrawing* alongside)
-    : windows_(windows),
-      console_(windows.console()),
-      window_(window),
-      everyFetch_(everyFetch || window.drawEveryFetch),
-      alongside_(alongside) {
-  windows_.console().setDeferredDrawing(this);
-}
-
-ProcessorWindowUpdates::~ProcessorWindowUpdates() {
-  drawDeferred();
-  windows_.console().setDeferredDrawing(nullptr);
-}
-
-void ProcessorWindowUpdates::drawDeferred() {
-  if (alongside_ != nullptr) alongside_->drawDeferred();
-  if (!window_.fetchPending) return;
-  window_.fetchPending = false;
-  updateProcessorWindow(windows_, window_.fetched);
-}
-
 }  // namespace tivelka

@@ -6,7 +6,6 @@
 
 #include "base/named_keys.h"
 #include "machine/decoded_run.h"
-#include "screens/machine/display_board.h"
 #include "screens/machine/step_history.h"
 #include "machine/instruction_set.h"
 #include "machine/run_messages.h"
@@ -71,43 +70,6 @@ void setWindowTo(Console& console, ScreenRect rect) {
   console.setWindow(rect.left, rect.top, rect.right, rect.bottom);
 }
 
-// What a run shows besides the processor window, held back while the run goes fast:
-// the board's lines and, in code view, the cells stored into.
-class HeldBackRunDrawing final : public DeferredDrawing {
- public:
-  HeldBackRunDrawing(Console& console, const MemoryEditor& memoryEditor, const MachineState& machine)
-      : console_(console), memoryEditor_(memoryEditor), machine_(machine), board_(console) {}
-
-  void boardOutput(BoardOperation operation, uint16_t accumulator) {
-    board_.output(operation, accumulator);
-    console_.deferredDrawingChanged();
-  }
-  void cellStored(uint8_t address) {
-    if (storedCells_[address]) return;
-    storedCells_[address] = true;
-    storedList_[storedCount_++] = address;
-    console_.deferredDrawingChanged();
-  }
-  void drawDeferred() override {
-    if (board_.pending()) board_.draw(console_);
-    for (int i = 0; i < storedCount_; ++i) {
-      const uint8_t address = storedList_[i];
-      storedCells_[address] = false;
-      drawMemoryCell(console_, memoryEditor_, address, machine_.memory[address]);
-    }
-    storedCount_ = 0;
-  }
-
- private:
-  Console& console_;
-  const MemoryEditor& memoryEditor_;
-  const MachineState& machine_;
-  BoardLines board_;
-  std::array<bool, kMemoryCells> storedCells_{};
-  std::array<uint8_t, kMemoryCells> storedList_{};
-  int storedCount_ = 0;
-};
-
 // The registers that the fetch of the instruction at the instruction register
 // found, for an instruction that has changed neither memory nor, yet, the
 // accumulator.
@@ -118,21 +80,18 @@ FetchedRegisters fetchOfCurrentInstruction(const MachineState& state) {
           static_cast<uint8_t>((word >> 8) & 0xF), operand};
 }
 
-// The screen side of the machine during a run: everything written at once when the
-// processor window is (each fetch), otherwise held back until it can be seen.
+// The screen side of the machine during a run: every change goes to the run's
+// drawer, which writes it at once or holds it back until it can be seen.
 struct ScreenRunHooks : DecodedRunHooks {
   Windows windows;
-  ProcessorWindowUpdates& processorWindow;
-  HeldBackRunDrawing* heldBack;  // null: everything written at once
-  const MemoryEditor& memoryEditor;
+  RunDrawer& drawing;
   const MachineState& machine;
   // The cells a run stops before (breakpoints, the cell run to); none when null. With
   // `passFirst` the first instruction runs even when its cell is one of them (a run
   // going on from where it stopped).
   const CellMarks* stops = nullptr;
   bool passFirst = false;
-  // The step being recorded while stepping, for taking it back. Only set where
-  // nothing is held back, so that the screen shows the board the step changes.
+  // The step being recorded while stepping, for taking it back.
   StepRecord* recording = nullptr;
   // Set where the processor window already has the fetch of the instruction that ended
   // the run.
@@ -142,14 +101,10 @@ struct ScreenRunHooks : DecodedRunHooks {
   bool stopBeforeFetch(const MachineState& state) const {
     return stops != nullptr && stops->test(state.instructionRegister);
   }
-  void instructionFetched(const MachineState& state) { processorWindow.recordFetch(state); }
+  void instructionFetched(const MachineState& state) { drawing.recordFetch(state); }
   void boardOutput(BoardOperation operation, uint16_t accumulator) {
-    if (heldBack != nullptr) {
-      heldBack->boardOutput(operation, accumulator);
-      return;
-    }
-    if (recording != nullptr) recording->board = boardBefore(windows.console(), operation);
-    tivelka::boardOutput(windows, operation, accumulator);
+    if (recording != nullptr) recording->board = drawing.board().before(operation);
+    drawing.boardOutput(operation, accumulator);
   }
   void bell() { windows.console().consoleBell(); }
   std::optional<Key> readKey() {
@@ -157,14 +112,9 @@ struct ScreenRunHooks : DecodedRunHooks {
     if (recording != nullptr) recording->keyTaken = key;
     return key;
   }
-  void memoryWritten(const MachineState& state, uint8_t address) {
-    if (heldBack != nullptr)
-      heldBack->cellStored(address);
-    else
-      drawMemoryCell(windows.console(), memoryEditor, address, state.memory[address]);
-  }
+  void memoryWritten(const MachineState&, uint8_t address) { drawing.cellStored(address); }
   void realOverflowed() {
-    processorWindow.recordFetch(fetchOfCurrentInstruction(machine));
+    drawing.recordFetch(fetchOfCurrentInstruction(machine));
     endingFetchRecorded = true;
   }
   // IN waits for a key: it runs step by step, and nothing in the decoded loop waits
@@ -222,7 +172,7 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
     hooks.passFirst = false;
     runOneStep(console, machine, hooks);
   }
-  if (hooks.heldBack == nullptr) {
+  if (hooks.drawing.atOnce()) {
     while (machine.status == statusRunning && !hooks.stopBeforeFetch(machine))
       runOneStep(console, machine, hooks);
     return;
@@ -245,7 +195,7 @@ void runUntilStopped(RunContext& context, ScreenRunHooks& hooks) {
           FetchedRegisters fetched{machine.accumulator, machine.addressRegister,
                                    machine.instructionRegister, machine.opcode, machine.operand};
           if (machine.status == statusOverflow) --fetched.instructionRegister;
-          hooks.processorWindow.recordFetch(fetched);
+          hooks.drawing.recordFetch(fetched);
         }
         break;
       }
@@ -370,12 +320,9 @@ class RunSession {
   // screen the run left.
   bool runAtFullSpeed(const CellMarks& stops, bool passFirst) {
     {
-      HeldBackRunDrawing heldBack(console_, context_.memoryEditor, machine_);
-      const bool literal = context_.processorWindow.drawEveryFetch;
-      ProcessorWindowUpdates updates(windows_, context_.processorWindow, false,
-                                     literal ? nullptr : &heldBack);
-      ScreenRunHooks hooks{{}, windows_, updates, literal ? nullptr : &heldBack,
-                           context_.memoryEditor, machine_};
+      RunDrawer drawing(windows_, context_.runRecord, context_.memoryEditor, machine_,
+                        /*atOnce=*/false);
+      ScreenRunHooks hooks{{}, windows_, drawing, machine_};
       if (stops.any()) hooks.stops = &stops;
       hooks.passFirst = passFirst;
       runUntilStopped(context_, hooks);
@@ -385,20 +332,19 @@ class RunSession {
 
   // Steps from where the run stands until it ends, Esc ends it or Ctrl-F9 runs on.
   // Stepping back goes no further than where this stepping began. Nothing is held
-  // back while stepping: each step's board and cells are on the screen at once, and
-  // the record of a step takes the board from there.
+  // back while stepping: one instruction a key, each change on the screen at once.
   StepEnd step() {
     StepHistory history;
-    // One instruction a key: the window is written at every fetch.
-    ProcessorWindowUpdates updates(windows_, context_.processorWindow, /*everyFetch=*/true);
-    ScreenRunHooks hooks{{}, windows_, updates, nullptr, context_.memoryEditor, machine_};
+    RunDrawer drawing(windows_, context_.runRecord, context_.memoryEditor, machine_,
+                      /*atOnce=*/true);
+    ScreenRunHooks hooks{{}, windows_, drawing, machine_};
     for (;;) {
       fetchInstruction(machine_, hooks);
       const Key key = showStepAndReadKey();
       if (key.character == kEscCharacter) return StepEnd::runEnded;
       if (key.is(keys::kCtrlF9)) return StepEnd::runOn;
       if (key.is(keys::kShiftF8)) {
-        stepBack(history);
+        stepBack(history, drawing);
         continue;
       }
       hooks.recording = &history.begin(machine_);
@@ -433,7 +379,7 @@ class RunSession {
     return key;
   }
 
-  void stepBack(StepHistory& history) {
+  void stepBack(StepHistory& history, RunDrawer& drawing) {
     machine_.status = statusRunning;  // a step onto a cell without source ended nothing yet
     StepRecord step;
     if (!history.takeBack(machine_, step)) {
@@ -445,7 +391,7 @@ class RunSession {
                      machine_.memory[step.operandCell]);
     else
       topLineBack_ = step.editorTopLine;  // the text shown as the step found it
-    if (step.board.changed()) restoreBoard(console_, step.board);
+    if (step.board.changed()) drawing.takeBackBoard(step.board);
   }
 
   RunContext& context_;

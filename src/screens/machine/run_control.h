@@ -6,7 +6,7 @@
 
 #include "editor/editor_port.h"
 #include "machine/machine_state.h"
-#include "screens/machine/processor_window.h"
+#include "screens/machine/run_display.h"
 #include "screens/translate/memory_editor.h"
 #include "ui/warning_box.h"
 #include "ui/windows.h"
@@ -25,7 +25,7 @@ enum CompileCheck {
 struct RunContext {
   Windows windows;
   MachineState& machine;
-  ProcessorWindow& processorWindow;
+  RunRecord& runRecord;  // the processor window's last fetch and the board's lines
   MemoryEditor& memoryEditor;
   EditorPort& editor;
   WarningBox& notTranslated;  // " Программа не откомпилирована / компилируем?"

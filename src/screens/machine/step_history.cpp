@@ -1,22 +1,7 @@
 #include "screens/machine/step_history.h"
 
-#include "screens/machine/display_board.h"
-
 namespace tivelka {
 namespace {
-
-constexpr ScreenRect kBoard = kDisplayBoardInterior;
-constexpr int kBoardWidth = kBoard.right - kBoard.left + 1;
-
-void readRow(const Console& console, int row, std::vector<CellWord>& into) {
-  for (int column = kBoard.left; column <= kBoard.right; ++column)
-    into.push_back(console.cellAt(column, row));
-}
-
-void writeRow(Console& console, int row, const CellWord* cells) {
-  for (int i = 0; i < kBoardWidth; ++i)
-    console.putCell(cellCharacter(cells[i]), cellAttr(cells[i]), kBoard.left + i, row);
-}
 
 // The registers between the machine and a record, either way.
 template <class From, class To>
@@ -30,30 +15,6 @@ void copyRegisters(const From& from, To& to) {
 }
 
 }  // namespace
-
-BoardBefore boardBefore(const Console& console, BoardOperation operation) {
-  BoardBefore before;
-  before.cleared = operation == boardClear;
-  const int lastRow = before.cleared ? kBoard.bottom : kBoard.top;
-  for (int row = kBoard.top; row <= lastRow; ++row) readRow(console, row, before.cells);
-  return before;
-}
-
-void restoreBoard(Console& console, const BoardBefore& before) {
-  if (before.cleared) {
-    for (int row = kBoard.top; row <= kBoard.bottom; ++row)
-      writeRow(console, row, before.cells.data() + (row - kBoard.top) * kBoardWidth);
-    return;
-  }
-  // The output scrolled the board up by one: every line goes back down, the lost top
-  // line comes back.
-  for (int row = kBoard.bottom; row > kBoard.top; --row)
-    for (int column = kBoard.left; column <= kBoard.right; ++column) {
-      const CellWord above = console.cellAt(column, row - 1);
-      console.putCell(cellCharacter(above), cellAttr(above), column, row);
-    }
-  writeRow(console, kBoard.top, before.cells.data());
-}
 
 StepRecord& StepHistory::begin(const MachineState& machine) {
   if (steps_.size() >= limit_) steps_.pop_front();

@@ -9,25 +9,14 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <vector>
 
 #include "base/key.h"
-#include "base/screen_cells.h"
-#include "machine/machine_hooks.h"
 #include "machine/machine_state.h"
-#include "platform/console.h"
+#include "screens/machine/display_board.h"
 
 namespace tivelka {
 
 inline constexpr size_t kStepHistoryLimit = 100000;
-
-// The board as one step found it: its top line when the step scrolled it up by one,
-// the whole interior when the step cleared it; no cells when the board was left alone.
-struct BoardBefore {
-  bool cleared = false;
-  std::vector<CellWord> cells;
-  bool changed() const { return !cells.empty(); }
-};
 
 struct StepRecord {
   uint16_t accumulator = 0;
@@ -40,15 +29,10 @@ struct StepRecord {
   // can write.
   uint8_t operandCell = 0;
   uint16_t operandCellValue = 0;
-  BoardBefore board;
+  BoardBefore board;  // the board's lines that the step changed, from its record
   std::optional<Key> keyTaken;  // IN asks again when it runs again
   int32_t editorTopLine = 0;    // in text view, the text editor's top line before the step
 };
-
-// What the board holds before `operation` changes it.
-BoardBefore boardBefore(const Console& console, BoardOperation operation);
-// Puts back the board that `before` recorded.
-void restoreBoard(Console& console, const BoardBefore& before);
 
 class StepHistory {
  public:

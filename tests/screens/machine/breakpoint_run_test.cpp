@@ -144,7 +144,7 @@ TEST(StepBack, AStoreAPrintAClearingAndAnInputAreUndoneExactly) {
   // From 10h: LDA 40h; STA 50h; IPRT; CLT; IN; HLT.
   rig.load({0x040, 0x150, kIprt, kClt, kIn, kHlt}, {{0x40, 5}, {0x50, 0x777}});
   rig.drawCodeView();
-  for (uint16_t value = 1; value <= 21; ++value) boardOutput(rig.windows, boardInteger, value);
+  for (uint16_t value = 1; value <= 21; ++value) rig.boardOutput(boardInteger, value);
   const Key shiftF8 = keys::kShiftF8, enter = keys::kEnter;
   rig.backend.keysApart({enter, enter, shiftF8,    // 0-2: LDA, STA, back at IPRT
                          enter, enter, shiftF8,    // 3-5: STA, IPRT, back at CLT

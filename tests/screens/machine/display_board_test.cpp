@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "support/screen_fixture.h"
 #include "support/screen_text.h"
@@ -21,8 +23,10 @@ struct DisplayBoardTest : ::testing::Test, test::ScreenFixture {
   // The board's interior row (0-20) as text.
   std::string line(int row) const { return rowText(screen(), 2 + row, 67, 12); }
   void output(BoardOperation operation, uint16_t accumulator) {
-    boardOutput(windows, operation, accumulator);
+    board.output(operation, accumulator);
+    drawBoardLines(console, board);
   }
+  DisplayBoard board;
 };
 
 TEST_F(DisplayBoardTest, TheEmptyBoardHasItsFrameTitleAndColors) {
@@ -71,6 +75,43 @@ TEST_F(DisplayBoardTest, TheBoardKeepsTheLast21LinesAndClearingEmptiesIt) {
   for (int row = 0; row < 20; ++row) EXPECT_EQ(line(row), std::string(12, ' '));
   EXPECT_EQ(line(20), "  -2047     ");
   EXPECT_EQ(rowText(screen(), 1, 65, 15), "x╔══ Табло ═══╗");
+}
+
+using Lines = std::array<BoardLine, kBoardRows>;
+
+Lines linesOf(const DisplayBoard& board) {
+  Lines lines;
+  for (int row = 0; row < kBoardRows; ++row) lines[row] = board.line(row);
+  return lines;
+}
+
+// Stepping back takes the outputs back one by one, the last first: each must leave
+// the lines as they were before it, also where the ring has gone round and across
+// clearings.
+TEST(DisplayBoardModel, OutputsTakenBackInTurnLeaveEachEarlierBoard) {
+  std::vector<std::pair<BoardOperation, uint16_t>> outputs;
+  const BoardOperation printing[] = {boardInteger, boardReal, boardHex, boardBinary};
+  for (uint16_t value = 1; value <= 30; ++value) outputs.push_back({printing[value % 4], value});
+  outputs.push_back({boardClear, 0});
+  for (uint16_t value = 31; value <= 33; ++value) outputs.push_back({boardInteger, value});
+  outputs.push_back({boardClear, 0});
+  outputs.push_back({boardClear, 0});
+  outputs.push_back({boardBinary, 0xFFF});
+
+  DisplayBoard board;
+  std::vector<Lines> boards;
+  std::vector<BoardBefore> befores;
+  for (auto [operation, accumulator] : outputs) {
+    boards.push_back(linesOf(board));
+    befores.push_back(board.before(operation));
+    board.output(operation, accumulator);
+  }
+  EXPECT_EQ(board.line(20), (BoardLine{boardBinary, 0xFFF}));
+  EXPECT_EQ(board.line(19), BoardLine{}) << "blank since the clearing";
+  for (std::size_t i = outputs.size(); i-- > 0;) {
+    board.takeBack(befores[i]);
+    ASSERT_EQ(linesOf(board), boards[i]) << "output " << i;
+  }
 }
 
 }  // namespace

@@ -101,6 +101,22 @@ TEST(RunProgram, TwentyTwoLinesThenClearing) {
   EXPECT_EQ(boardLine(rig.screen(), 20), "  22        ");
 }
 
+// The board's lines belong to no single run: a run, stepping or not, goes on from
+// the board that the last one left.
+TEST(RunProgram, TheBoardGoesOnFromTheLinesOfTheRunBefore) {
+  RunRig rig;
+  // LDA 40h, IPRT, ADD 41h, IPRT, HLT, with 5 and 1 in cells 40h and 41h.
+  rig.load({0x040, 0xC00, 0xA41, 0xC00, 0xF00}, {{0x40, 5}, {0x41, 1}});
+  rig.backend.keysLater({keys::kEnter});
+  runProgram(rig.context, textView);
+  rig.backend.keysApart({keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter,
+                         keys::kEnter});
+  stepProgram(rig.context, codeView);
+  const char* lines[] = {"  5         ", "  6         ", "  5         ", "  6         "};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(boardLine(rig.screen(), 17 + i), lines[i]) << i;
+  EXPECT_EQ(boardLine(rig.screen(), 16), std::string(12, ' '));
+}
+
 struct EndingCase {
   const char* name;
   std::vector<uint16_t> program;  // from cell 10h
@@ -208,7 +224,7 @@ TEST(RunProgram, AnEndlessRunStopsWithinAFrameOfEsc) {
   EXPECT_LT(rig.backend.readsBeforeArrival[0], kEscAt + kPresentIntervalMicroseconds);
   // The window holds the last fetch exactly, in the box's frame and after it.
   RunRig literal;
-  updateProcessorWindow(literal.windows, rig.processorWindow.fetched);
+  updateProcessorWindow(literal.windows, rig.runRecord.fetched);
   for (int row = 19; row <= 23; ++row) {
     EXPECT_EQ(rowText(rig.frameAtRead(1).screen, row, 0, 45), rowText(literal.screen(), row, 0, 45));
     EXPECT_EQ(rowText(rig.screen(), row, 0, 45), rowText(literal.screen(), row, 0, 45));

@@ -83,14 +83,14 @@ struct RunRig {
   Application app{backend};
   Windows windows = app.windows();
   MachineState machine;
-  ProcessorWindow processorWindow;
+  RunRecord runRecord;
   MemoryEditor memoryEditor;
   test::FakeEditor editor;
-  RunContext context{windows, machine, processorWindow, memoryEditor, editor,
+  RunContext context{windows, machine, runRecord, memoryEditor, editor,
                      app.warningBoxes.notTranslated};
 
-  explicit RunRig(bool drawEveryFetch = false) {
-    processorWindow.drawEveryFetch = drawEveryFetch;
+  explicit RunRig(bool drawEveryChange = false) {
+    runRecord.drawEveryChange = drawEveryChange;
     app.console.state().screen.fill(makeCell('x', 0x1E));
     drawProcessorWindow(windows);
     drawDisplayBoard(windows);
@@ -106,6 +106,11 @@ struct RunRig {
     int at = 0x10;
     for (uint16_t word : program) machine.memory[at++] = word;
     for (auto [cell, word] : data) machine.memory[cell] = word;
+  }
+  // A line on the board before the run, as an earlier run would have left it.
+  void boardOutput(BoardOperation operation, uint16_t accumulator) {
+    runRecord.board.output(operation, accumulator);
+    drawBoardLines(app.console, runRecord.board);
   }
   const ScreenCells& screen() const { return app.console.state().screen; }
   const ShownFrame& frameAtRead(std::size_t n) const { return backend.framesAtReads.at(n); }
