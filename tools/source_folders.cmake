@@ -4,8 +4,7 @@
 # the entries after TERMINAL_ONLY belong to the terminal build only.
 
 # tivelka_sources(OUT ROOT [BROWSER] ENTRY...): the .cpp files of the entries below
-# ROOT into OUT; with BROWSER, without those after TERMINAL_ONLY. An entry that names
-# nothing there stops the configure step.
+# ROOT into OUT; with BROWSER, without those after TERMINAL_ONLY.
 function(tivelka_sources out root)
   set(sources)
   set(left_out)
@@ -22,9 +21,6 @@ function(tivelka_sources out root)
     set(path ${PROJECT_SOURCE_DIR}/${root})
     if(NOT entry STREQUAL ".")
       string(APPEND path /${entry})
-    endif()
-    if(NOT EXISTS ${path})
-      message(FATAL_ERROR "${root}/${entry}, named in a folder list of CMakeLists.txt, is not there")
     endif()
     if(entry MATCHES "\\.cpp$")
       set(found ${path})
@@ -45,10 +41,16 @@ function(tivelka_sources out root)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# tivelka_check_folders(ROOT ENTRY...): stops the configure step at a folder below
-# ROOT that holds sources (.cpp or .h files) and is not among the entries. Files that
-# are added later bring the check back at the next build.
+# tivelka_check_folders(ROOT ENTRY...): stops the configure step at an entry that
+# names nothing below ROOT, and at a folder below ROOT that holds sources (.cpp or .h
+# files) and is not among the entries. Files that are added later bring the check
+# back at the next build.
 function(tivelka_check_folders root)
+  foreach(entry ${ARGN})
+    if(NOT entry STREQUAL "TERMINAL_ONLY" AND NOT EXISTS ${PROJECT_SOURCE_DIR}/${root}/${entry})
+      message(FATAL_ERROR "${root}/${entry}, named in a folder list of CMakeLists.txt, is not there")
+    endif()
+  endforeach()
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${root}
        ${PROJECT_SOURCE_DIR}/${root}/*.cpp ${PROJECT_SOURCE_DIR}/${root}/*.h)
   set(unlisted)
