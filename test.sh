@@ -11,6 +11,9 @@
 #   TIVELKA_FUZZ_SECONDS=N   seconds of fuzzing per target (default 60; 0 skips it)
 #   TIVELKA_WEB=0            skips the web stage
 #   TIVELKA_PACKAGE=0        skips the package stage (it installs the package: root)
+# and the length of the random-keys soak in the native builds:
+#   TIVELKA_RANDOM_KEYS=N    keys through the whole system, all its runs together
+#                            (default 1000000)
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/tools/script_usage.sh"

@@ -19,15 +19,16 @@ find_program(TIVELKA_BASH bash REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
   ${TIVELKA_BASH} ${TIVELKA_WEB_DIR}/checked_link.sh)
 
-# The terminal back end and the terminal program's entry (the folders named
-# terminal/) and the command line (batch/) stay out of the browser; the folders named
-# web/ come in instead.
-list(FILTER TIVELKA_SOURCES EXCLUDE REGEX "/src/(batch|[a-z]+/terminal)/")
-file(GLOB_RECURSE TIVELKA_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/web/*.cpp)
-list(REMOVE_ITEM TIVELKA_WEB_SOURCES ${PROJECT_SOURCE_DIR}/src/shell/web/web_main.cpp)
+# The program's library holds the browser program's folders (CMakeLists.txt) but its
+# entry; the unit tests' library only the folders shared with the terminal program,
+# since the folders named web/ wait for the page through the worker, which the tests
+# under node have not.
+tivelka_sources(TIVELKA_SOURCES src ${TIVELKA_BROWSER_FOLDERS})
+list(REMOVE_ITEM TIVELKA_SOURCES ${TIVELKA_BROWSER_ENTRY})
+tivelka_sources(TIVELKA_SHARED_SOURCES src ${TIVELKA_SHARED_FOLDERS})
 
 function(tivelka_core_library name)
-  add_library(${name} STATIC ${TIVELKA_SOURCES} ${ARGN})
+  add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PUBLIC
     TIVELKA_VERSION="${PROJECT_VERSION}"
@@ -40,8 +41,8 @@ endfunction()
 # inlines, with the loop of runDecoded inlined into it) never waits: left out of what
 # is instrumented for unwinding, it runs at full speed. Only functions that are there
 # may be named: a pattern that matches none fails the link (checked_link.sh).
-tivelka_core_library(tivelka_core ${TIVELKA_WEB_SOURCES})
-add_executable(tivelka ${PROJECT_SOURCE_DIR}/src/shell/web/web_main.cpp)
+tivelka_core_library(tivelka_core ${TIVELKA_SOURCES})
+add_executable(tivelka ${TIVELKA_BROWSER_ENTRY})
 target_link_libraries(tivelka PRIVATE tivelka_core)
 target_link_options(tivelka PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=1048576
@@ -118,19 +119,10 @@ if(TIVELKA_TESTS)
       target_compile_options(${target} PRIVATE -fexceptions -w)
     endforeach()
 
-    tivelka_core_library(tivelka_core_tested)
+    tivelka_core_library(tivelka_core_tested ${TIVELKA_SHARED_SOURCES})
     target_compile_options(tivelka_core_tested PUBLIC -fexceptions)
-    file(GLOB_RECURSE TIVELKA_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
-    # Left out by folder: the fuzz targets, the terminal session (a pseudo-terminal),
-    # the command line and the project's scripts (run as processes); and the tests
-    # that run a program on a pseudo-terminal, which need the terminal back end.
-    list(FILTER TIVELKA_TEST_SOURCES EXCLUDE REGEX "/tests/(fuzz|platform/terminal|batch|scripts)/")
-    foreach(source ${TIVELKA_TEST_SOURCES})
-      file(STRINGS ${source} on_a_pty REGEX "^#include \"support/pty_child.h\"")
-      if(on_a_pty)
-        list(REMOVE_ITEM TIVELKA_TEST_SOURCES ${source})
-      endif()
-    endforeach()
+    # The tests of CMakeLists.txt but those marked TERMINAL_ONLY there.
+    tivelka_sources(TIVELKA_TEST_SOURCES tests BROWSER ${TIVELKA_TEST_FOLDERS})
     add_executable(tivelka_tests ${TIVELKA_TEST_SOURCES})
     target_link_libraries(tivelka_tests PRIVATE tivelka_core_tested gtest gtest_main)
     target_include_directories(tivelka_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -26,5 +26,8 @@ constexpr TextAttr cellAttr(CellWord cell) { return cell >> 8; }
 using ScreenCells = std::array<CellWord, kScreenCells>;
 
 constexpr int cellIndex(int column, int row) { return row * kScreenColumns + column; }
+constexpr bool onScreen(int column, int row) {
+  return column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows;
+}
 
 }  // namespace tivelka

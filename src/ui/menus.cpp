@@ -150,12 +150,12 @@ int runPullDown(Windows& windows, MenuState& state, PullDownMenu& menu) {
 
   int answer = 0;
   {
-    windows.beginScreenUpdate();
+    ScopedScreenUpdate update(windows);
     const ScopedWindow window(windows, pullDownRect(menu));
     windows.drawShadow(kShadowAttr);
     if (menu.framed) windows.drawFrame(menu.frameStyle, menu.colors[menuOutside]);
     drawLines(console, menu);
-    windows.endScreenUpdate();
+    update.end();
     answer = pullDownKeyLoop(windows, state, menu);
   }
   state.activePullDown = menu.savedPrevious;

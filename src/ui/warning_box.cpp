@@ -96,6 +96,7 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
   Console& console = windows.console();
   const ColorSet& colors = box.colors;
   // Columns 16-63, rows 7-17 with the shadow inside; the interior is 17-60, 8-15.
+  ScopedScreenUpdate update(windows);
   const ScopedWindow window(windows, {.rect = centredRect(kBoxWidth, kBoxHeight),
                                       .frameAttr = colors[warningFrame],
                                       .titleAttr = colors[warningTitle],
@@ -111,7 +112,7 @@ WarningAnswer askWarning(Windows& windows, WarningBox& box) {
   drawButtonRow(console, box);
   console.setTextAttr(colors[warningBody]);
   console.putTextAt(kButtonShadowColumn, kButtonShadowRow, kButtonShadows);
-  windows.endScreenUpdate();
+  update.end();
   return runButtonRow(windows, box);
 }
 

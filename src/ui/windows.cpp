@@ -175,12 +175,11 @@ void Windows::drawGauge(ColorSet colors, int position, int total, int leftColumn
 bool Windows::openFramedWindow(const FramedWindow& look) {
   ScreenRect rect = look.rect;
   if (look.shadowOutside) rect = makeRect(rect.left, rect.top, rect.right + 2, rect.bottom + 1);
-  beginScreenUpdate();
+  const ScopedScreenUpdate update(*this);
   if (!openWindow(rect)) return false;  // nothing is drawn where nothing was saved
   if (look.hideCursor) console_.hideCursor();
   drawShadow(look.shadowAttr);
   frameTitleAndClear(look);
-  endScreenUpdate();
   return true;
 }
 
@@ -197,9 +196,8 @@ void Windows::frameTitleAndClear(const FramedWindow& look) {
 void ScopedWindow::close() {
   if (closed_) return;
   closed_ = true;
-  windows_.beginScreenUpdate();
+  const ScopedScreenUpdate update(windows_);
   windows_.closeWindow();
-  windows_.endScreenUpdate();
 }
 
 ScopedDrawTarget::~ScopedDrawTarget() {

@@ -10,8 +10,9 @@
 //
 // Boxes and dialogs do not call the open and close pairs by hand: a `ScopedWindow`
 // opens the window and closes it when it goes out of scope, also after a refused open;
-// a `ScopedWindowState` does the same for a saved window state, and a
-// `ScopedDrawTarget` for the console's draw target.
+// a `ScopedWindowState` does the same for a saved window state, a `ScopedDrawTarget`
+// for the console's draw target and a `ScopedScreenUpdate` for the hooks around a
+// drawing sequence.
 
 #include <exception>
 #include <string_view>
@@ -98,16 +99,42 @@ class Windows {
   // and the shadow of `look` are not read).
   void frameTitleAndClear(const FramedWindow& look);
 
-  // Hooks around every drawing sequence, kept as part of the toolkit's interface.
+ private:
+  // Hooks around every drawing sequence, kept as part of the toolkit's interface and
+  // called only by a `ScopedScreenUpdate`, which keeps them paired.
+  friend class ScopedScreenUpdate;
   void beginScreenUpdate() {}  // nothing to hold back: what is drawn shows only when presented
   void endScreenUpdate() {}    // nothing to release: the console presents as it waits for a key
 
- private:
   void drawScrollBar(ColorSet colors, int position, int total, int across, int first, int last,
                      bool vertical);
 
   Console& console_;
   WindowStack& stack_;
+};
+
+// One drawing sequence, from `beginScreenUpdate` when the object is made to
+// `endScreenUpdate` when it goes, however the scope is left; sequences may nest.
+class ScopedScreenUpdate {
+ public:
+  explicit ScopedScreenUpdate(Windows windows) : windows_(windows) {
+    windows_.beginScreenUpdate();
+  }
+  ~ScopedScreenUpdate() { end(); }
+  ScopedScreenUpdate(const ScopedScreenUpdate&) = delete;
+  ScopedScreenUpdate& operator=(const ScopedScreenUpdate&) = delete;
+
+  // Ends the sequence now rather than at the end of the scope, for drawing that is
+  // done while what it drew (a window, say) stays; once only.
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    windows_.endScreenUpdate();
+  }
+
+ private:
+  Windows windows_;
+  bool ended_ = false;
 };
 
 // A window open for the object's lifetime: a plain one at `rect` or a framed one as

@@ -3,12 +3,22 @@
 // keys do. After every key the text editor's record keeps its invariants, the window
 // stack never runs out of room (a window left open would pile up until it did), and
 // no file appears outside drive C:.
+//
+// The keys are shared out among runs of their own seeds, each a test case of its own,
+// so that they run side by side. TIVELKA_RANDOM_KEYS sets the number of keys of all
+// the runs together for a longer soak:
+//   TIVELKA_RANDOM_KEYS=100000000 ctest --test-dir build/test -R RandomKeys -j8
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
 
 #include "editor/source_editor.h"
 #include "base/cp866.h"
@@ -22,7 +32,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kKeys = 1'000'000;
+constexpr int64_t kDefaultKeys = 1'000'000;
+constexpr uint32_t kSeeds[] = {20240611, 31337, 271828, 314159, 577215, 141421, 173205, 161803};
+
+// The keys of all the runs together, from TIVELKA_RANDOM_KEYS or the default; nothing
+// when the variable holds no positive number.
+std::optional<int64_t> keysInAll() {
+  const char* set = std::getenv("TIVELKA_RANDOM_KEYS");
+  if (set == nullptr) return kDefaultKeys;
+  char* end = nullptr;
+  const long long keys = std::strtoll(set, &end, 10);
+  if (end == set || *end != '\0' || keys <= 0) return std::nullopt;
+  return keys;
+}
 
 Key randomKey(std::mt19937& random) {
   static constexpr Key kNamed[] = {
@@ -43,10 +65,11 @@ Key randomKey(std::mt19937& random) {
 }
 
 // Random keys, except that the exit question is answered No at once.
-class RandomKeys : public HeadlessBackend {
+class RandomKeyboard : public HeadlessBackend {
  public:
-  RandomKeys(const SourceEditor& editor, const WindowStack& stack)
-      : editor_(editor), stack_(stack) {}
+  RandomKeyboard(const SourceEditor& editor, const WindowStack& stack, uint32_t seed,
+                 int64_t keys)
+      : editor_(editor), stack_(stack), random_(seed), keys_(keys), left_(keys) {}
 
   bool keyWaiting() override { return left_ > 0; }
   Key takeKey() override {
@@ -57,7 +80,7 @@ class RandomKeys : public HeadlessBackend {
     if (exitQuestionShown()) return keys::kEsc;
     return randomKey(random_);
   }
-  int keysLeft() const { return left_; }
+  int64_t keysLeft() const { return left_; }
   int exitQuestions() const { return exitQuestions_; }
   std::string fault;
 
@@ -66,7 +89,7 @@ class RandomKeys : public HeadlessBackend {
     if (!fault.empty()) return;
     fault = invariantFault(editor_);
     if (stack_.refusalOutstanding()) fault += " the window stack ran out of room";
-    if (!fault.empty()) fault += " after key " + std::to_string(kKeys - left_);
+    if (!fault.empty()) fault += " after key " + std::to_string(keys_ - left_);
   }
   bool exitQuestionShown() {
     constexpr std::string_view question = "закончить работу"_cp866;
@@ -80,8 +103,9 @@ class RandomKeys : public HeadlessBackend {
 
   const SourceEditor& editor_;
   const WindowStack& stack_;
-  std::mt19937 random_{20240611};
-  int left_ = kKeys;
+  std::mt19937 random_;
+  const int64_t keys_;
+  int64_t left_;
   int exitQuestions_ = 0;
 };
 
@@ -92,7 +116,13 @@ std::set<std::string> entriesOf(const fs::path& directory) {
   return names;
 }
 
-TEST(RandomKeys, AMillionKeysThroughTheWholeSystem) {
+class RandomKeys : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(RandomKeys, ThroughTheWholeSystem) {
+  const std::optional<int64_t> inAll = keysInAll();
+  ASSERT_TRUE(inAll) << "TIVELKA_RANDOM_KEYS must be a number of keys above 0";
+  const int64_t runs = std::size(kSeeds);
+  const int64_t keys = (*inAll + runs - 1) / runs;
   test::TemporaryDirectory root;
   const fs::path drive = root.root() / "C";
   fs::create_directories(drive / "SUB");
@@ -108,12 +138,13 @@ TEST(RandomKeys, AMillionKeysThroughTheWholeSystem) {
 
   // The application's records must outlive the back end's checks of them.
   struct Run {
-    Run() : backend(app.sourceEditor, app.windowStack), app(backend) {}
+    Run(uint32_t seed, int64_t keys)
+        : backend(app.sourceEditor, app.windowStack, seed, keys), app(backend) {}
     // Declared first, built after the application it reads.
-    RandomKeys backend;
+    RandomKeyboard backend;
     Application app;
   };
-  auto run = std::make_unique<Run>();
+  auto run = std::make_unique<Run>(GetParam(), keys);
   run->app.directories = {makeDirectorySetting("C:\\"), makeDirectorySetting("C:\\SUB\\")};
   test::FakeProbe probe;
   EXPECT_THROW(runSystem(run->app, probe, "no-data-directory"), KeyScriptExhausted);
@@ -124,6 +155,11 @@ TEST(RandomKeys, AMillionKeysThroughTheWholeSystem) {
   EXPECT_GT(run->backend.exitQuestions(), 0);
   EXPECT_EQ(entriesOf(root.root()), std::set<std::string>{"C"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomKeys, ::testing::ValuesIn(kSeeds),
+                         [](const ::testing::TestParamInfo<uint32_t>& seed) {
+                           return "Seed" + std::to_string(seed.param);
+                         });
 
 }  // namespace
 }  // namespace tivelka

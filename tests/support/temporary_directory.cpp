@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -16,9 +17,9 @@ TemporaryDirectory::TemporaryDirectory() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   // A name of its own even where every process has the same id (the browser build's
   // runtime) and several test runs share the machine.
-  std::string name = (fs::temp_directory_path() / ("tivelka_" + std::string(test->test_suite_name()) +
-                                                   "_" + test->name() + "_XXXXXX"))
-                         .string();
+  std::string named = "tivelka_" + std::string(test->test_suite_name()) + "_" + test->name();
+  std::replace(named.begin(), named.end(), '/', '_');  // as in "Seeds/RandomKeys"
+  std::string name = (fs::temp_directory_path() / (named + "_XXXXXX")).string();
   if (::mkdtemp(name.data()) == nullptr)
     throw fs::filesystem_error("mkdtemp", name, std::error_code(errno, std::generic_category()));
   root_ = name;

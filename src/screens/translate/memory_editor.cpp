@@ -295,12 +295,11 @@ void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells&
   const ScopedWindowState saved(windows);
   const ScreenRect frame = growRect(kMemoryEditorInterior);
   console.setWindow(frame.left, frame.top, frame.right, frame.bottom);
-  windows.beginScreenUpdate();
+  const ScopedScreenUpdate update(windows);
   windows.drawFrame(kFrameDouble, MemoryEditorColors[memoryFrame]);
   console.setTextAttr(MemoryEditorColors[memoryBody]);
   windows.clearWindow();
   drawMemoryContents(windows, editor, memory, marks);
-  windows.endScreenUpdate();
 }
 
 void drawMemoryContents(Windows& windows, const MemoryEditor& editor, const MemoryCells& memory,
