@@ -72,6 +72,7 @@ std::optional<std::string> readInputFile(const std::string& path, std::size_t by
   std::optional<std::string> bytes = readUpToLimit(path, byteLimit, problem);
   if (bytes && bytes->size() > byteLimit) {
     problem = fileProblem(path, dosErrorMessage(kErrorSourceTooLong));
+    problem.tooLong = true;
     return std::nullopt;
   }
   return bytes;
@@ -156,12 +157,17 @@ std::optional<MemoryCells> loadImageFile(const std::string& path) {
   return printingProblem(readImageFile(path, problem), problem);
 }
 
-std::optional<MemoryCells> readProgramMemory(const std::string& path, FileProblem& problem) {
-  if (isImageFileName(path)) return readImageFile(path, problem);
+std::optional<ProgramFile> readProgramFile(const std::string& path, FileProblem& problem) {
+  if (isImageFileName(path)) {
+    std::optional<MemoryCells> memory = readImageFile(path, problem);
+    if (!memory) return std::nullopt;
+    return ProgramFile{*memory, {}};
+  }
   std::optional<std::string> text = readSourceFile(path, SourceEncoding::detected, problem);
   if (!text) return std::nullopt;
   TranslatedSource translated = translatedText(std::move(*text));
-  if (translated.assembly.succeeded()) return translated.assembly.memory;
+  if (translated.assembly.succeeded())
+    return ProgramFile{translated.assembly.memory, std::move(translated.text)};
   problem = translationProblem(path, translated);
   return std::nullopt;
 }

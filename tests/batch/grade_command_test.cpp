@@ -69,11 +69,9 @@ TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFil
                             missing, fifo, directory, image, "--csv", path("journal.csv")});
   EXPECT_EQ(graded.exitStatus, 1);
   EXPECT_EQ(graded.err, "");
-  const std::string stepLimit =
-      "не зачтено: конец выполнения \"Достигнут предел числа команд (max-steps = 1000).\", "
-      "ожидался \"Ошибок нет.\"";
+  const std::string stepLimit = "не зачтено: программа не остановилась за 1000 команд";
   auto unusable = [&](const std::string& file, const std::string& reason) {
-    return pupilLines(file, "не зачтено: " + reason, "не зачтено: " + reason, 0);
+    return file + ": не проверена: " + reason + "\n" + file + ": итог: 0 из 2, не зачтено\n";
   };
   EXPECT_EQ(graded.out,
             "Задание: Сумма\n" + pupilLines(right, "зачтено", "зачтено", 2) +
@@ -89,12 +87,17 @@ TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFil
                 unusable(missing, missing + ": Файл не найден.") +
                 unusable(fifo, fifo + ": Ошибка доступа.") +
                 unusable(directory, directory + ": это директория.") +
-                pupilLines(image, "зачтено", "зачтено", 2) + "Зачтено программ: 2 из 11\n");
+                pupilLines(image, "зачтено", "зачтено", 2) +
+                "Случай пять и семь: зачтён 2 из 11\n"
+                "Случай с минусом, и запятой: зачтён 2 из 11\n"
+                "Зачтено программ: 2 из 11\n"
+                "совпадают: " + right + ", " + image + "\n");
   EXPECT_EQ(contentOf(path("journal.csv")),
-            "ученик,зачтено,всего,пять и семь,\"с минусом, и запятой\"\n" + right + ",2,2,1,1\n" +
-                wrong + ",0,2,0,0\n" + runsOn + ",0,2,0,0\n" + overflows + ",0,2,0,0\n" + broken +
-                ",0,2,0,0\n" + binaryFile + ",0,2,0,0\n" + huge + ",0,2,0,0\n" + missing +
-                ",0,2,0,0\n" + fifo + ",0,2,0,0\n" + directory + ",0,2,0,0\n" + image + ",2,2,1,1\n");
+            "ученик,зачтено,всего,баллы,из,оценка,пять и семь,\"с минусом, и запятой\"\n" + right +
+                ",2,2,2,2,,1,1\n" + wrong + ",0,2,0,2,,0,0\n" + runsOn + ",0,2,0,2,,0,0\n" + overflows +
+                ",0,2,0,2,,0,0\n" + broken + ",0,2,0,2,,0,0\n" + binaryFile + ",0,2,0,2,,0,0\n" + huge +
+                ",0,2,0,2,,0,0\n" + missing + ",0,2,0,2,,0,0\n" + fifo + ",0,2,0,2,,0,0\n" + directory +
+                ",0,2,0,2,,0,0\n" + image + ",2,2,2,2,,1,1\n");
 
   // One of two cases passed still fails the pupil; all passed is status 0.
   std::string half =
@@ -105,7 +108,11 @@ TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFil
   Outcome allRight = tivelka({"grade", task, right, image});
   EXPECT_EQ(allRight.exitStatus, 0);
   EXPECT_EQ(allRight.out, "Задание: Сумма\n" + pupilLines(right, "зачтено", "зачтено", 2) +
-                              pupilLines(image, "зачтено", "зачтено", 2) + "Зачтено программ: 2 из 2\n");
+                              pupilLines(image, "зачтено", "зачтено", 2) +
+                              "Случай пять и семь: зачтён 2 из 2\n"
+                              "Случай с минусом, и запятой: зачтён 2 из 2\n"
+                              "Зачтено программ: 2 из 2\n"
+                              "совпадают: " + right + ", " + image + "\n");
 }
 
 TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
@@ -144,26 +151,36 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
 }
 
 // A pupil's file whose name holds line ends cannot forge a line of the report or a
-// row of the gradebook, nor a title set the terminal's; a task's key is named escaped.
+// row of the gradebook; a title cannot set the terminal's, for the task is refused;
+// a task's key is named escaped.
 TEST_F(GradeCommandTest, NamesAndTheTitleAreShownEscapedInTheReportAndTheGradebook) {
-  std::string task = put("task.toml", "title = \"\\u001B]0;T\\u0007Сумма\"\n" +
-                                          kTask.substr(kTask.find('\n') + 1));
+  std::string task = put("task.toml", kTask);
+  std::string titled = put("titled.toml", "title = \"\\u001B]0;T\\u0007Сумма\"\n" +
+                                              kTask.substr(kTask.find('\n') + 1));
   std::string forger = put("Y\nIVANOV.ZKS: итог: 2 из 2, зачтено\nZ.ZKS", "ENT\nLDA A\n");
   const std::string root = dir_.root().string();
   const std::string shown = root + "/Y\\nIVANOV.ZKS: итог: 2 из 2, зачтено\\nZ.ZKS";
   Outcome graded = tivelka({"grade", task, forger, "--csv", path("journal.csv")});
   EXPECT_EQ(graded.exitStatus, 1);
   EXPECT_EQ(graded.err, "");
-  const std::string reason = "не зачтено: " + shown + ":2:1: Пропущена открывающая скобка!";
-  EXPECT_EQ(graded.out, "Задание: \\e]0;T\\aСумма\n" + pupilLines(shown, reason, reason, 0) +
+  EXPECT_EQ(graded.out, "Задание: Сумма\n" + shown + ": не проверена: " + shown +
+                            ":2:1: Пропущена открывающая скобка!\n" + shown +
+                            ": итог: 0 из 2, не зачтено\n"
+                            "Случай пять и семь: зачтён 0 из 1\n"
+                            "Случай с минусом, и запятой: зачтён 0 из 1\n"
                             "Зачтено программ: 0 из 1\n");
   EXPECT_EQ(contentOf(path("journal.csv")),
-            "ученик,зачтено,всего,пять и семь,\"с минусом, и запятой\"\n\"" + shown + "\",0,2,0,0\n");
+            "ученик,зачтено,всего,баллы,из,оценка,пять и семь,\"с минусом, и запятой\"\n\"" + shown +
+                "\",0,2,0,2,,0,0\n");
 
   std::string strangeKey = put("key.toml", kTask + "\"\\u001B[2J\" = 1\n");
   Outcome refused = tivelka({"grade", strangeKey, forger});
   EXPECT_EQ(refused.exitStatus, 2);
   EXPECT_EQ(refused.err, strangeKey + ":13:1: неизвестный ключ \"\\e[2J\"\n");
+  Outcome untitled = tivelka({"grade", titled, forger});
+  EXPECT_EQ(untitled.exitStatus, 2);
+  EXPECT_EQ(untitled.out, "");
+  EXPECT_EQ(untitled.err, titled + ":1:9: в title не может быть управляющих знаков\n");
 }
 
 // The example class: one pupil passes; one prints the right lines and then runs on,
@@ -177,7 +194,7 @@ TEST_F(GradeCommandTest, TheExampleClassIsGradedAsTheReadmeShows) {
   for (const char* failing : {"PETROV", "SIDOROV", "KOZLOV"})
     EXPECT_NE(graded.out.find(examples + failing + ".ZKS: итог: 0 из 4, не зачтено\n"), std::string::npos)
         << failing;
-  EXPECT_NE(graded.out.find("PETROV.ZKS: положительные: не зачтено: конец выполнения \"Достигнут предел"),
+  EXPECT_NE(graded.out.find("PETROV.ZKS: положительные: не зачтено: программа не остановилась за "),
             std::string::npos);
 }
 
