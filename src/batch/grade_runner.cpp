@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "base/cp866.h"
 #include "batch/batch_input.h"
@@ -86,23 +87,27 @@ std::string cellReason(uint8_t cell, uint16_t expected, uint16_t found) {
 }
 
 // Runs in slices until the run ends, the hooks end it, the step limit is reached or
-// the thread's processor time passes the task's limit; true for the last.
+// the thread's processor time passes the task's limit; true for the last. The clock
+// is first read after the first slice, so that the many runs that end within it
+// never ask for it (the slice's few milliseconds are nothing to the limit).
 bool runWithinBounds(MachineState& machine, GradingHooks& hooks, const GradeTask& task,
                      uint64_t& steps) {
   startRun(machine);
   DecodedProgram program(machine.memory);
-  const uint64_t started = threadCpuMicroseconds();
+  std::optional<uint64_t> started;
   const uint64_t allowed = uint64_t(task.timeLimitSeconds) * 1'000'000u;
   steps = 0;
   while (machine.status == statusRunning && steps < task.stepLimit && !hooks.endLoopNow()) {
     uint64_t slice = std::min(kTimeCheckSteps, task.stepLimit - steps);
     uint64_t done = runDecoded(machine, program, hooks, slice);
     steps += done;
-    if (machine.status == statusRunning && threadCpuMicroseconds() - started > allowed) {
+    if (done < slice || machine.status != statusRunning) break;  // ended, or IN found no key
+    uint64_t now = threadCpuMicroseconds();
+    if (!started) started = now;
+    if (now - *started >= allowed) {
       machine.status = statusInterrupted;
       return true;
     }
-    if (done < slice) break;  // the hooks ended it, or an IN found no key
   }
   if (machine.status == statusRunning) machine.status = statusInterrupted;
   return false;
@@ -229,8 +234,9 @@ std::vector<PupilVerdict> gradeClass(const GradeTask& task, const std::vector<st
 std::vector<std::vector<std::size_t>> matchingPrograms(const std::vector<PupilVerdict>& verdicts) {
   std::vector<std::size_t> parent(verdicts.size());
   std::iota(parent.begin(), parent.end(), std::size_t{0});
-  std::map<std::string, std::size_t> byImage, bySource;
-  auto join = [&](std::map<std::string, std::size_t>& first, const std::string& key, std::size_t i) {
+  std::unordered_map<std::string, std::size_t> byImage, bySource;
+  auto join = [&](std::unordered_map<std::string, std::size_t>& first, const std::string& key,
+                  std::size_t i) {
     auto [earlier, added] = first.emplace(key, i);
     if (added) return;
     std::size_t a = rootOf(parent, earlier->second), b = rootOf(parent, i);

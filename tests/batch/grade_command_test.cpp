@@ -60,13 +60,11 @@ TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFil
   std::string missing = path("missing.zks");
   std::string fifo = path("fifo.zks");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string directory = path("dir.zks");
-  ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
   std::string image = path("RIGHT.ZKB");
   ASSERT_EQ(tivelka({"asm", right, "-o", image}).exitStatus, 0);
 
   Outcome graded = tivelka({"grade", task, right, wrong, runsOn, overflows, broken, binaryFile, huge,
-                            missing, fifo, directory, image, "--csv", path("journal.csv")});
+                            missing, fifo, image, "--csv", path("journal.csv")});
   EXPECT_EQ(graded.exitStatus, 1);
   EXPECT_EQ(graded.err, "");
   const std::string stepLimit = "не зачтено: программа не остановилась за 1000 команд";
@@ -86,18 +84,16 @@ TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFil
                 unusable(huge, huge + ": Файл очень длинный.") +
                 unusable(missing, missing + ": Файл не найден.") +
                 unusable(fifo, fifo + ": Ошибка доступа.") +
-                unusable(directory, directory + ": это директория.") +
                 pupilLines(image, "зачтено", "зачтено", 2) +
-                "Случай пять и семь: зачтён 2 из 11\n"
-                "Случай с минусом, и запятой: зачтён 2 из 11\n"
-                "Зачтено программ: 2 из 11\n"
+                "Случай пять и семь: зачтён 2 из 10\n"
+                "Случай с минусом, и запятой: зачтён 2 из 10\n"
+                "Зачтено программ: 2 из 10\n"
                 "совпадают: " + right + ", " + image + "\n");
   EXPECT_EQ(contentOf(path("journal.csv")),
             "ученик,зачтено,всего,баллы,из,оценка,пять и семь,\"с минусом, и запятой\"\n" + right +
                 ",2,2,2,2,,1,1\n" + wrong + ",0,2,0,2,,0,0\n" + runsOn + ",0,2,0,2,,0,0\n" + overflows +
                 ",0,2,0,2,,0,0\n" + broken + ",0,2,0,2,,0,0\n" + binaryFile + ",0,2,0,2,,0,0\n" + huge +
-                ",0,2,0,2,,0,0\n" + missing + ",0,2,0,2,,0,0\n" + fifo + ",0,2,0,2,,0,0\n" + directory +
-                ",0,2,0,2,,0,0\n" + image + ",2,2,2,2,,1,1\n");
+                ",0,2,0,2,,0,0\n" + missing + ",0,2,0,2,,0,0\n" + fifo + ",0,2,0,2,,0,0\n" + image + ",2,2,2,2,,1,1\n");
 
   // One of two cases passed still fails the pupil; all passed is status 0.
   std::string half =
@@ -123,13 +119,20 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
   std::string dotted = "a";
   for (int i = 1; i < 250000; ++i) dotted += ".a";
   std::string deep = put("dt.toml", "title=\"x\"\n[" + dotted + "]\n");
+  std::string emptyFolder = path("empty");
+  ASSERT_EQ(::mkdir(emptyFolder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((emptyFolder + "/folder.zks").c_str(), 0700), 0);
   struct Bad {
     std::vector<std::string> arguments;
     std::string error;
   };
   const Bad cases[] = {
-      {{"grade"}, "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
-      {{"grade", task}, "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
+      {{"grade"},
+       "tivelka: команде grade нужны файл задания и хотя бы одна программа или директория (tivelka --help)\n"},
+      {{"grade", task},
+       "tivelka: команде grade нужны файл задания и хотя бы одна программа или директория (tivelka --help)\n"},
+      {{"grade", task, emptyFolder}, "tivelka: в названных директориях нет программ (*.ZKS, *.ZKB)\n"},
+
       {{"grade", task, pupil, "--jobs", "2"}, "tivelka: неизвестный ключ --jobs (tivelka --help)\n"},
       {{"grade", task, pupil, "--csv"}, "tivelka: после ключа --csv нужно значение (tivelka --help)\n"},
       {{"grade", task, pupil, "--csv", pupil},
@@ -148,6 +151,64 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
     else EXPECT_EQ(outcome.err.substr(0, 9), "tivelka: ");
   }
   EXPECT_EQ(contentOf(task), kTask);
+}
+
+// The pupils of each total line, in the order the report has them.
+std::vector<std::string> gradedPupils(const std::string& report) {
+  std::vector<std::string> pupils;
+  for (std::size_t at = 0, end; (end = report.find(": итог: ", at)) != std::string::npos;) {
+    std::size_t start = report.rfind('\n', end);
+    start = start == std::string::npos ? 0 : start + 1;
+    pupils.push_back(report.substr(start, end - start));
+    at = report.find('\n', end);
+  }
+  return pupils;
+}
+
+// A folder gives its programs in name order, letter case folded, Cyrillic too; files
+// reached twice count once, at their first place; what cannot be read is a pupil
+// that is not graded, a folder inside and other files are nothing.
+TEST_F(GradeCommandTest, FoldersGiveTheirProgramsInNameOrderEachFileOnce) {
+  std::string task = put("task.toml", kTask);
+  std::string folder = path("class");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string right = program("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n");
+  const char* names[] = {"яблоков.zks", "Ежов.ZKS", "Ёжиков.zks", "Егоров.Zks", "abc.ZKS",
+                         "ABC.zks", "Zorin.zks", "b.zks"};
+  for (const char* name : names) put(std::string("class/") + name, right);
+  ASSERT_EQ(tivelka({"asm", path("class/b.zks"), "-o", path("class/Ivanov.ZKB")}).exitStatus, 0);
+  put("class/notes.txt", right);
+  put("class/.zks", right);
+  ASSERT_EQ(::mkdir(path("class/old.zks").c_str(), 0700), 0);
+  put("class/old.zks/x.zks", right);
+  ASSERT_EQ(::symlink("nowhere.zks", path("class/gone.zks").c_str()), 0);
+  ASSERT_EQ(::mkfifo(path("class/pipe.zks").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("b.zks", path("class/link.zks").c_str()), 0);  // b again
+  std::string outside = put("extra.txt", right);  // a file named itself may have any name
+
+  Outcome graded =
+      tivelka({"grade", task, path("class/Zorin.zks"), folder, outside, folder + "/", path("class/b.zks")});
+  EXPECT_EQ(graded.exitStatus, 1) << graded.err;
+  EXPECT_EQ(graded.err, "");
+  EXPECT_EQ(gradedPupils(graded.out),
+            (std::vector<std::string>{path("class/Zorin.zks"), path("class/ABC.zks"), path("class/abc.ZKS"),
+                                      path("class/b.zks"), path("class/gone.zks"), path("class/Ivanov.ZKB"),
+                                      path("class/pipe.zks"), path("class/Егоров.Zks"),
+                                      path("class/Ёжиков.zks"), path("class/Ежов.ZKS"),
+                                      path("class/яблоков.zks"), outside}));
+  EXPECT_NE(graded.out.find(path("class/gone.zks") + ": не проверена: " + path("class/gone.zks") +
+                            ": Файл не найден.\n"),
+            std::string::npos);
+  EXPECT_NE(graded.out.find(path("class/pipe.zks") + ": не проверена: " + path("class/pipe.zks") +
+                            ": Ошибка доступа.\n"),
+            std::string::npos);
+  EXPECT_NE(graded.out.find("Зачтено программ: 10 из 12\n"), std::string::npos);
+
+  // A gradebook may not replace a pupil reached through a folder either.
+  Outcome refused = tivelka({"grade", task, folder, "--csv", path("class/link.zks")});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err, "tivelka: --csv " + path("class/link.zks") +
+                             ": это программа ученика, она не будет перезаписана (tivelka --help)\n");
 }
 
 // A pupil's file whose name holds line ends cannot forge a line of the report or a
