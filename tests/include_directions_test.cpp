@@ -50,6 +50,8 @@ const std::map<std::string, Folders>& layers() {
       {"files/dos", {"base", "files/host"}},
       {"files/formats", {"base", "platform", "machine", "files/host", "files/dos"}},
       {"files/web", {"base", "files/host"}},
+      // The spreadsheet file, through a library the browser build has not.
+      {"files/terminal", {"base", "platform", "files/host"}},
       {"editor", {"base", "files/host"}},
       // The screen toolkit sees the console only.
       {"ui", {"base", "platform"}},
@@ -61,7 +63,7 @@ const std::map<std::string, Folders>& layers() {
        {"base", "platform", "machine", "translate", "editor", "ui", "screens/translate"}},
       {"screens/help", {"base", "platform", "machine", "translate", "ui"}},
       // The command line.
-      {"batch", joined({{"base", "platform", "machine", "translate", "editor"}, kFiles})},
+      {"batch", joined({{"base", "platform", "machine", "translate", "editor", "files/terminal"}, kFiles})},
       // The shell, and the two programs built on it.
       {"shell", joined({kCores, kScreens})},
       {"shell/terminal",

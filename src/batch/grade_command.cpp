@@ -12,18 +12,21 @@
 #include "batch/grade_report.h"
 #include "batch/grade_runner.h"
 #include "batch/grade_task.h"
+#include "batch/grade_workbook.h"
 #include "batch/pupil_files.h"
 #include "files/host/file_io.h"
+#include "files/terminal/spreadsheet_file.h"
+#include "platform/calendar_date.h"
 
 namespace tivelka {
 namespace {
 
-constexpr OptionDescription kGradeOptions[] = {{"--csv", true}};
+constexpr OptionDescription kGradeOptions[] = {{"--csv", true}, {"--xlsx", true}};
 
 // The gradebooks asked for: each option and its file.
 std::vector<std::pair<std::string, std::string>> gradebooksAsked(const ParsedArguments& arguments) {
   std::vector<std::pair<std::string, std::string>> asked;
-  for (const char* option : {"--csv"})
+  for (const char* option : {"--csv", "--xlsx"})
     if (std::optional<std::string> file = arguments.value(option)) asked.emplace_back(option, *file);
   return asked;
 }
@@ -35,6 +38,17 @@ bool replacesAPupil(FileSystem& files, const std::string& gradebook,
   return std::any_of(pupils.begin(), pupils.end(), [&](const std::string& pupil) {
     return pupil == gradebook || isSameFile(files, pupil, gradebook);
   });
+}
+
+bool writeSpreadsheet(const std::string& path, const Spreadsheet& spreadsheet,
+                      const std::string& taskPath) {
+  std::string error;
+  std::optional<std::string> bytes = spreadsheetBytes(spreadsheet, error);
+  if (!bytes) {
+    printProgramError("--xlsx " + path + ": " + error);
+    return false;
+  }
+  return writeOutputFile(path, *bytes, taskPath);
 }
 
 }  // namespace
@@ -59,7 +73,16 @@ int runGradeCommand(std::span<char* const> words) {
     printProgramError("в названных директориях нет программ (*.ZKS, *.ZKB)");
     return gradeExitBrokenTask;
   }
-  for (const auto& [option, gradebook] : gradebooksAsked(arguments)) {
+  // A gradebook on standard output takes the report's place there.
+  std::vector<std::pair<std::string, std::string>> gradebooks = gradebooksAsked(arguments);
+  long onStandardOutput = std::count_if(gradebooks.begin(), gradebooks.end(), [](const auto& asked) {
+    return asked.second == kStandardOutputName;
+  });
+  if (onStandardOutput > 1) {
+    printProgramError("--csv и --xlsx не могут оба идти в стандартный вывод (tivelka --help)");
+    return gradeExitBrokenTask;
+  }
+  for (const auto& [option, gradebook] : gradebooks) {
     if (replacesAPupil(files, gradebook, pupils.paths)) {
       printProgramError(option + " " + gradebook +
                         ": это программа ученика, она не будет перезаписана (tivelka --help)");
@@ -76,10 +99,13 @@ int runGradeCommand(std::span<char* const> words) {
   std::vector<PupilVerdict> verdicts =
       gradeClass(task, pupils.paths, std::max(std::thread::hardware_concurrency(), 1u));
 
-  bool reported = writeStandardOutput(gradeReport(task, verdicts));
+  bool reported = onStandardOutput > 0 || writeStandardOutput(gradeReport(task, verdicts));
   bool recorded = true;
   if (std::optional<std::string> csv = arguments.value("--csv"))
     recorded = writeOutputFile(*csv, gradebookCsv(task, verdicts), taskPath);
+  if (std::optional<std::string> xlsx = arguments.value("--xlsx"))
+    recorded = writeSpreadsheet(*xlsx, gradebookSpreadsheet(task, verdicts, today()), taskPath) &&
+               recorded;
   if (!reported || !recorded) return gradeExitBrokenTask;
   bool allPassed = std::all_of(verdicts.begin(), verdicts.end(),
                                [](const PupilVerdict& verdict) { return verdict.passed(); });
