@@ -34,7 +34,9 @@ std::string foldedName(std::string_view name) {
   return folded;
 }
 
+// A file of the working directory named "." is named as itself, as the teacher sees it.
 std::string joinedPath(const std::string& folder, const std::string& name) {
+  if (folder == ".") return name;
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 

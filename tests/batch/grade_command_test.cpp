@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -244,19 +248,56 @@ TEST_F(GradeCommandTest, NamesAndTheTitleAreShownEscapedInTheReportAndTheGradebo
   EXPECT_EQ(untitled.err, titled + ":1:9: в title не может быть управляющих знаков\n");
 }
 
-// The example class: one pupil passes; one prints the right lines and then runs on,
-// which the exit status of his run (and so the grader) does not let pass.
-TEST_F(GradeCommandTest, TheExampleClassIsGradedAsTheReadmeShows) {
-  const std::string examples = std::string(TIVELKA_SOURCE_DIR) + "/examples/grade/";
-  Outcome graded = tivelka({"grade", examples + "task.toml", examples + "IVANOV.ZKS",
-                            examples + "PETROV.ZKS", examples + "SIDOROV.ZKS", examples + "KOZLOV.ZKS"});
-  EXPECT_EQ(graded.exitStatus, 1) << graded.err;
-  EXPECT_NE(graded.out.find(examples + "IVANOV.ZKS: итог: 4 из 4, зачтено\n"), std::string::npos);
-  for (const char* failing : {"PETROV", "SIDOROV", "KOZLOV"})
-    EXPECT_NE(graded.out.find(examples + failing + ".ZKS: итог: 0 из 4, не зачтено\n"), std::string::npos)
-        << failing;
-  EXPECT_NE(graded.out.find("PETROV.ZKS: положительные: не зачтено: программа не остановилась за "),
-            std::string::npos);
+// The standard output and exit status of a shell command run in `directory` with the
+// built program first on the PATH.
+std::pair<std::string, int> shellOutput(const std::string& directory, const std::string& command) {
+  std::string binaryDirectory = std::filesystem::path(TIVELKA_BINARY).parent_path().string();
+  std::string line = "cd '" + directory + "' && PATH='" + binaryDirectory + "':\"$PATH\" " + command;
+  std::FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) return {"", -1};
+  std::string out;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  int status = ::pclose(pipe);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The example class, graded by the command lines its task file gives, in a copy of
+// its folder: two pupils pass (and match), one loses the Cyrillic key's points, one
+// prints the right lines and then runs on, one forgot the key, one does not translate.
+TEST_F(GradeCommandTest, TheExampleClassIsGradedByTheCommandLinesOfItsTask) {
+  const std::filesystem::path examples = std::filesystem::path(TIVELKA_SOURCE_DIR) / "examples/grade";
+  std::filesystem::copy(examples, dir_.root() / "class");
+  const std::string folder = (dir_.root() / "class").string();
+  std::string task = test::contentOf(folder + "/task.toml");
+  std::vector<std::string> commands;
+  for (std::size_t at = task.find("#   tivelka "); at != std::string::npos; at = task.find("#   tivelka ", at + 1))
+    commands.push_back(task.substr(at + 4, task.find('\n', at) - at - 4));
+  ASSERT_EQ(commands.size(), 2u) << task;
+  EXPECT_EQ(commands[0], "tivelka grade task.toml . --xlsx class.xlsx");
+
+  auto [report, status] = shellOutput(folder, commands[0]);
+  EXPECT_EQ(status, 1) << report;
+  for (const char* line : {"IVANOV.ZKS: итог: 6 из 6, зачтено, оценка 5\n",
+                           "KOZLOV.ZKS: не проверена: KOZLOV.ZKS:2:9: Пропущена открывающая скобка!\n",
+                           "ORLOV.ZKS: русская буква: не зачтено: строка табло 2: ожидалось \"159\", пришло \"31\"\n",
+                           "ORLOV.ZKS: итог: 4 из 6, не зачтено, оценка 3\n",
+                           "PETROV.ZKS: положительные (пример): не зачтено: программа не остановилась за 100000 команд\n",
+                           "PETROV.ZKS: итог: 0 из 6, не зачтено, оценка 2\n",
+                           "SIDOROV.ZKS: итог: 0 из 6, не зачтено, оценка 2\n",
+                           "SMIRNOV.ZKS: итог: 6 из 6, зачтено, оценка 5\n",
+                           "Случай русская буква: зачтён 2 из 6\n",
+                           "Зачтено программ: 2 из 6\n"
+                           "совпадают: IVANOV.ZKS, SMIRNOV.ZKS\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  EXPECT_EQ(test::contentOf(folder + "/class.xlsx").substr(0, 2), "PK");
+
+  auto [check, checkStatus] = shellOutput(folder, commands[1]);
+  EXPECT_EQ(checkStatus, 0) << check;
+  EXPECT_NE(check.find("Примеры: зачтено 2 из 2.\n"), std::string::npos) << check;
+  auto [petrov, petrovStatus] = shellOutput(folder, "tivelka check task.toml PETROV.ZKS");
+  EXPECT_EQ(petrovStatus, 1) << petrov;
+  EXPECT_EQ(petrov.find("русская буква"), std::string::npos) << petrov;
 }
 
 }  // namespace

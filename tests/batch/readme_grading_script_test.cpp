@@ -65,7 +65,7 @@ TEST(ReadmeGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   fs::create_directories(dir.root() / "examples");
   fs::copy(examples, dir.root() / "examples" / "grade");
   auto [out, status] = shellOutput(dir.root().string(), command[0]);
-  EXPECT_EQ(status, 1);  // one pupil of four passes
+  EXPECT_EQ(status, 1);  // two pupils of six pass
 
   // Every line shown comes, in that order; "..." stands for lines left out.
   std::vector<std::string> shown = readmeBlock("Задание:");
@@ -81,7 +81,9 @@ TEST(ReadmeGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   EXPECT_EQ(out.substr(at), "\n");  // the last line shown is the last printed
   std::string gradebook = test::contentOf((dir.root() / "examples" / "grade" / "class.csv").string());
   EXPECT_EQ(gradebook.substr(0, gradebook.find('\n')),
-            "ученик,зачтено,всего,положительные,отрицательные,большие,русская буква");
+            "ученик,зачтено,всего,баллы,из,оценка,положительные,отрицательные,большие,русская буква");
+  std::string spreadsheet = test::contentOf((dir.root() / "examples" / "grade" / "class.xlsx").string());
+  EXPECT_EQ(spreadsheet.substr(0, 4), "PK\x03\x04");
 }
 
 }  // namespace
