@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include <string>
@@ -20,6 +18,7 @@ namespace {
 using test::BatchCommandTest;
 using test::contentOf;
 using test::Outcome;
+using test::shellOutput;
 
 const std::string kTask =
     "title = \"Сумма\"\n"
@@ -246,20 +245,6 @@ TEST_F(GradeCommandTest, NamesAndTheTitleAreShownEscapedInTheReportAndTheGradebo
   EXPECT_EQ(untitled.exitStatus, 2);
   EXPECT_EQ(untitled.out, "");
   EXPECT_EQ(untitled.err, titled + ":1:9: в title не может быть управляющих знаков\n");
-}
-
-// The standard output and exit status of a shell command run in `directory` with the
-// built program first on the PATH.
-std::pair<std::string, int> shellOutput(const std::string& directory, const std::string& command) {
-  std::string binaryDirectory = std::filesystem::path(TIVELKA_BINARY).parent_path().string();
-  std::string line = "cd '" + directory + "' && PATH='" + binaryDirectory + "':\"$PATH\" " + command;
-  std::FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) return {"", -1};
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  int status = ::pclose(pipe);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // The example class, graded by the command lines its task file gives, in a copy of

@@ -20,15 +20,7 @@ using test::BatchCommandTest;
 using test::Outcome;
 
 // The output of a command, read whole.
-std::string commandOutput(const std::string& command) {
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  ::pclose(pipe);
-  return out;
-}
+std::string commandOutput(const std::string& command) { return test::shellOutput(".", command).first; }
 
 std::string unescapedXml(std::string text) {
   const std::pair<const char*, const char*> entities[] = {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_command_fixture.h"
 #include "support/temporary_directory.h"
 
 namespace tivelka {
@@ -40,21 +41,6 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Standard output of a shell command run in `directory` with the built program first
-// on the PATH, and its exit status.
-std::pair<std::string, int> shellOutput(const std::string& directory, const std::string& command) {
-  std::string binaryDirectory = fs::path(TIVELKA_BINARY).parent_path().string();
-  std::string line =
-      "cd '" + directory + "' && export PATH='" + binaryDirectory + "':\"$PATH\" && " + command;
-  std::FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) return {"", -1};
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  int status = ::pclose(pipe);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 TEST(ReadmeGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   const fs::path examples = fs::path(TIVELKA_SOURCE_DIR) / "examples" / "grade";
   EXPECT_EQ(joined(readmeBlock("# Задание:")), test::contentOf((examples / "task.toml").string()));
@@ -64,7 +50,7 @@ TEST(ReadmeGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   test::TemporaryDirectory dir;
   fs::create_directories(dir.root() / "examples");
   fs::copy(examples, dir.root() / "examples" / "grade");
-  auto [out, status] = shellOutput(dir.root().string(), command[0]);
+  auto [out, status] = test::shellOutput(dir.root().string(), command[0]);
   EXPECT_EQ(status, 1);  // two pupils of six pass
 
   // Every line shown comes, in that order; "..." stands for lines left out.
