@@ -78,6 +78,11 @@ struct ProgramFile {
 };
 // The program, or nothing after recording why the file cannot be used.
 std::optional<ProgramFile> readProgramFile(const std::string& path, FileProblem& problem);
+// The same for a file's bytes (a hand-in that came some other way), `name` deciding
+// between an image and a source text as a file's name does, and naming it in the
+// problem.
+std::optional<ProgramFile> programOfBytes(const std::string& name, std::string_view bytes,
+                                          FileProblem& problem);
 
 // The output name that stands for standard output.
 inline constexpr std::string_view kStandardOutputName = "-";

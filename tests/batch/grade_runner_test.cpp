@@ -121,6 +121,32 @@ TEST(GradeRunnerTest, AnImageIsRunAndAFileThatCannotBeUsedFailsEveryCase) {
   }
 }
 
+// A hand-in given as bytes is read as its file would be, its name telling an image
+// from a source, and graded alike.
+TEST(GradeRunnerTest, AProgramGivenAsBytesIsReadAsItsFileWouldBe) {
+  test::TemporaryDirectory dir;
+  GradeTask task = sumAndKeyTask();
+  const std::string source = withData("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n");
+  const std::string image = memoryImageBytes(translation(source).memory);
+  struct Bytes {
+    std::string name, bytes;
+  } handIns[] = {
+      {"p.zks", source}, {"P.ZKB", image}, {"short.zkb", image.substr(1)}, {"broken.zks", "ENT\nLDA A\n"},
+      {"huge.zks", std::string(100000, ';')}, {"binary.zks", std::string("\x01\x02\xFF", 3)},
+  };
+  for (const Bytes& handIn : handIns) {
+    std::string path = dir.put(handIn.name, handIn.bytes);
+    FileProblem fromBytes, fromFile;
+    std::optional<ProgramFile> given = programOfBytes(path, handIn.bytes, fromBytes);
+    std::optional<ProgramFile> read = readProgramFile(path, fromFile);
+    ASSERT_EQ(given.has_value(), read.has_value()) << handIn.name;
+    EXPECT_EQ(fromBytes.text, fromFile.text) << handIn.name;
+    if (!given) continue;
+    EXPECT_EQ(given->memory, read->memory);
+    EXPECT_EQ(gradeProgram(task, path, *given).points, gradePupil(task, path).points);
+  }
+}
+
 // An empty file and a source of nothing but its entry point are empty programs, and
 // still graded: a case that expects nothing passes.
 TEST(GradeRunnerTest, AnEmptyProgramIsFlaggedAndGraded) {
