@@ -40,6 +40,27 @@ bool replacesAPupil(FileSystem& files, const std::string& gradebook,
   });
 }
 
+// At most one gradebook on standard output, and none over a pupil's program; false
+// after printing why not.
+bool gradebooksUsable(FileSystem& files, const std::vector<std::pair<std::string, std::string>>& gradebooks,
+                      const std::vector<std::string>& pupils) {
+  auto onStandardOutput = std::count_if(gradebooks.begin(), gradebooks.end(), [](const auto& asked) {
+    return asked.second == kStandardOutputName;
+  });
+  if (onStandardOutput > 1) {
+    printProgramError("--csv и --xlsx не могут оба идти в стандартный вывод (tivelka --help)");
+    return false;
+  }
+  for (const auto& [option, gradebook] : gradebooks) {
+    if (replacesAPupil(files, gradebook, pupils)) {
+      printProgramError(option + " " + gradebook +
+                        ": это программа ученика, она не будет перезаписана (tivelka --help)");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool writeSpreadsheet(const std::string& path, const Spreadsheet& spreadsheet,
                       const std::string& taskPath) {
   std::string error;
@@ -75,20 +96,10 @@ int runGradeCommand(std::span<char* const> words) {
   }
   // A gradebook on standard output takes the report's place there.
   std::vector<std::pair<std::string, std::string>> gradebooks = gradebooksAsked(arguments);
-  long onStandardOutput = std::count_if(gradebooks.begin(), gradebooks.end(), [](const auto& asked) {
-    return asked.second == kStandardOutputName;
-  });
-  if (onStandardOutput > 1) {
-    printProgramError("--csv и --xlsx не могут оба идти в стандартный вывод (tivelka --help)");
-    return gradeExitBrokenTask;
-  }
-  for (const auto& [option, gradebook] : gradebooks) {
-    if (replacesAPupil(files, gradebook, pupils.paths)) {
-      printProgramError(option + " " + gradebook +
-                        ": это программа ученика, она не будет перезаписана (tivelka --help)");
-      return gradeExitBrokenTask;
-    }
-  }
+  bool gradebookOnStandardOutput =
+      std::any_of(gradebooks.begin(), gradebooks.end(),
+                  [](const auto& asked) { return asked.second == kStandardOutputName; });
+  if (!gradebooksUsable(files, gradebooks, pupils.paths)) return gradeExitBrokenTask;
   const std::string& taskPath = arguments.files[0];
   GradeTaskReading reading = readGradeTask(taskPath);
   if (!reading.task) {
@@ -99,7 +110,7 @@ int runGradeCommand(std::span<char* const> words) {
   std::vector<PupilVerdict> verdicts =
       gradeClass(task, pupils.paths, std::max(std::thread::hardware_concurrency(), 1u));
 
-  bool reported = onStandardOutput > 0 || writeStandardOutput(gradeReport(task, verdicts));
+  bool reported = gradebookOnStandardOutput || writeStandardOutput(gradeReport(task, verdicts));
   bool recorded = true;
   if (std::optional<std::string> csv = arguments.value("--csv"))
     recorded = writeOutputFile(*csv, gradebookCsv(task, verdicts), taskPath);
