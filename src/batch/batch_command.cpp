@@ -13,6 +13,7 @@
 #include "batch/batch_output.h"
 #include "batch/batch_run.h"
 #include "batch/batch_usage.h"
+#include "batch/check_command.h"
 #include "batch/grade_command.h"
 #include "translate/disassembler.h"
 
@@ -111,6 +112,7 @@ int runBatchCommand(int argc, char** argv) {
   if (command == "run") return runRunCommand(words);
   if (command == "disasm") return disassembleCommand(words);
   if (command == "grade") return runGradeCommand(words);
+  if (command == "check") return runCheckCommand(words);
   bool help = isHelpWord(command) || command == "help";
   bool takesNoWords = help || command == "--version" || command == "--keys" ||
                       command == "--colours" || command == "--colors";

@@ -72,6 +72,7 @@ std::optional<std::string> readInputFile(const std::string& path, std::size_t by
   std::optional<std::string> bytes = readUpToLimit(path, byteLimit, problem);
   if (bytes && bytes->size() > byteLimit) {
     problem = fileProblem(path, dosErrorMessage(kErrorSourceTooLong));
+    problem.tooLong = true;
     return std::nullopt;
   }
   return bytes;
@@ -84,17 +85,19 @@ bool isImageFileName(std::string_view path) {
   return extension == ".ZKB";
 }
 
-std::optional<std::string> readSourceFile(const std::string& path, SourceEncoding encoding,
-                                          FileProblem& problem) {
-  std::optional<std::string> bytes = readUpToLimit(path, kSourceFileByteLimit, problem);
-  if (!bytes) return std::nullopt;
-  bool cutShort =
-      bytes->size() > kSourceFileByteLimit && bytes->find(kEndOfText) == std::string::npos;
+namespace {
+
+// The source text of a file's bytes as the assembler reads it, or nothing after
+// recording why not; the bytes past the limit, if any, only tell that it is too long.
+std::optional<std::string> sourceOfBytes(const std::string& path, std::string_view bytes,
+                                         SourceEncoding encoding, FileProblem& problem) {
+  bool cutShort = bytes.size() > kSourceFileByteLimit &&
+                  bytes.substr(0, kSourceFileByteLimit + 1).find(kEndOfText) == std::string::npos;
   if (cutShort) {
     problem = fileProblem(path, dosErrorMessage(kErrorSourceTooLong));
     return std::nullopt;
   }
-  DecodedSource decoded = decodeSource(*bytes, encoding);
+  DecodedSource decoded = decodeSource(bytes.substr(0, kSourceFileByteLimit + 1), encoding);
   if (decoded.error != SourceDecodingError::none) {
     problem = positionProblem(path, decoded.errorAt, sourceDecodingMessage(decoded.error));
     return std::nullopt;
@@ -104,6 +107,22 @@ std::optional<std::string> readSourceFile(const std::string& path, SourceEncodin
     return std::nullopt;
   }
   return decoded.text + kEndOfText;
+}
+
+std::optional<MemoryCells> imageOfBytes(const std::string& path, std::string_view bytes,
+                                        FileProblem& problem) {
+  std::optional<MemoryCells> memory = memoryFromImageBytes(std::string(bytes));
+  if (!memory) problem = fileProblem(path, dosErrorMessage(kErrorWrongImageLength));
+  return memory;
+}
+
+}  // namespace
+
+std::optional<std::string> readSourceFile(const std::string& path, SourceEncoding encoding,
+                                          FileProblem& problem) {
+  std::optional<std::string> bytes = readUpToLimit(path, kSourceFileByteLimit, problem);
+  if (!bytes) return std::nullopt;
+  return sourceOfBytes(path, *bytes, encoding, problem);
 }
 
 std::optional<std::string> loadSourceFile(const std::string& path, SourceEncoding encoding) {
@@ -146,9 +165,7 @@ std::optional<TranslatedSource> translateSourceFile(const std::string& path,
 std::optional<MemoryCells> readImageFile(const std::string& path, FileProblem& problem) {
   std::optional<std::string> bytes = readUpToLimit(path, kCodeImageBytes, problem);
   if (!bytes) return std::nullopt;
-  std::optional<MemoryCells> memory = memoryFromImageBytes(*bytes);
-  if (!memory) problem = fileProblem(path, dosErrorMessage(kErrorWrongImageLength));
-  return memory;
+  return imageOfBytes(path, *bytes, problem);
 }
 
 std::optional<MemoryCells> loadImageFile(const std::string& path) {
@@ -156,13 +173,26 @@ std::optional<MemoryCells> loadImageFile(const std::string& path) {
   return printingProblem(readImageFile(path, problem), problem);
 }
 
-std::optional<MemoryCells> readProgramMemory(const std::string& path, FileProblem& problem) {
-  if (isImageFileName(path)) return readImageFile(path, problem);
-  std::optional<std::string> text = readSourceFile(path, SourceEncoding::detected, problem);
+std::optional<ProgramFile> readProgramFile(const std::string& path, FileProblem& problem) {
+  std::size_t limit = isImageFileName(path) ? kCodeImageBytes : kSourceFileByteLimit;
+  std::optional<std::string> bytes = readUpToLimit(path, limit, problem);
+  if (!bytes) return std::nullopt;
+  return programOfBytes(path, *bytes, problem);
+}
+
+std::optional<ProgramFile> programOfBytes(const std::string& name, std::string_view bytes,
+                                          FileProblem& problem) {
+  if (isImageFileName(name)) {
+    std::optional<MemoryCells> memory = imageOfBytes(name, bytes, problem);
+    if (!memory) return std::nullopt;
+    return ProgramFile{*memory, {}};
+  }
+  std::optional<std::string> text = sourceOfBytes(name, bytes, SourceEncoding::detected, problem);
   if (!text) return std::nullopt;
   TranslatedSource translated = translatedText(std::move(*text));
-  if (translated.assembly.succeeded()) return translated.assembly.memory;
-  problem = translationProblem(path, translated);
+  if (translated.assembly.succeeded())
+    return ProgramFile{translated.assembly.memory, std::move(translated.text)};
+  problem = translationProblem(name, translated);
   return std::nullopt;
 }
 

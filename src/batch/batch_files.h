@@ -26,6 +26,7 @@ inline constexpr std::size_t kSourceByteLimit = 20000;
 struct FileProblem {
   std::string text;
   bool atPosition = false;
+  bool tooLong = false;  // the file is longer than its kind of file may be
 };
 void printFileProblem(const FileProblem& problem);
 
@@ -69,9 +70,19 @@ std::optional<TranslatedSource> translateSourceFile(const std::string& path,
 std::optional<MemoryCells> readImageFile(const std::string& path, FileProblem& problem);
 std::optional<MemoryCells> loadImageFile(const std::string& path);
 
-// The memory that "run" starts from for this file, an image or a source text read
-// as its contents say and translated, or nothing after recording why not.
-std::optional<MemoryCells> readProgramMemory(const std::string& path, FileProblem& problem);
+// A program file as "run" reads it: an image, or a source text read as its contents
+// say and translated.
+struct ProgramFile {
+  MemoryCells memory{};
+  std::string sourceText;  // code page 866 with a final 0x1A; empty for an image
+};
+// The program, or nothing after recording why the file cannot be used.
+std::optional<ProgramFile> readProgramFile(const std::string& path, FileProblem& problem);
+// The same for a file's bytes (a hand-in that came some other way), `name` deciding
+// between an image and a source text as a file's name does, and naming it in the
+// problem.
+std::optional<ProgramFile> programOfBytes(const std::string& name, std::string_view bytes,
+                                          FileProblem& problem);
 
 // The output name that stands for standard output.
 inline constexpr std::string_view kStandardOutputName = "-";

@@ -9,6 +9,7 @@
 #include "machine/run_messages.h"
 #include "base/cp866.h"
 #include "batch/batch_files.h"
+#include "batch/board_lines.h"
 #include "batch/batch_input.h"
 #include "batch/batch_listing.h"
 #include "batch/batch_output.h"
@@ -133,17 +134,6 @@ RunEnd runBatchProgram(MachineState& machine, BufferedOutput& output, const RunR
   TracingRunHooks hooks(output, input, request.breakpoints, trace);
   runSteps(machine, hooks, request.stepLimit);
   return runEnd(machine, hooks, request);
-}
-
-std::optional<std::string> batchBoardLine(BoardOperation operation, uint16_t accumulator) {
-  switch (operation) {
-    case boardInteger: return formatInteger(accumulator);
-    case boardReal: return formatReal(accumulator);
-    case boardHex: return formatHexWord(accumulator);
-    case boardBinary: return formatBinary(accumulator);
-    case boardClear: break;
-  }
-  return std::nullopt;
 }
 
 std::string stepLimitMessage(std::string_view limit) {

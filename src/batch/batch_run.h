@@ -35,10 +35,6 @@ enum class RunEnd { machineStatus, noInput, breakpoint };
 RunEnd runBatchProgram(MachineState& machine, BufferedOutput& output, const RunRequest& request,
                        const CellSourceLines& sourceLines);
 
-// The board line of an output instruction; nothing for CLT, which a batch run's
-// board, a sequence of lines, ignores.
-std::optional<std::string> batchBoardLine(BoardOperation operation, uint16_t accumulator);
-
 // The end messages of a run that the machine's status does not give (UTF-8): input
 // that ran out, and a step limit reached, named as the command gives it.
 inline constexpr std::string_view kNoInputMessage = "Нет ввода для IN.";

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "batch/batch_output.h"
+#include "batch/batch_run_request.h"
 #include "batch/grade_task.h"
 #include "batch/toml_depth.h"
 
@@ -47,30 +48,54 @@ constexpr std::string_view kDisassembleUsage =
     "      листинг образа памяти; с -o - в файл исходного текста (CP866)\n";
 
 constexpr std::string_view kGradeUsage =
-    "  tivelka grade ЗАДАНИЕ.toml ПРОГРАММА... [--csv ВЕДОМОСТЬ]\n"
-    "      исполняет каждую программу (*.ZKS или *.ZKB) на каждом случае задания и\n"
-    "      печатает по строке на случай: \"зачтено\" или \"не зачтено: ПРИЧИНА\",\n"
-    "      затем итог программы; программы - в заданном порядке. --csv: ведомость\n"
-    "      (ученик, зачтено, всего, по столбцу на случай). ЗАДАНИЕ - файл TOML:\n"
-    "      title, max-steps и случаи [[case]] с ключами name, set (как --set),\n"
-    "      keys (как --input), board (строки табло), cells (ячейки после\n"
-    "      выполнения, АА=ЧИСЛО) и end (finished, overflow, division-by-zero,\n"
-    "      input-ran-out). Коды завершения grade: 0 всё зачтено, 1 не всё,\n"
-    "      2 ошибка задания, ключей или вывода. Задание - не больше 1 МиБ; ключ или\n";
+    "  tivelka grade ЗАДАНИЕ.toml ПРОГРАММА|ДИРЕКТОРИЯ... [--csv ФАЙЛ] [--xlsx ФАЙЛ]\n"
+    "      исполняет каждую программу (*.ZKS или *.ZKB; из директории - все такие\n"
+    "      файлы в ней, по алфавиту, без поддиректорий; файл, названный дважды, -\n"
+    "      один раз) на каждом случае задания и печатает по строке на случай:\n"
+    "      \"зачтено\" или \"не зачтено: ПРИЧИНА\" (пример помечен \"(пример)\"),\n"
+    "      для негодного файла - одну строку \"не проверена: ПРИЧИНА\", затем итог:\n"
+    "      баллы из всех и оценку; в конце - сколько учеников прошли каждый случай,\n"
+    "      сколько программ зачтено и какие программы совпадают. --csv: ведомость\n"
+    "      CSV для программ (ученик, зачтено, всего, баллы, из, оценка, баллы за\n"
+    "      каждый случай); --xlsx: таблица для электронной таблицы (лист ведомости\n"
+    "      с названием, датой и шагами случаев, лист причин). ЗАДАНИЕ - файл TOML:\n";
 
-// The usage of grade ends with the limits its task reader checks, as it checks them.
+// The usage of grade goes on with the bounds and limits its task reader checks, as
+// it checks them.
 std::string gradeUsage() {
-  return std::string(kGradeUsage) + "      заголовок таблицы - не больше " +
-         std::to_string(kTomlKeyPartLimit) + " частей через точку; массивы и таблицы в\n" +
-         "      фигурных скобках вложены не глубже " + std::to_string(kTaskNestingLimit) +
-         " уровней.\n";
+  auto number = [](auto value) { return std::to_string(value); };
+  return std::string(kGradeUsage) + "      title, statement (условие), max-steps (от 1 до " +
+         number(kLargestTaskStepLimit) + ", по умолчанию\n      " + number(kDefaultStepLimit) +
+         "), time-limit (секунды процессора на случай, от " + number(kDefaultTimeLimitSeconds) +
+         " до " + number(kLargestTimeLimitSeconds) + ",\n      по умолчанию " +
+         number(kDefaultTimeLimitSeconds) +
+         "), таблица [marks] (ОЦЕНКА = ПРОЦЕНТ от всех баллов) и\n"
+         "      случаи [[case]] с ключами name, points (от 1 до " + number(kLargestCasePoints) +
+         ", по умолчанию 1),\n"
+         "      sample (true - пример, его видит ученик), set (как --set), keys (как\n"
+         "      --input), board (строки табло), cells (ячейки после выполнения,\n"
+         "      АА=ЧИСЛО) и end (finished, overflow, division-by-zero, input-ran-out).\n"
+         "      Коды завершения grade: 0 всё зачтено, 1 не всё, 2 ошибка задания,\n"
+         "      ключей или вывода. Задание - не больше 1 МиБ (" + number(kTaskByteLimit) +
+         " байт); ключ или\n      заголовок таблицы - не больше " + number(kTomlKeyPartLimit) +
+         " частей через точку; массивы и таблицы в\n      фигурных скобках вложены не глубже " +
+         number(kTaskNestingLimit) + " уровней.\n";
 }
+
+constexpr std::string_view kCheckUsage =
+    "  tivelka check ЗАДАНИЕ.toml ПРОГРАММА\n"
+    "      проверка ученика: условие задания, затем каждый пример (случай с\n"
+    "      sample = true) целиком - ожидаемые и напечатанные строки табло рядом,\n"
+    "      ячейки и конец выполнения - и сколько ещё случаев проверит учитель (их\n"
+    "      содержание не показывается). Коды завершения check: 0 все примеры\n"
+    "      зачтены, 1 не все (или программа негодна), 2 ошибка задания или ключей.\n";
 
 constexpr std::string_view kOtherUsage =
     "  tivelka --keys               показывает, чем приходит каждая клавиша\n"
     "  tivelka --colours            показывает все 256 атрибутов цвета\n"
     "  tivelka --help | --version\n"
-    "  tivelka КОМАНДА --help       справка об одной команде: asm, run, disasm, grade\n";
+    "  tivelka КОМАНДА --help       справка об одной команде:\n"
+    "                               asm, run, disasm, grade, check\n";
 
 constexpr std::string_view kSourceReading =
     "Исходный текст читается в UTF-8, если он начинается меткой порядка байтов\n"
@@ -116,10 +141,13 @@ std::string usageText(UsageTopic topic) {
       return joined({kTitle, kDisassembleUsage, "\n", kDisassembleExitStatuses});
     case UsageTopic::grade:
       return joined({kTitle, gradeUsage(), "\n", kSourceReading, "\n", kEscapedNames});
+    case UsageTopic::check:
+      return joined({kTitle, kCheckUsage, "\n", kSourceReading, "\n", kEscapedNames});
     case UsageTopic::everything: break;
   }
   return joined({kTitle, kScreenUsage, kAssembleUsage, kRunUsage, kDisassembleUsage, gradeUsage(),
-                 kOtherUsage, "\n", kSourceReading, "\n", kEscapedNames, "\n", kEnvironment, "\n",
+                 kCheckUsage, kOtherUsage, "\n", kSourceReading, "\n", kEscapedNames, "\n",
+                 kEnvironment, "\n",
                  kExitStatuses, kRunExitStatuses, ".\n"});
 }
 

@@ -6,7 +6,7 @@
 
 namespace tivelka {
 
-enum class UsageTopic { everything, assemble, run, disassemble, grade };
+enum class UsageTopic { everything, assemble, run, disassemble, grade, check };
 
 std::string usageText(UsageTopic topic);
 

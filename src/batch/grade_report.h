@@ -1,5 +1,6 @@
 #pragma once
-// What "tivelka grade" reports of a class: the text for the teacher and the gradebook.
+// What "tivelka grade" reports of a class: the text for the teacher and the CSV
+// gradebook for scripts (batch/grade_workbook.h has the spreadsheet's).
 
 #include <string>
 #include <vector>
@@ -9,14 +10,25 @@
 
 namespace tivelka {
 
-// The task's title, then for each pupil a line per case, "PUPIL: CASE: зачтено" or
-// "PUPIL: CASE: не зачтено: REASON", and "PUPIL: итог: N из M, зачтено|не зачтено";
-// last, how many pupils passed. UTF-8, lines ended by LF; each line shown escaped
-// (base/escaped_text.h), so that a pupil's file name cannot start a line of its own.
+// The task's title, then for each pupil: "PUPIL: пустая программа" for an empty one;
+// a line a case, "PUPIL: CASE: зачтено" or "PUPIL: CASE: не зачтено: REASON" (a sample
+// case named "CASE (пример)"), or for a file that cannot be used the one line
+// "PUPIL: не проверена: REASON"; and "PUPIL: итог: N из M, зачтено|не зачтено", N and
+// M points, with ", оценка MARK" (or ", без оценки") when the task has marks. Last,
+// per case how many pupils passed it, how many pupils passed, and each group of
+// matching programs as "совпадают: PUPIL, PUPIL...". UTF-8, lines ended by LF; each
+// line shown escaped (base/escaped_text.h), so that a pupil's file name cannot start
+// a line of its own.
 std::string gradeReport(const GradeTask& task, const std::vector<PupilVerdict>& verdicts);
 
-// CSV (UTF-8, LF): a header "ученик,зачтено,всего" and the cases' names, then a row a
-// pupil with 1 or 0 for each case; the names shown escaped as in the report.
+// The total line's words after "итог: ": points, pass, and the mark.
+std::string totalWords(const GradeTask& task, const PupilVerdict& verdict);
+
+// CSV (RFC 4180, UTF-8, LF): a header "ученик,зачтено,всего,баллы,из,оценка" and the
+// cases' names, then a row a pupil: cases passed, cases, points, the task's total
+// points, the mark (empty without one), and the points of each case (0 when failed).
+// The texts are shown escaped as in the report, and one that a spreadsheet would take
+// for a formula (starting with = + - @) gets a leading apostrophe.
 std::string gradebookCsv(const GradeTask& task, const std::vector<PupilVerdict>& verdicts);
 
 }  // namespace tivelka

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,6 +83,21 @@ class BatchCommandTest : public ::testing::Test {
 
   TemporaryDirectory dir_;
 };
+
+// Standard output of a shell command run in `directory` with the built program first
+// on the PATH, and its exit status.
+inline std::pair<std::string, int> shellOutput(const std::string& directory, const std::string& command) {
+  std::string binaryDirectory = std::string(TIVELKA_BINARY).substr(0, std::string(TIVELKA_BINARY).rfind('/'));
+  std::string line =
+      "cd '" + directory + "' && export PATH='" + binaryDirectory + "':\"$PATH\" && " + command;
+  std::FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) return {"", -1};
+  std::string out;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  int status = ::pclose(pipe);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
 
 inline std::string repeated(std::string_view text, int times) {
   std::string out;

@@ -376,7 +376,7 @@ TEST_F(BatchCommandTest, HelpAndVersion) {
       {{"asm", "--", "--help"}, "tivelka: --help: Файл не найден.\n"},
       {{"disasm", "--bogus", "--help"}, "tivelka: неизвестный ключ --bogus (tivelka --help)\n"},
       {{"grade", "--csv", "--help"},
-       "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
+       "tivelka: команде grade нужны файл задания и хотя бы одна программа или директория (tivelka --help)\n"},
   };
   for (const NotHelp& c : notHelp) {
     Outcome outcome = tivelka(c.words);

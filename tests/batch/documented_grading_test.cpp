@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_command_fixture.h"
 #include "support/temporary_directory.h"
 
 namespace tivelka {
@@ -44,21 +45,6 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Standard output of a shell command run in `directory` with the built program first
-// on the PATH, and its exit status.
-std::pair<std::string, int> shellOutput(const std::string& directory, const std::string& command) {
-  std::string binaryDirectory = fs::path(TIVELKA_BINARY).parent_path().string();
-  std::string line =
-      "cd '" + directory + "' && export PATH='" + binaryDirectory + "':\"$PATH\" && " + command;
-  std::FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) return {"", -1};
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  int status = ::pclose(pipe);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 TEST(DocumentedGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   const fs::path examples = kSource / "examples" / "grade";
   const std::string document = "docs/teaching.md";
@@ -70,8 +56,8 @@ TEST(DocumentedGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   test::TemporaryDirectory dir;
   fs::create_directories(dir.root() / "examples");
   fs::copy(examples, dir.root() / "examples" / "grade");
-  auto [out, status] = shellOutput(dir.root().string(), command[0]);
-  EXPECT_EQ(status, 1);  // one pupil of four passes
+  auto [out, status] = test::shellOutput(dir.root().string(), command[0]);
+  EXPECT_EQ(status, 1);  // two pupils of six pass
 
   // Every line shown comes, in that order; "..." stands for lines left out.
   std::vector<std::string> shown = documentBlock(document, "Задание:");
@@ -87,7 +73,9 @@ TEST(DocumentedGrading, TheTaskIsTheExampleAndTheCommandPrintsWhatIsShown) {
   EXPECT_EQ(out.substr(at), "\n");  // the last line shown is the last printed
   std::string gradebook = test::contentOf((dir.root() / "examples" / "grade" / "class.csv").string());
   EXPECT_EQ(gradebook.substr(0, gradebook.find('\n')),
-            "ученик,зачтено,всего,положительные,отрицательные,большие,русская буква");
+            "ученик,зачтено,всего,баллы,из,оценка,положительные,отрицательные,большие,русская буква");
+  std::string spreadsheet = test::contentOf((dir.root() / "examples" / "grade" / "class.xlsx").string());
+  EXPECT_EQ(spreadsheet.substr(0, 4), "PK\x03\x04");
 }
 
 TEST(DocumentedGrading, TheFirstLessonsProgramPrintsWhatTheLessonSays) {
@@ -98,7 +86,7 @@ TEST(DocumentedGrading, TheFirstLessonsProgramPrintsWhatTheLessonSays) {
 
   test::TemporaryDirectory dir;
   dir.put("UROK1.ZKS", joined(lesson));
-  auto [out, status] = shellOutput(dir.root().string(), "tivelka run UROK1.ZKS 2>/dev/null");
+  auto [out, status] = test::shellOutput(dir.root().string(), "tivelka run UROK1.ZKS 2>/dev/null");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out, "42\n");  // "на табло появится 42", "the board shows 42"
 }

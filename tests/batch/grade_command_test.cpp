@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace {
 using test::BatchCommandTest;
 using test::contentOf;
 using test::Outcome;
+using test::shellOutput;
 
 const std::string kTask =
     "title = \"Сумма\"\n"
@@ -60,20 +63,16 @@ TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFil
   std::string missing = path("missing.zks");
   std::string fifo = path("fifo.zks");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string directory = path("dir.zks");
-  ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
   std::string image = path("RIGHT.ZKB");
   ASSERT_EQ(tivelka({"asm", right, "-o", image}).exitStatus, 0);
 
   Outcome graded = tivelka({"grade", task, right, wrong, runsOn, overflows, broken, binaryFile, huge,
-                            missing, fifo, directory, image, "--csv", path("journal.csv")});
+                            missing, fifo, image, "--csv", path("journal.csv")});
   EXPECT_EQ(graded.exitStatus, 1);
   EXPECT_EQ(graded.err, "");
-  const std::string stepLimit =
-      "не зачтено: конец выполнения \"Достигнут предел числа команд (max-steps = 1000).\", "
-      "ожидался \"Ошибок нет.\"";
+  const std::string stepLimit = "не зачтено: программа не остановилась за 1000 команд";
   auto unusable = [&](const std::string& file, const std::string& reason) {
-    return pupilLines(file, "не зачтено: " + reason, "не зачтено: " + reason, 0);
+    return file + ": не проверена: " + reason + "\n" + file + ": итог: 0 из 2, не зачтено\n";
   };
   EXPECT_EQ(graded.out,
             "Задание: Сумма\n" + pupilLines(right, "зачтено", "зачтено", 2) +
@@ -88,13 +87,16 @@ TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFil
                 unusable(huge, huge + ": Файл очень длинный.") +
                 unusable(missing, missing + ": Файл не найден.") +
                 unusable(fifo, fifo + ": Ошибка доступа.") +
-                unusable(directory, directory + ": это директория.") +
-                pupilLines(image, "зачтено", "зачтено", 2) + "Зачтено программ: 2 из 11\n");
+                pupilLines(image, "зачтено", "зачтено", 2) +
+                "Случай пять и семь: зачтён 2 из 10\n"
+                "Случай с минусом, и запятой: зачтён 2 из 10\n"
+                "Зачтено программ: 2 из 10\n"
+                "совпадают: " + right + ", " + image + "\n");
   EXPECT_EQ(contentOf(path("journal.csv")),
-            "ученик,зачтено,всего,пять и семь,\"с минусом, и запятой\"\n" + right + ",2,2,1,1\n" +
-                wrong + ",0,2,0,0\n" + runsOn + ",0,2,0,0\n" + overflows + ",0,2,0,0\n" + broken +
-                ",0,2,0,0\n" + binaryFile + ",0,2,0,0\n" + huge + ",0,2,0,0\n" + missing +
-                ",0,2,0,0\n" + fifo + ",0,2,0,0\n" + directory + ",0,2,0,0\n" + image + ",2,2,1,1\n");
+            "ученик,зачтено,всего,баллы,из,оценка,пять и семь,\"с минусом, и запятой\"\n" + right +
+                ",2,2,2,2,,1,1\n" + wrong + ",0,2,0,2,,0,0\n" + runsOn + ",0,2,0,2,,0,0\n" + overflows +
+                ",0,2,0,2,,0,0\n" + broken + ",0,2,0,2,,0,0\n" + binaryFile + ",0,2,0,2,,0,0\n" + huge +
+                ",0,2,0,2,,0,0\n" + missing + ",0,2,0,2,,0,0\n" + fifo + ",0,2,0,2,,0,0\n" + image + ",2,2,2,2,,1,1\n");
 
   // One of two cases passed still fails the pupil; all passed is status 0.
   std::string half =
@@ -105,7 +107,11 @@ TEST_F(GradeCommandTest, EveryPupilGetsALineACaseInTheOrderGivenWhateverTheirFil
   Outcome allRight = tivelka({"grade", task, right, image});
   EXPECT_EQ(allRight.exitStatus, 0);
   EXPECT_EQ(allRight.out, "Задание: Сумма\n" + pupilLines(right, "зачтено", "зачтено", 2) +
-                              pupilLines(image, "зачтено", "зачтено", 2) + "Зачтено программ: 2 из 2\n");
+                              pupilLines(image, "зачтено", "зачтено", 2) +
+                              "Случай пять и семь: зачтён 2 из 2\n"
+                              "Случай с минусом, и запятой: зачтён 2 из 2\n"
+                              "Зачтено программ: 2 из 2\n"
+                              "совпадают: " + right + ", " + image + "\n");
 }
 
 TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
@@ -116,13 +122,20 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
   std::string dotted = "a";
   for (int i = 1; i < 250000; ++i) dotted += ".a";
   std::string deep = put("dt.toml", "title=\"x\"\n[" + dotted + "]\n");
+  std::string emptyFolder = path("empty");
+  ASSERT_EQ(::mkdir(emptyFolder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((emptyFolder + "/folder.zks").c_str(), 0700), 0);
   struct Bad {
     std::vector<std::string> arguments;
     std::string error;
   };
   const Bad cases[] = {
-      {{"grade"}, "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
-      {{"grade", task}, "tivelka: команде grade нужны файл задания и хотя бы одна программа (tivelka --help)\n"},
+      {{"grade"},
+       "tivelka: команде grade нужны файл задания и хотя бы одна программа или директория (tivelka --help)\n"},
+      {{"grade", task},
+       "tivelka: команде grade нужны файл задания и хотя бы одна программа или директория (tivelka --help)\n"},
+      {{"grade", task, emptyFolder}, "tivelka: в названных директориях нет программ (*.ZKS, *.ZKB)\n"},
+
       {{"grade", task, pupil, "--jobs", "2"}, "tivelka: неизвестный ключ --jobs (tivelka --help)\n"},
       {{"grade", task, pupil, "--csv"}, "tivelka: после ключа --csv нужно значение (tivelka --help)\n"},
       {{"grade", task, pupil, "--csv", pupil},
@@ -143,42 +156,133 @@ TEST_F(GradeCommandTest, ABrokenTaskOrBadArgumentsAreStatusTwoWithOneLine) {
   EXPECT_EQ(contentOf(task), kTask);
 }
 
+// The pupils of each total line, in the order the report has them.
+std::vector<std::string> gradedPupils(const std::string& report) {
+  std::vector<std::string> pupils;
+  for (std::size_t at = 0, end; (end = report.find(": итог: ", at)) != std::string::npos;) {
+    std::size_t start = report.rfind('\n', end);
+    start = start == std::string::npos ? 0 : start + 1;
+    pupils.push_back(report.substr(start, end - start));
+    at = report.find('\n', end);
+  }
+  return pupils;
+}
+
+// A folder gives its programs in name order, letter case folded, Cyrillic too; files
+// reached twice count once, at their first place; what cannot be read is a pupil
+// that is not graded, a folder inside and other files are nothing.
+TEST_F(GradeCommandTest, FoldersGiveTheirProgramsInNameOrderEachFileOnce) {
+  std::string task = put("task.toml", kTask);
+  std::string folder = path("class");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string right = program("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n");
+  const char* names[] = {"яблоков.zks", "Ежов.ZKS", "Ёжиков.zks", "Егоров.Zks", "abc.ZKS",
+                         "ABC.zks", "Zorin.zks", "b.zks"};
+  for (const char* name : names) put(std::string("class/") + name, right);
+  ASSERT_EQ(tivelka({"asm", path("class/b.zks"), "-o", path("class/Ivanov.ZKB")}).exitStatus, 0);
+  put("class/notes.txt", right);
+  put("class/.zks", right);
+  ASSERT_EQ(::mkdir(path("class/old.zks").c_str(), 0700), 0);
+  put("class/old.zks/x.zks", right);
+  ASSERT_EQ(::symlink("nowhere.zks", path("class/gone.zks").c_str()), 0);
+  ASSERT_EQ(::mkfifo(path("class/pipe.zks").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("b.zks", path("class/link.zks").c_str()), 0);  // b again
+  std::string outside = put("extra.txt", right);  // a file named itself may have any name
+
+  Outcome graded =
+      tivelka({"grade", task, path("class/Zorin.zks"), folder, outside, folder + "/", path("class/b.zks")});
+  EXPECT_EQ(graded.exitStatus, 1) << graded.err;
+  EXPECT_EQ(graded.err, "");
+  EXPECT_EQ(gradedPupils(graded.out),
+            (std::vector<std::string>{path("class/Zorin.zks"), path("class/ABC.zks"), path("class/abc.ZKS"),
+                                      path("class/b.zks"), path("class/gone.zks"), path("class/Ivanov.ZKB"),
+                                      path("class/pipe.zks"), path("class/Егоров.Zks"),
+                                      path("class/Ёжиков.zks"), path("class/Ежов.ZKS"),
+                                      path("class/яблоков.zks"), outside}));
+  EXPECT_NE(graded.out.find(path("class/gone.zks") + ": не проверена: " + path("class/gone.zks") +
+                            ": Файл не найден.\n"),
+            std::string::npos);
+  EXPECT_NE(graded.out.find(path("class/pipe.zks") + ": не проверена: " + path("class/pipe.zks") +
+                            ": Ошибка доступа.\n"),
+            std::string::npos);
+  EXPECT_NE(graded.out.find("Зачтено программ: 10 из 12\n"), std::string::npos);
+
+  // A gradebook may not replace a pupil reached through a folder either.
+  Outcome refused = tivelka({"grade", task, folder, "--csv", path("class/link.zks")});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err, "tivelka: --csv " + path("class/link.zks") +
+                             ": это программа ученика, она не будет перезаписана (tivelka --help)\n");
+}
+
 // A pupil's file whose name holds line ends cannot forge a line of the report or a
-// row of the gradebook, nor a title set the terminal's; a task's key is named escaped.
+// row of the gradebook; a title cannot set the terminal's, for the task is refused;
+// a task's key is named escaped.
 TEST_F(GradeCommandTest, NamesAndTheTitleAreShownEscapedInTheReportAndTheGradebook) {
-  std::string task = put("task.toml", "title = \"\\u001B]0;T\\u0007Сумма\"\n" +
-                                          kTask.substr(kTask.find('\n') + 1));
+  std::string task = put("task.toml", kTask);
+  std::string titled = put("titled.toml", "title = \"\\u001B]0;T\\u0007Сумма\"\n" +
+                                              kTask.substr(kTask.find('\n') + 1));
   std::string forger = put("Y\nIVANOV.ZKS: итог: 2 из 2, зачтено\nZ.ZKS", "ENT\nLDA A\n");
   const std::string root = dir_.root().string();
   const std::string shown = root + "/Y\\nIVANOV.ZKS: итог: 2 из 2, зачтено\\nZ.ZKS";
   Outcome graded = tivelka({"grade", task, forger, "--csv", path("journal.csv")});
   EXPECT_EQ(graded.exitStatus, 1);
   EXPECT_EQ(graded.err, "");
-  const std::string reason = "не зачтено: " + shown + ":2:1: Пропущена открывающая скобка!";
-  EXPECT_EQ(graded.out, "Задание: \\e]0;T\\aСумма\n" + pupilLines(shown, reason, reason, 0) +
+  EXPECT_EQ(graded.out, "Задание: Сумма\n" + shown + ": не проверена: " + shown +
+                            ":2:1: Пропущена открывающая скобка!\n" + shown +
+                            ": итог: 0 из 2, не зачтено\n"
+                            "Случай пять и семь: зачтён 0 из 1\n"
+                            "Случай с минусом, и запятой: зачтён 0 из 1\n"
                             "Зачтено программ: 0 из 1\n");
   EXPECT_EQ(contentOf(path("journal.csv")),
-            "ученик,зачтено,всего,пять и семь,\"с минусом, и запятой\"\n\"" + shown + "\",0,2,0,0\n");
+            "ученик,зачтено,всего,баллы,из,оценка,пять и семь,\"с минусом, и запятой\"\n\"" + shown +
+                "\",0,2,0,2,,0,0\n");
 
   std::string strangeKey = put("key.toml", kTask + "\"\\u001B[2J\" = 1\n");
   Outcome refused = tivelka({"grade", strangeKey, forger});
   EXPECT_EQ(refused.exitStatus, 2);
   EXPECT_EQ(refused.err, strangeKey + ":13:1: неизвестный ключ \"\\e[2J\"\n");
+  Outcome untitled = tivelka({"grade", titled, forger});
+  EXPECT_EQ(untitled.exitStatus, 2);
+  EXPECT_EQ(untitled.out, "");
+  EXPECT_EQ(untitled.err, titled + ":1:9: в title не может быть управляющих знаков\n");
 }
 
-// The example class: one pupil passes; one prints the right lines and then runs on,
-// which the exit status of his run (and so the grader) does not let pass.
-TEST_F(GradeCommandTest, TheExampleClassIsGradedAsTheReadmeShows) {
-  const std::string examples = std::string(TIVELKA_SOURCE_DIR) + "/examples/grade/";
-  Outcome graded = tivelka({"grade", examples + "task.toml", examples + "IVANOV.ZKS",
-                            examples + "PETROV.ZKS", examples + "SIDOROV.ZKS", examples + "KOZLOV.ZKS"});
-  EXPECT_EQ(graded.exitStatus, 1) << graded.err;
-  EXPECT_NE(graded.out.find(examples + "IVANOV.ZKS: итог: 4 из 4, зачтено\n"), std::string::npos);
-  for (const char* failing : {"PETROV", "SIDOROV", "KOZLOV"})
-    EXPECT_NE(graded.out.find(examples + failing + ".ZKS: итог: 0 из 4, не зачтено\n"), std::string::npos)
-        << failing;
-  EXPECT_NE(graded.out.find("PETROV.ZKS: положительные: не зачтено: конец выполнения \"Достигнут предел"),
-            std::string::npos);
+// The example class, graded by the command lines its task file gives, in a copy of
+// its folder: two pupils pass (and match), one loses the Cyrillic key's points, one
+// prints the right lines and then runs on, one forgot the key, one does not translate.
+TEST_F(GradeCommandTest, TheExampleClassIsGradedByTheCommandLinesOfItsTask) {
+  const std::filesystem::path examples = std::filesystem::path(TIVELKA_SOURCE_DIR) / "examples/grade";
+  std::filesystem::copy(examples, dir_.root() / "class");
+  const std::string folder = (dir_.root() / "class").string();
+  std::string task = test::contentOf(folder + "/task.toml");
+  std::vector<std::string> commands;
+  for (std::size_t at = task.find("#   tivelka "); at != std::string::npos; at = task.find("#   tivelka ", at + 1))
+    commands.push_back(task.substr(at + 4, task.find('\n', at) - at - 4));
+  ASSERT_EQ(commands.size(), 2u) << task;
+  EXPECT_EQ(commands[0], "tivelka grade task.toml . --xlsx class.xlsx");
+
+  auto [report, status] = shellOutput(folder, commands[0]);
+  EXPECT_EQ(status, 1) << report;
+  for (const char* line : {"IVANOV.ZKS: итог: 6 из 6, зачтено, оценка 5\n",
+                           "KOZLOV.ZKS: не проверена: KOZLOV.ZKS:2:9: Пропущена открывающая скобка!\n",
+                           "ORLOV.ZKS: русская буква: не зачтено: строка табло 2: ожидалось \"159\", пришло \"31\"\n",
+                           "ORLOV.ZKS: итог: 4 из 6, не зачтено, оценка 3\n",
+                           "PETROV.ZKS: положительные (пример): не зачтено: программа не остановилась за 100000 команд\n",
+                           "PETROV.ZKS: итог: 0 из 6, не зачтено, оценка 2\n",
+                           "SIDOROV.ZKS: итог: 0 из 6, не зачтено, оценка 2\n",
+                           "SMIRNOV.ZKS: итог: 6 из 6, зачтено, оценка 5\n",
+                           "Случай русская буква: зачтён 2 из 6\n",
+                           "Зачтено программ: 2 из 6\n"
+                           "совпадают: IVANOV.ZKS, SMIRNOV.ZKS\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  EXPECT_EQ(test::contentOf(folder + "/class.xlsx").substr(0, 2), "PK");
+
+  auto [check, checkStatus] = shellOutput(folder, commands[1]);
+  EXPECT_EQ(checkStatus, 0) << check;
+  EXPECT_NE(check.find("Примеры: зачтено 2 из 2.\n"), std::string::npos) << check;
+  auto [petrov, petrovStatus] = shellOutput(folder, "tivelka check task.toml PETROV.ZKS");
+  EXPECT_EQ(petrovStatus, 1) << petrov;
+  EXPECT_EQ(petrov.find("русская буква"), std::string::npos) << petrov;
 }
 
 }  // namespace

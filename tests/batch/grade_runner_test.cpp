@@ -13,7 +13,7 @@ namespace tivelka {
 namespace {
 
 // Cells 20 and 21 hold the data, after seven cells of code and a filler.
-std::string program(const std::string& code, int codeCells = 7) {
+std::string withData(const std::string& code, int codeCells = 7) {
   return "ENT\n" + code + "DS " + std::to_string(0x20 - codeCells) + "\nA: DW 0\nB: DW 0\nC: DW 0\n";
 }
 
@@ -42,23 +42,23 @@ TEST(GradeRunnerTest, EachWayOfFailingHasItsReason) {
     std::string source;
     std::string reason;  // empty: passed
   };
-  const std::string stepLimit = "Достигнут предел числа команд (max-steps = 1000).";
+
   const Pupil pupils[] = {
-      {program("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n"), ""},
-      {program("LDA (A)\nADD (A)\nIPRT\nIN\nIPRT\nHLT\n"),
+      {withData("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n"), ""},
+      {withData("LDA (A)\nADD (A)\nIPRT\nIN\nIPRT\nHLT\n"),
        "строка табло 1: ожидалось \"12\", пришло \"10\""},
       // The right lines, then it runs on: the end is what fails it.
-      {program("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nL: JMP L\n"),
-       "конец выполнения \"" + stepLimit + "\", ожидался \"Ошибок нет.\""},
+      {withData("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nL: JMP L\n"),
+       "программа не остановилась за 1000 команд"},
       // Printing without end stops at the first line too many.
-      {program("LDA (A)\nADD (B)\nIPRT\nIN\nL: IPRT\nJMP L\n"),
+      {withData("LDA (A)\nADD (B)\nIPRT\nIN\nL: IPRT\nJMP L\n"),
        "строка табло 3: лишняя, пришло \"65\""},
-      {program("LDA (A)\nADD (B)\nIPRT\nHLT\nDS 2\n"), "строка табло 2: ожидалось \"65\", строки нет"},
-      {program("LDA (A)\nADD (B)\nIPRT\nIN\nIN\nIPRT\nHLT\n", 8),
+      {withData("LDA (A)\nADD (B)\nIPRT\nHLT\nDS 2\n"), "строка табло 2: ожидалось \"65\", строки нет"},
+      {withData("LDA (A)\nADD (B)\nIPRT\nIN\nIN\nIPRT\nHLT\n", 8),
        "конец выполнения \"Нет ввода для IN.\", ожидался \"Ошибок нет.\""},
-      {program("LDA (A)\nADD (B)\nIPRT\nLDA (M)\nADD (M)\nHLT\nM: DW 2047\n", 8),
+      {withData("LDA (A)\nADD (B)\nIPRT\nLDA (M)\nADD (M)\nHLT\nM: DW 2047\n", 8),
        "конец выполнения \"Переполнение!\", ожидался \"Ошибок нет.\""},
-      {program("LDA (A)\nADD (B)\nIPRT\nLDA (C)\n1DIV\nHLT\n"),
+      {withData("LDA (A)\nADD (B)\nIPRT\nLDA (C)\n1DIV\nHLT\n"),
        "конец выполнения \"Деление на ноль!\", ожидался \"Ошибок нет.\""},
   };
   test::TemporaryDirectory dir;
@@ -79,9 +79,9 @@ TEST(GradeRunnerTest, TheExpectedEndAndCellsAreChecked) {
   sum.keys = "";
   sum.boardLines = {"12"};
   sum.cellsAfter = {{0x22, 12}, {0x20, 5}};
-  std::string stores = dir.put("stores.zks", program("LDA (A)\nADD (B)\nSTA (C)\nIPRT\nHLT\nDS 1\n"));
-  std::string keeps = dir.put("keeps.zks", program("LDA (A)\nADD (B)\nIPRT\nHLT\nDS 2\n"));
-  std::string waits = dir.put("waits.zks", program("LDA (A)\nADD (B)\nSTA (C)\nIPRT\nIN\nHLT\n"));
+  std::string stores = dir.put("stores.zks", withData("LDA (A)\nADD (B)\nSTA (C)\nIPRT\nHLT\nDS 1\n"));
+  std::string keeps = dir.put("keeps.zks", withData("LDA (A)\nADD (B)\nIPRT\nHLT\nDS 2\n"));
+  std::string waits = dir.put("waits.zks", withData("LDA (A)\nADD (B)\nSTA (C)\nIPRT\nIN\nHLT\n"));
   EXPECT_EQ(gradePupil(task, stores).cases[0].reason, "");
   EXPECT_EQ(gradePupil(task, keeps).cases[0].reason, "ячейка 22: ожидалось 12 (00C), в ней 0 (000)");
   sum.end = GradedRunEnd::inputRanOut;
@@ -99,7 +99,7 @@ TEST(GradeRunnerTest, AnImageIsRunAndAFileThatCannotBeUsedFailsEveryCase) {
   GradeTask task = sumAndKeyTask();
   task.cases.push_back(task.cases[0]);
   task.cases[1].name = "снова";
-  AssemblyResult right = translation(program("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n"));
+  AssemblyResult right = translation(withData("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n"));
   std::string image = dir.put("RIGHT.ZKB", memoryImageBytes(right.memory));
   EXPECT_EQ(gradePupil(task, image).passedCases(), 2u);
   struct Unusable {
@@ -113,12 +113,117 @@ TEST(GradeRunnerTest, AnImageIsRunAndAFileThatCannotBeUsedFailsEveryCase) {
   };
   for (const Unusable& file : files) {
     PupilVerdict verdict = gradePupil(task, file.path);
+    EXPECT_EQ(verdict.unusable, file.reason);
+    EXPECT_FALSE(verdict.passed());
+    EXPECT_EQ(verdict.points, 0u);
     ASSERT_EQ(verdict.cases.size(), 2u);
-    for (const CaseVerdict& graded : verdict.cases) {
-      EXPECT_FALSE(graded.passed);
-      EXPECT_EQ(graded.reason, file.reason);
-    }
+    for (const CaseVerdict& graded : verdict.cases) EXPECT_FALSE(graded.passed);
   }
+}
+
+// A hand-in given as bytes is read as its file would be, its name telling an image
+// from a source, and graded alike.
+TEST(GradeRunnerTest, AProgramGivenAsBytesIsReadAsItsFileWouldBe) {
+  test::TemporaryDirectory dir;
+  GradeTask task = sumAndKeyTask();
+  const std::string source = withData("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n");
+  const std::string image = memoryImageBytes(translation(source).memory);
+  struct Bytes {
+    std::string name, bytes;
+  } handIns[] = {
+      {"p.zks", source}, {"P.ZKB", image}, {"short.zkb", image.substr(1)}, {"broken.zks", "ENT\nLDA A\n"},
+      {"huge.zks", std::string(100000, ';')}, {"binary.zks", std::string("\x01\x02\xFF", 3)},
+  };
+  for (const Bytes& handIn : handIns) {
+    std::string path = dir.put(handIn.name, handIn.bytes);
+    FileProblem fromBytes, fromFile;
+    std::optional<ProgramFile> given = programOfBytes(path, handIn.bytes, fromBytes);
+    std::optional<ProgramFile> read = readProgramFile(path, fromFile);
+    ASSERT_EQ(given.has_value(), read.has_value()) << handIn.name;
+    EXPECT_EQ(fromBytes.text, fromFile.text) << handIn.name;
+    if (!given) continue;
+    EXPECT_EQ(given->memory, read->memory);
+    EXPECT_EQ(gradeProgram(task, path, *given).points, gradePupil(task, path).points);
+  }
+}
+
+// An empty file and a source of nothing but its entry point are empty programs, and
+// still graded: a case that expects nothing passes.
+TEST(GradeRunnerTest, AnEmptyProgramIsFlaggedAndGraded) {
+  test::TemporaryDirectory dir;
+  GradeTask task = sumAndKeyTask();
+  GradeCase nothing;
+  nothing.name = "ничего";
+  task.cases.push_back(nothing);
+  for (const char* text : {"", "ENT\n; ничего\n"}) {
+    PupilVerdict verdict = gradePupil(task, dir.put("EMPTY.ZKS", text));
+    EXPECT_TRUE(verdict.unusable.empty()) << verdict.unusable;
+    EXPECT_TRUE(verdict.emptyProgram) << text;
+    EXPECT_FALSE(verdict.cases[0].passed);
+    EXPECT_TRUE(verdict.cases[1].passed);
+    EXPECT_EQ(verdict.points, 1u);
+  }
+  EXPECT_FALSE(gradePupil(task, dir.put("HALT.ZKS", "ENT\nHLT\n")).emptyProgram);
+}
+
+// The step limit decides; the time limit stops a run between slices, by the thread's
+// processor time, and says so.
+TEST(GradeRunnerTest, TheStepAndTimeLimitsEndALoopingProgram) {
+  MemoryCells looping = translation("ENT\nL: JMP L\n").memory;
+  GradeTask task = sumAndKeyTask();
+  task.cases[0].boardLines.clear();
+  task.stepLimit = 3'000'000;
+  CaseRun run = runCase(looping, task.cases[0], task);
+  EXPECT_EQ(run.end, GradedRunEnd::stepLimit);
+  EXPECT_EQ(run.steps, 3'000'000u);
+  EXPECT_EQ(run.reason, "программа не остановилась за 3000000 команд");
+  task.timeLimitSeconds = 0;  // no reader takes it: past at the first look at the clock
+  run = runCase(looping, task.cases[0], task);
+  EXPECT_EQ(run.end, GradedRunEnd::timeLimit);
+  EXPECT_LT(run.steps, task.stepLimit);
+  EXPECT_EQ(run.reason, "превышено время: программа шла дольше 0 с");
+  // A program that halts within the first slice never looks at the clock's verdict.
+  MemoryCells halting = translation("ENT\nHLT\n").memory;
+  EXPECT_EQ(runCase(halting, task.cases[0], task).reason, "");
+}
+
+// Asked to keep lines, the run goes on past the first wrong one, as far as asked,
+// with the same reason; the memory is that at the end of the run.
+TEST(GradeRunnerTest, ARunKeepsTheLinesItPrintsWhenAsked) {
+  GradeTask task = sumAndKeyTask();
+  MemoryCells program =
+      translation(withData("LDA (A)\nL: IPRT\nSTA (C)\nADD (B)\nJMP L\n", 6)).memory;
+  CaseRun graded = runCase(program, task.cases[0], task);
+  EXPECT_EQ(graded.reason, "строка табло 1: ожидалось \"12\", пришло \"5\"");
+  EXPECT_TRUE(graded.lines.empty());
+  CaseRun shown = runCase(program, task.cases[0], task, 4);
+  EXPECT_EQ(shown.reason, graded.reason);
+  EXPECT_EQ(shown.lines, (std::vector<std::string>{"5", "12", "19", "26"}));
+  EXPECT_TRUE(shown.stoppedAtLine);
+  EXPECT_EQ(shown.memory[0x22], 19);
+}
+
+TEST(GradeRunnerTest, ProgramsOfTheSameImageOrTheSameSourceAreMatched) {
+  EXPECT_EQ(comparableSource("ENT\r\n; Иванов\r\n  lda (a) ; взять\r\n\r\n\tHlt\r\n\x1A"),
+            "ENT\nLDA(A)\nHLT\n");
+  test::TemporaryDirectory dir;
+  GradeTask task = sumAndKeyTask();
+  const std::string code = "LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\n";
+  std::vector<std::string> pupils = {
+      dir.put("a.zks", withData(code)),
+      dir.put("b.zks", "ENT\nLDA (B)\nHLT\nB: DW 7\n"),
+      dir.put("c.zks", "; списал\n" + withData("lda (a)\n add (b)\nIPRT\nIN\nIPRT\nHLT\n")),
+      dir.put("d.zks", ""),
+      dir.put("e.zks", ""),
+      dir.put("f.zks", "ENT\nLDA (X)\nHLT\nX: DW H7\n"),  // another source, the same image as b
+      dir.put("g.zks", "ENT\nLDA B\n"),
+      dir.put("h.zks", "ENT\nLDA B\n"),
+  };
+  AssemblyResult image = translation(withData(code));
+  pupils.push_back(dir.put("I.ZKB", memoryImageBytes(image.memory)));
+  std::vector<PupilVerdict> verdicts = gradeClass(task, pupils, 4);
+  // Empty and unusable programs match nothing.
+  EXPECT_EQ(matchingPrograms(verdicts), (std::vector<std::vector<std::size_t>>{{0, 2, 8}, {1, 5}}));
 }
 
 TEST(GradeRunnerTest, AClassOverThreadsComesBackInTheOrderGiven) {
@@ -129,7 +234,7 @@ TEST(GradeRunnerTest, AClassOverThreadsComesBackInTheOrderGiven) {
     // Every third loops until the step limit, so that the threads finish out of order.
     std::string ending = i % 3 == 0 ? "L: JMP L\n" : "HLT\n";
     pupils.push_back(dir.put("p" + std::to_string(i) + ".zks",
-                             program("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\n" + ending)));
+                             withData("LDA (A)\nADD (B)\nIPRT\nIN\nIPRT\n" + ending)));
   }
   task.stepLimit = 200000;
   std::vector<PupilVerdict> verdicts = gradeClass(task, pupils, 8);

@@ -86,8 +86,17 @@ TEST(GradeTaskTest, EachMistakeIsNamedAtItsPlace) {
       {head + "case = []\n", "t.toml:2:8: в задании нет ни одного случая [[case]]"},
       {head + "case = 1\n", "t.toml:2:8: case ждёт таблицы [[case]]"},
       {head + "colour = 1\n" + kCase, "t.toml:2:1: неизвестный ключ \"colour\""},
-      {head + "max-steps = -1\n" + kCase, "t.toml:2:13: max-steps ждёт неотрицательное целое число"},
-      {head + "max-steps = \"9\"\n" + kCase, "t.toml:2:13: max-steps ждёт неотрицательное целое число"},
+      {head + "max-steps = -1\n" + kCase, "t.toml:2:13: max-steps ждёт целое число от 1 до 100000000"},
+      {head + "max-steps = \"9\"\n" + kCase, "t.toml:2:13: max-steps ждёт целое число от 1 до 100000000"},
+      {head + "max-steps = 0\n" + kCase, "t.toml:2:13: max-steps ждёт целое число от 1 до 100000000"},
+      {head + "max-steps = 100000001\n" + kCase,
+       "t.toml:2:13: max-steps ждёт целое число от 1 до 100000000"},
+      {head + "max-steps = 9223372036854775807\n" + kCase,
+       "t.toml:2:13: max-steps ждёт целое число от 1 до 100000000"},
+      {head + "time-limit = 19\n" + kCase, "t.toml:2:14: time-limit ждёт целое число от 20 до 60"},
+      {head + "time-limit = 61\n" + kCase, "t.toml:2:14: time-limit ждёт целое число от 20 до 60"},
+      {head + "time-limit = 2.5\n" + kCase, "t.toml:2:14: time-limit ждёт целое число от 20 до 60"},
+      {head + "statement = 5\n" + kCase, "t.toml:2:13: statement ждёт строку"},
       {head + "[[case]]\nboard = []\n", "t.toml:2:1: у случая нет ключа name"},
       {head + "[[case]]\nname = \"\"\nboard = []\n", "t.toml:3:8: name не может быть пустым"},
       {head + "[[case]]\nname = \"a\\tb\"\nboard = []\n",
@@ -129,6 +138,132 @@ TEST(GradeTaskTest, EachMistakeIsNamedAtItsPlace) {
   }
   GradeTaskReading notToml = parseGradeTask("title = \"T\"\n[[case]\n", "t.toml");
   EXPECT_NE(notToml.error.text.find("неверная запись TOML: "), std::string::npos) << notToml.error.text;
+}
+
+TEST(GradeTaskTest, PointsSamplesMarksTheStatementAndTheTimeLimitAreRead) {
+  GradeTaskReading reading = parseGradeTask(
+      "title = \"Сумма\"\n"
+      "statement = \"\"\"\nСложите\tчисла.\nНапечатайте сумму.\"\"\"\n"
+      "max-steps = 100000000\n"
+      "time-limit = 60\n"
+      "[marks]\n"
+      "4 = 75\n"
+      "5 = 90\n"
+      "\"зачёт\" = 0\n"
+      "[[case]]\nname = \"a\"\nboard = []\npoints = 3\nsample = true\n"
+      "[[case]]\nname = \"b\"\nboard = []\nsample = false\n"
+      "[[case]]\nname = \"c\"\nboard = []\npoints = 1000\n",
+      "t.toml");
+  ASSERT_TRUE(reading.task) << reading.error.text;
+  const GradeTask& task = *reading.task;
+  EXPECT_EQ(task.statement, "Сложите\tчисла.\nНапечатайте сумму.");
+  EXPECT_EQ(task.stepLimit, kLargestTaskStepLimit);
+  EXPECT_EQ(task.timeLimitSeconds, 60u);
+  ASSERT_EQ(task.marks.size(), 3u);  // the highest threshold first
+  EXPECT_EQ(task.marks[0].mark, "5");
+  EXPECT_EQ(task.marks[0].percent, 90u);
+  EXPECT_EQ(task.marks[1].mark, "4");
+  EXPECT_EQ(task.marks[2].mark, "зачёт");
+  EXPECT_EQ(task.cases[0].points, 3u);
+  EXPECT_TRUE(task.cases[0].sample);
+  EXPECT_EQ(task.cases[1].points, 1u);
+  EXPECT_FALSE(task.cases[1].sample);
+  EXPECT_EQ(task.totalPoints(), 1004u);
+  EXPECT_EQ(task.sampleCases(), 1u);
+  EXPECT_EQ(task.markOf(904), "5");  // 90.04 %
+  EXPECT_EQ(task.markOf(903), "4");
+  EXPECT_EQ(task.markOf(0), "зачёт");
+  GradeTaskReading plain = parseGradeTask("title = \"T\"\n[[case]]\nname = \"x\"\nboard = []\n", "t.toml");
+  ASSERT_TRUE(plain.task);
+  EXPECT_EQ(plain.task->timeLimitSeconds, kDefaultTimeLimitSeconds);
+  EXPECT_TRUE(plain.task->marks.empty());
+  EXPECT_EQ(plain.task->markOf(1), std::nullopt);
+}
+
+// Every string is checked for controls, every board line for being one that a print
+// instruction prints, the new keys for their values; each at its place.
+TEST(GradeTaskTest, ControlsUnprintableLinesAndBadPointsOrMarksAreNamedAtTheirPlace) {
+  const std::string head = "title = \"T\"\n";
+  const std::string caseHead = head + "[[case]]\nname = \"a\"\n";
+  struct Broken {
+    std::string text;
+    std::string error;
+  };
+  const std::string controls = "не может быть управляющих знаков";
+  const Broken cases[] = {
+      {"title = \"a\\u0007b\"\n" + std::string(kCase), "t.toml:1:9: в title " + controls},
+      {"title = \"a\\u0085b\"\n" + std::string(kCase), "t.toml:1:9: в title " + controls},  // C1
+      {"title = \"\"\"a\nb\"\"\"\n" + std::string(kCase), "t.toml:1:9: в title " + controls},
+      {head + "statement = \"a\\rb\"\n" + kCase,
+       "t.toml:2:13: в statement " + controls + ", кроме перевода строки и табуляции"},
+      {head + "[[case]]\nname = \"a\\tb\"\nboard = []\n", "t.toml:3:8: в name " + controls},
+      {caseHead + "board = [\"1\", \"\\u001B[2J\"]\n", "t.toml:4:15: в строке табло " + controls},
+      {caseHead + "board = []\nset = [\"20=1\\u0007\"]\n", "t.toml:5:8: в set " + controls},
+      {caseHead + "board = []\ncells = [\"\\u001B20=1\"]\n", "t.toml:5:10: в cells " + controls},
+      {caseHead + "board = [5000]\n", "t.toml:4:10: IPRT печатает целые числа от -2047 до 2047"},
+      {caseHead + "board = [1, -2048]\n", "t.toml:4:13: IPRT печатает целые числа от -2047 до 2047"},
+      {caseHead + "board = [\"€\"]\n", "t.toml:4:10: в строке табло знак не из кодовой страницы 866"},
+      {caseHead + "board = [\"1111111111111\"]\n",
+       "t.toml:4:10: строка табло длиннее 12 знаков (ширины табло)"},
+      {caseHead + "board = [\"12 \"]\n",
+       "t.toml:4:10: такой строки не печатает ни IPRT, ни RPRT, ни HPRT, ни BPRT"},
+      {caseHead + "board = [\"привет\"]\n",
+       "t.toml:4:10: такой строки не печатает ни IPRT, ни RPRT, ни HPRT, ни BPRT"},
+      {caseHead + "board = []\npoints = 0\n", "t.toml:5:10: points ждёт целое число от 1 до 1000"},
+      {caseHead + "board = []\npoints = 1001\n", "t.toml:5:10: points ждёт целое число от 1 до 1000"},
+      {caseHead + "board = []\npoints = \"2\"\n", "t.toml:5:10: points ждёт целое число от 1 до 1000"},
+      {caseHead + "board = []\nsample = \"yes\"\n", "t.toml:5:10: sample ждёт true или false"},
+      {head + "marks = 5\n" + kCase, "t.toml:2:9: marks ждёт таблицу [marks] с порогами: ОЦЕНКА = ПРОЦЕНТ"},
+      {head + "marks = { 5 = 90 }\n" + kCase,
+       "t.toml:2:9: marks ждёт таблицу [marks] с порогами: ОЦЕНКА = ПРОЦЕНТ"},
+      {head + "[marks]\n" + kCase, "t.toml:2:1: marks ждёт таблицу [marks] с порогами: ОЦЕНКА = ПРОЦЕНТ"},
+      {head + "[marks]\n5 = 101\n" + kCase,
+       "t.toml:3:5: порог оценки \"5\" - целое число процентов от 0 до 100"},
+      {head + "[marks]\n5 = \"90%\"\n" + kCase,
+       "t.toml:3:5: порог оценки \"5\" - целое число процентов от 0 до 100"},
+      {head + "[marks]\n5 = 90\n4 = 90\n" + kCase, "t.toml:3:5: у оценок \"4\" и \"5\" один порог 90"},
+      {head + "[marks]\n\"\\u0007\" = 90\n" + kCase,
+       "t.toml:3:1: оценка - непустое имя без управляющих знаков"},
+      {head + "[marks]\n\"\" = 90\n" + kCase, "t.toml:3:1: оценка - непустое имя без управляющих знаков"},
+  };
+  for (const Broken& broken : cases) {
+    GradeTaskReading reading = parseGradeTask(broken.text, "t.toml");
+    EXPECT_FALSE(reading.task) << broken.text;
+    EXPECT_EQ(reading.error.text, broken.error) << broken.text;
+  }
+  // Every line a print instruction prints is taken, however written.
+  GradeTaskReading printable = parseGradeTask(
+      caseHead + "board = [-2047, 2047, \"-0\", \"7FF\", \"011111111111\", \"2e-1\", \"-68e3\"]\n", "t.toml");
+  EXPECT_TRUE(printable.task) << printable.error.text;
+}
+
+// The parser's errors read in Russian first, its own words after them in parentheses.
+TEST(GradeTaskTest, SyntaxErrorsAreDescribedInRussian) {
+  struct Broken {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"title = \"a\x07\"\n", "t.toml:1:11: неверная запись TOML: управляющий знак"},
+      {"title = \"abc\n", "t.toml:1:13: неверная запись TOML: "},
+      {"title \"T\"\n", "t.toml:1:7: неверная запись TOML: после ключа нужен знак ="},
+      {"title = T\n", "t.toml:1:9: неверная запись TOML: "},
+      {"x = [1 2]\n", "t.toml:1:8: неверная запись TOML: в массиве нужна запятая или ]"},
+      {"x = 1\nx = 2\n", "t.toml:2:5: неверная запись TOML: ключ или таблица с этим именем уже есть"},
+      {"x = 99999999999999999999\n", "t.toml:1:25: неверная запись TOML: число слишком велико"},
+      {"[case\n", "t.toml:1:6: неверная запись TOML: "},
+  };
+  for (const Broken& broken : cases) {
+    GradeTaskReading reading = parseGradeTask(broken.text, "t.toml");
+    ASSERT_FALSE(reading.task) << broken.text;
+    const std::string& error = reading.error.text;
+    EXPECT_EQ(error.substr(0, broken.error.size()), broken.error) << error;
+    // A Russian sentence, then the parser's English in parentheses at the end.
+    std::size_t sentence = error.find("TOML: ") + 6, open = error.find(" (Error");
+    ASSERT_NE(open, std::string::npos) << error;
+    EXPECT_NE(error.substr(sentence, open - sentence).find_first_of("\xD0\xD1"), std::string::npos)
+        << error;
+    EXPECT_EQ(error.back(), ')') << error;
+  }
 }
 
 std::string dotted(int parts, const std::string& part = "a", const std::string& dot = ".") {
@@ -223,8 +358,8 @@ TEST(GradeTaskTest, AsDeepAsAllowedOrDeepOnlyInStringsAndCommentsIsRead) {
   const std::string shallow[] = {
       "title = \"" + title + "\\\"" + title + "\"\n",
       "title = '" + title + "'\n",
-      "title = \"\"\"" + title + "\n\"\"" + title + "\"\"\"\"\"\n",
-      "title = '''" + title + "\n''" + title + "'''''\n",
+      "title = \"T\"\nstatement = \"\"\"" + title + "\n\"\"" + title + "\"\"\"\"\"\n",
+      "title = \"T\"\nstatement = '''" + title + "\n''" + title + "'''''\n",
       "title = \"T\" # " + title + "\n",
       "# " + title + "\ntitle = \"T\"\n",
       "\xEF\xBB\xBFtitle = \"T\"\n",
@@ -266,7 +401,8 @@ TEST(GradeTaskTest, AFileIsReadOnlyWhenItIsAReadableTaskOfReasonableSize) {
   EXPECT_TRUE(read.task) << read.error.text;
   EXPECT_EQ(readGradeTask(dir.path("none.toml")).error.text, dir.path("none.toml") + ": Файл не найден.");
   std::string huge = dir.put("huge.toml", "title = \"T\"\n" + std::string(2 << 20, '#'));
-  EXPECT_EQ(readGradeTask(huge).error.text, huge + ": Файл очень длинный.");
+  EXPECT_EQ(readGradeTask(huge).error.text,
+            huge + ": Файл очень длинный. Файл задания - не больше 1048576 байт (1 МиБ).");
   std::string fifo = dir.path("fifo.toml");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   GradeTaskReading fromFifo = readGradeTask(fifo);  // refused at once, never waits for a writer

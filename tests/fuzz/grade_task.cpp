@@ -1,7 +1,7 @@
 // Any bytes read as a grading task never crash the reader or take it too deep: a
-// task comes out whole, or one error line at a place of the file. The report of a
-// task read, for a pupil named by its title, has exactly its lines and no control
-// character but their ends.
+// task comes out whole, within its bounds, or one error line at a place of the file.
+// The report of a task read, for a pupil named by its title, has exactly its lines
+// and no control character but their ends.
 
 #include <algorithm>
 #include <cstddef>
@@ -35,12 +35,18 @@ bool startsWithPlace(const std::string& text) {
   return rest.starts_with(" ");
 }
 
+// A line a case and one for the total, a line a case in the summary, the title and
+// the count of pupils passed.
 void checkReport(const tivelka::GradeTask& task) {
   using namespace tivelka;
-  std::vector<CaseVerdict> cases(task.cases.size(), CaseVerdict{false, task.title});
-  std::string report = gradeReport(task, {{task.title, cases}});
-  check(std::count(report.begin(), report.end(), '\n') == std::ptrdiff_t(task.cases.size() + 3));
+  PupilVerdict verdict;
+  verdict.pupil = task.title;
+  verdict.cases.assign(task.cases.size(), CaseVerdict{false, task.statement, 0});
+  std::string report = gradeReport(task, {verdict});
+  check(std::count(report.begin(), report.end(), '\n') == std::ptrdiff_t(2 * task.cases.size() + 3));
   for (char c : report) check(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
+  std::string csv = gradebookCsv(task, {verdict});
+  check(std::count(csv.begin(), csv.end(), '\n') == 2);
 }
 
 }  // namespace
@@ -59,7 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const GradeCase& graded : task.cases) {
     check(!graded.name.empty() && names.insert(graded.name).second);
     for (char c : graded.name) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    check(graded.points >= 1 && graded.points <= kLargestCasePoints);
   }
+  check(task.stepLimit >= 1 && task.stepLimit <= kLargestTaskStepLimit);
+  check(task.timeLimitSeconds >= kDefaultTimeLimitSeconds &&
+        task.timeLimitSeconds <= kLargestTimeLimitSeconds);
+  for (std::size_t i = 1; i < task.marks.size(); ++i)
+    check(task.marks[i - 1].percent > task.marks[i].percent);
   checkReport(task);
   return 0;
 }
