@@ -9,6 +9,7 @@
 #include "editor/line_breakpoints.h"
 #include "screens/editor/editor_display.h"
 #include "files/formats/source_format.h"
+#include "files/host/dos_error.h"
 
 namespace tivelka {
 
