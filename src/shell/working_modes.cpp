@@ -149,7 +149,7 @@ ModeStep textMenuCommand(Shell& shell) {
     case cmdCodeEditor: return ModeStep::switchMode;
     case cmdDecompile:
       // The text is now another one, under its new name: the whole window shows it.
-      if (decompileToEditor(editor, app.machine)) editorRequest(editor, reqDraw);
+      if (decompileToEditor(editor, app.machine)) editor.reqDraw();
       break;
     default: break;
   }
