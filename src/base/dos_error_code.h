@@ -1,7 +1,7 @@
 #pragma once
-// The error numbers every file failure is reported with: plain numbers, so that the
-// text's core can name the failures of the stores it is given, and the file layer
-// can give them (its messages and the host's error mapping are files/host/dos_error.h).
+// The error numbers every file failure is reported with, as plain data: the text's
+// core names them for the stores it is given, the file layer gives them. Their
+// messages, and the host's errors as these numbers, are in files/host/dos_error.h.
 
 namespace tivelka {
 
