@@ -66,8 +66,9 @@ void interactiveRun(benchmark::State& bench, std::string_view source, RunView vi
   MemoryEditor memoryEditor;
   BenchEditor editor("\x1A");
   if (breakpointCell) editor.markedCells = {*breakpointCell};
+  Breakpoints breakpoints;
   RunContext context{windows, machine, runRecord, memoryEditor, editor,
-                     app.warningBoxes.notTranslated};
+                     app.warningBoxes.notTranslated, breakpoints};
   for (auto _ : bench) {
     machine.memory = memory;
     runProgram(context, view);

@@ -73,9 +73,10 @@ void compileLargestSourceWithBox(benchmark::State& state) {
   BenchEditor editor(largestSource());
   MachineState machine;
   MemoryEditor codeEditor;
+  Breakpoints breakpoints;
   for (auto _ : state) {
     backend.pushKey(Key{13, 0x1C});
-    benchmark::DoNotOptimize(compileSource(windows, editor, machine, codeEditor));
+    benchmark::DoNotOptimize(compileSource(windows, editor, machine, codeEditor, breakpoints));
   }
 }
 BENCHMARK(compileLargestSourceWithBox);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "files/host/dos_error.h"
+#include "base/dos_error_code.h"
 
 namespace tivelka {
 

@@ -11,27 +11,27 @@ namespace {
 // The first cell of `line` while the cells stand.
 std::optional<uint8_t> standingCellOfLine(const SourceEditor& ed, int32_t line) {
   if (!lineCellsStand(ed)) return std::nullopt;
-  return cellOfLine(ed.lineCells, line);
+  return cellOfLine(ed.lineMarks.cells, line);
 }
 
 // The line whose first cell `cell` is, while the cells stand.
 std::optional<int32_t> lineOfFirstCell(const SourceEditor& ed, uint8_t cell) {
   if (!lineCellsStand(ed)) return std::nullopt;
-  const auto found =
-      std::find(ed.lineCells.begin(), ed.lineCells.end(), std::optional<uint8_t>(cell));
-  if (found == ed.lineCells.end()) return std::nullopt;
-  return int32_t(found - ed.lineCells.begin());
+  const LineCells& cells = ed.lineMarks.cells;
+  const auto found = std::find(cells.begin(), cells.end(), std::optional<uint8_t>(cell));
+  if (found == cells.end()) return std::nullopt;
+  return int32_t(found - cells.begin());
 }
 
 void clearLine(SourceEditor& ed, int32_t line) {
-  std::vector<int32_t>& anchors = ed.breakpointAnchors;
+  std::vector<int32_t>& anchors = ed.lineMarks.anchors;
   anchors.erase(std::remove_if(anchors.begin(), anchors.end(),
                                [&](int32_t anchor) { return lineOfOffset(ed, anchor) == line; }),
                 anchors.end());
 }
 
 void markLine(SourceEditor& ed, int32_t line) {
-  if (!isLineMarked(ed, line)) ed.breakpointAnchors.push_back(offsetOfLine(ed, line));
+  if (!isLineMarked(ed, line)) ed.lineMarks.anchors.push_back(offsetOfLine(ed, line));
 }
 
 }  // namespace
@@ -43,15 +43,16 @@ std::optional<uint8_t> cellOfLine(const LineCells& cells, int32_t line) {
 
 std::vector<int32_t> markedLines(const SourceEditor& ed) {
   std::vector<int32_t> lines;
-  lines.reserve(ed.breakpointAnchors.size());
-  for (int32_t anchor : ed.breakpointAnchors) lines.push_back(lineOfOffset(ed, anchor));
+  lines.reserve(ed.lineMarks.anchors.size());
+  for (int32_t anchor : ed.lineMarks.anchors) lines.push_back(lineOfOffset(ed, anchor));
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   return lines;
 }
 
 bool isLineMarked(const SourceEditor& ed, int32_t line) {
-  return std::any_of(ed.breakpointAnchors.begin(), ed.breakpointAnchors.end(),
+  const std::vector<int32_t>& anchors = ed.lineMarks.anchors;
+  return std::any_of(anchors.begin(), anchors.end(),
                      [&](int32_t anchor) { return lineOfOffset(ed, anchor) == line; });
 }
 
@@ -66,7 +67,7 @@ LineMarkChange toggleLineBreakpoint(SourceEditor& ed, int32_t line) {
 }
 
 bool lineCellsStand(const SourceEditor& ed) {
-  return !ed.lineCells.empty() && (ed.CHANGED & kChangedSinceTranslated) == 0;
+  return !ed.lineMarks.cells.empty() && (ed.CHANGED & kChangedSinceTranslated) == 0;
 }
 
 std::vector<uint8_t> cellsOfMarkedLines(const SourceEditor& ed) {
@@ -88,10 +89,10 @@ bool markLineOfCell(SourceEditor& ed, uint8_t cell, bool marked) {
 }
 
 bool takeLineCells(SourceEditor& ed, LineCells cells) {
-  ed.lineCells = std::move(cells);
+  ed.lineMarks.cells = std::move(cells);
   bool dropped = false;
   for (int32_t line : markedLines(ed)) {
-    if (size_t(line) < ed.lineCells.size() && ed.lineCells[size_t(line)]) continue;
+    if (cellOfLine(ed.lineMarks.cells, line)) continue;
     clearLine(ed, line);
     dropped = true;
   }
@@ -99,18 +100,18 @@ bool takeLineCells(SourceEditor& ed, LineCells cells) {
 }
 
 void dropLineBreakpoints(SourceEditor& ed) {
-  ed.breakpointAnchors.clear();
-  ed.lineCells.clear();
+  ed.lineMarks.anchors.clear();
+  ed.lineMarks.cells.clear();
 }
 
 void moveAnchorsForInsertion(SourceEditor& ed, int32_t position, int32_t count) {
-  for (int32_t& anchor : ed.breakpointAnchors)
+  for (int32_t& anchor : ed.lineMarks.anchors)
     if (anchor >= position) anchor += count;
 }
 
 void moveAnchorsForRemoval(SourceEditor& ed, int32_t position, int32_t count) {
   const int32_t end = position + count;
-  std::vector<int32_t>& anchors = ed.breakpointAnchors;
+  std::vector<int32_t>& anchors = ed.lineMarks.anchors;
   // The line goes when the removal takes the whole of it from the anchor on together
   // with a line break on either side of that part.
   const auto lineGoes = [&](int32_t anchor) {

@@ -6,12 +6,13 @@
 // removal takes the line from the anchor to its end and a line break before or after
 // that part. A removal that leaves part of the line leaves the mark on what is left.
 //
-// A mark stops a run before the first cell its line produced. The text keeps that
-// cell of every line from its last translation, and the cells stand for the lines
-// while the memory holds that translation and the text has not changed since: then a
-// mark set or taken away acts at once, and a line that produced no cell takes no mark.
-// Marks set while the cells do not stand are judged at the next translation, which
-// drops those whose lines produced none.
+// The marks are the lines' part of the debugging record (breakpoints.h), which the
+// text refers to. A mark stops a run before the first cell its line produced. The
+// record keeps that cell of every line from the text's last translation, and the
+// cells stand for the lines while the memory holds that translation and the text has
+// not changed since: then a mark set or taken away acts at once, and a line that
+// produced no cell takes no mark. Marks set while the cells do not stand are judged at
+// the next translation, which drops those whose lines produced none.
 
 #include <cstdint>
 #include <optional>
@@ -19,13 +20,12 @@
 #include <vector>
 
 #include "base/cp866.h"
+#include "editor/breakpoints.h"
 
 namespace tivelka {
 
 struct SourceEditor;
 
-// For each line of the text as translated, the first cell it produced.
-using LineCells = std::vector<std::optional<uint8_t>>;
 // The first cell of `line`; none for a line that produced none or lies beyond them.
 std::optional<uint8_t> cellOfLine(const LineCells& cells, int32_t line);
 

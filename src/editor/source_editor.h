@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/breakpoints.h"
 #include "editor/editor_port.h"
 #include "editor/line_breakpoints.h"
 #include "base/editor_colors.h"
@@ -65,6 +66,8 @@ struct PendingDraw {
 };
 
 struct SourceEditor {
+  explicit SourceEditor(LineMarks& marks) : lineMarks(marks) {}
+
   int32_t WIN_X = 1;
   int32_t WIN_Y = 2;
   int32_t WIN_W = 64;
@@ -95,10 +98,9 @@ struct SourceEditor {
 
   BlockState block;
   Clipboard clip;
-  // The breakpoints' line anchors and the first cell of each line at the last
-  // translation (line_breakpoints.h); not kept in files.
-  std::vector<int32_t> breakpointAnchors;
-  LineCells lineCells;
+  // The marks on this text's lines in the debugging record, which the text's edits
+  // carry along (line_breakpoints.h).
+  LineMarks& lineMarks;
   PendingDraw draw;
 
   // The byte at a position, as an unsigned code.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editor/breakpoints.h"
 #include "editor/source_editor.h"
 #include "screens/editor/source_files.h"
 #include "screens/files/code_file_transfers.h"
@@ -62,8 +63,12 @@ struct Application {
   RunRecord runRecord;
   // Each page keeps where it was scrolled to.
   HelpPages helpPages;
-  // The source text and everything the text editor keeps of it.
-  SourceEditor sourceEditor;
+  // The debugging record: the breakpoints of both kinds, which the editors show and
+  // edit and a run stops at.
+  Breakpoints breakpoints;
+  // The source text and everything the text editor keeps of it; its lines' marks are
+  // those of the debugging record.
+  SourceEditor sourceEditor{breakpoints.lines};
   // The text's file, the clipboard file written by this run, the emergency save.
   SourceFilesState sourceFiles;
 };

@@ -60,7 +60,7 @@ void rememberCodeFile(Shell& shell, const CodeFileName& name, const std::string&
 // saved stays as it was): its marks stay, to be judged at the next translation, and
 // until then no run stops at them.
 void clearMemory(Shell& shell) {
-  shell.memoryRequest(memClear);
+  memoryEditorRequest(shell.codeEditor, memClear);
   EditorPort& text = shell.textEditor;
   text.reqSetChanged(text.reqGetChanged() | kChangedSinceTranslated);
 }
@@ -71,7 +71,7 @@ void redrawCodeEditor(Shell& shell) {
   Console& console = shell.app.console;
   console.copyScreenToBackBuffer();
   console.drawToBackBuffer();
-  shell.memoryRequest(memDraw);
+  memoryEditorRequest(shell.codeEditor, memDraw);
   console.drawToScreen();
   console.dissolveToScreen();
 }

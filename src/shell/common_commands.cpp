@@ -26,9 +26,7 @@ HelpPage* helpPageOf(HelpPages& pages, CommandCode command) {
   }
 }
 
-void showMemoryPopupOf(Shell& shell) {
-  showMemoryPopup(shell.windows, shell.app.memoryEditor, shell.app.machine.memory);
-}
+void showMemoryPopupOf(Shell& shell) { shell.codeEditor.showPopup(); }
 
 std::optional<ModeStep> commonMenuCommand(Shell& shell, CommandCode command) {
   Application& app = shell.app;

@@ -1,6 +1,7 @@
 #pragma once
 // The shell's view of the running system: the application's records, with the text
-// editor over the one source text, as the working modes and their commands use them.
+// editor over the one source text and the code editor over the memory, as the working
+// modes and their commands use them.
 //
 // The shell keeps no state of its own beyond what the application owns; the current
 // mode is which mode loop runs.
@@ -18,6 +19,8 @@ struct Shell {
   explicit Shell(Application& application)
       : app(application), windows(application.windows()),
         textEditor(application.sourceEditor, application.windows()),
+        codeEditor{application.windows(), application.machine, application.memoryEditor,
+                   textEditor, application.breakpoints},
         sourceDialogs(application.windows(), *application.fileSystem, application.fileServices,
                       application.directories),
         sourceFiles({application.sourceEditor, application.sourceFiles, application.windows(),
@@ -32,21 +35,21 @@ struct Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  MemoryEditorContext memoryContext() {
-    return {windows, app.machine, app.memoryEditor, textEditor};
-  }
   RunContext runContext() {
     return {windows,          app.machine, app.runRecord, app.memoryEditor,
-            textEditor,       app.warningBoxes.notTranslated};
-  }
-  EditorExitCode memoryRequest(MemoryEditorRequest request) {
-    MemoryEditorContext context = memoryContext();
-    return memoryEditorRequest(context, request);
+            textEditor,       app.warningBoxes.notTranslated, app.breakpoints};
   }
 
   Application& app;
   Windows windows;
+  // The two editors. The flows that are defined by request codes go through the codes'
+  // adapters, editorRequest and memoryEditorRequest: the mode loops and their drawing,
+  // the main screen, start-up's empty text, the text menu's file and block commands and
+  // the items it enables, the code editor's redraw, clearing the memory for New and
+  // Open of an image, and the save offer before leaving. Everything else calls the
+  // editors' typed methods, which the adapters only reach by code.
   TextEditor textEditor;
+  CodeEditor codeEditor;
   // The text's file commands and clipboard file, and its emergency save.
   ScreenSourceFileDialogs sourceDialogs;
   SourceFiles sourceFiles;

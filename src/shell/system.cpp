@@ -22,7 +22,7 @@ void takeStartFile(Shell& shell, const StartFile& file) {
   shell.sourceFiles.nameText(file.hostPath, file.dosName, dosPathText(file.directory),
                              file.record);
   // Saved as it stands, but never translated in this run.
-  app.sourceEditor.CHANGED = kChangedSinceTranslated;
+  shell.textEditor.reqSetChanged(kChangedSinceTranslated);
 }
 
 }  // namespace

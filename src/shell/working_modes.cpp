@@ -27,7 +27,8 @@ CommandCode chooseCommand(Shell& shell, MenuBar& bar) {
 }
 
 void compile(Shell& shell) {
-  compileSource(shell.windows, shell.textEditor, shell.app.machine, shell.app.memoryEditor);
+  Application& app = shell.app;
+  compileSource(shell.windows, shell.textEditor, app.machine, app.memoryEditor, app.breakpoints);
 }
 
 // The text view's run and step: the text must be translated first, but a run may
@@ -44,10 +45,9 @@ void stepInTextView(Shell& shell) {
 // stand for it, else the memory's source positions read against the text as it is
 // (the memory run as it is, untranslated).
 std::optional<uint8_t> firstCellOfCursorLine(Shell& shell, RunContext& context) {
-  const SourceEditor& text = shell.app.sourceEditor;
   const LineCells cells =
-      lineCellsStand(text)
-          ? text.lineCells
+      lineCellsStand(shell.app.sourceEditor)
+          ? context.breakpoints.lines.cells
           : firstCellOfEveryLine(context.editor.reqTextAddress(), context.machine.sourceOffset);
   return cellOfLine(cells, context.editor.reqCursorLine());
 }
@@ -149,7 +149,7 @@ ModeStep textMenuCommand(Shell& shell) {
     case cmdCodeEditor: return ModeStep::switchMode;
     case cmdDecompile:
       // The text is now another one, under its new name: the whole window shows it.
-      if (decompileToEditor(editor, app.machine)) editorRequest(editor, reqDraw);
+      if (decompileToEditor(editor, app.machine)) editor.reqDraw();
       break;
     default: break;
   }
@@ -206,11 +206,12 @@ ModeStep runCodeMode(Shell& shell) {
   drawBarAndStatus(shell, app.menus.codeBar, app.menus.codeStatus);
   console.copyScreenToBackBuffer();
   console.drawToBackBuffer();
-  shell.memoryRequest(memDraw);
+  memoryEditorRequest(shell.codeEditor, memDraw);
   console.drawToScreen();
   console.cursorOff();
   console.dissolveToScreen();
-  return modeLoop([&shell] { return codeExitCode(shell, shell.memoryRequest(memEdit)); });
+  return modeLoop(
+      [&shell] { return codeExitCode(shell, memoryEditorRequest(shell.codeEditor, memEdit)); });
 }
 
 }  // namespace tivelka

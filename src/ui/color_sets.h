@@ -48,7 +48,7 @@ inline constexpr TextAttr kProcessorWindow[] = {0x2F, 0x20, 0x2F};
 inline constexpr TextAttr kRunResult[] = {0x7F, 0x70, 0x74, 0x7E, 0x7A};
 inline constexpr TextAttr kRunStatus[] = {0x70, 0x70};
 inline constexpr TextAttr kBreakpoint[] = {0x5F, 0x5F};
-}  // namespace colour_tables
+}  // namespace color_tables
 
 // Each set's roles are named beside it. Scroll bars, gauges and buttons take the part
 // of a set from their first role on, and have roles of their own within it.

@@ -140,7 +140,7 @@ TEST_F(BreakpointMarksTest, EachViewShowsTheOthersMarksAndStopsAtThem) {
   EXPECT_EQ(instructionShown(at(stopped)), "F00");
   EXPECT_EQ(lineAttrs(at(stopped), kHltLine), kExecutedLine);
   EXPECT_EQ(markedLines(app.sourceEditor), std::vector<int32_t>{kHltLine});
-  EXPECT_TRUE(app.memoryEditor.breakpoints.none()) << "both marks are the lines'";
+  EXPECT_TRUE(app.breakpoints.cells.none()) << "both marks are the lines'";
 }
 
 // While the text differs from the translation in memory, a cell marked in the code

@@ -221,10 +221,10 @@ TEST_F(CodeCommandsTest, NewAndOpenLeaveTheTextUntranslatedWithItsMarks) {
     for (const uint16_t saved : {uint16_t(0), kChangedSinceSaved}) {
       SCOPED_TRACE(std::string(c.name) + (saved ? ", the text unsaved" : ""));
       text.CHANGED = saved;
-      text.breakpointAnchors = {0};
-      text.lineCells = {3};
+      app.breakpoints.lines.anchors = {0};
+      app.breakpoints.lines.cells = {3};
       ASSERT_EQ(cellsOfMarkedLines(text), std::vector<uint8_t>{3});
-      editor.breakpoints.set(0x80);
+      app.breakpoints.cells.set(0x80);
       editor.codeUnsaved = c.codeUnsaved;
       app.warningBoxes.codeUnsaved.currentButton = WarningButton::yes;
       backend.typeScript(c.keys);
@@ -233,7 +233,7 @@ TEST_F(CodeCommandsTest, NewAndOpenLeaveTheTextUntranslatedWithItsMarks) {
       EXPECT_EQ(text.CHANGED, saved | (c.replaced ? kChangedSinceTranslated : 0));
       EXPECT_EQ(markedLines(text), std::vector<int32_t>{0});
       EXPECT_EQ(cellsOfMarkedLines(text).empty(), c.replaced) << "no run stops at the mark";
-      EXPECT_EQ(editor.breakpoints.none(), c.replaced);
+      EXPECT_EQ(app.breakpoints.cells.none(), c.replaced);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "editor/line_breakpoints.h"
 #include "screens/editor/editor_display.h"
 #include "files/formats/source_format.h"
+#include "files/host/dos_error.h"
 
 namespace tivelka {
 
@@ -137,7 +138,7 @@ int editorRequest(TextEditor& editor, int code, int64_t argument, std::string_vi
     case reqOfferSave: return editor.offerSave();
     case reqCapacity: return editor.reqCapacity();
     case reqSize: return editor.reqSize();
-    case reqTextAddress: return editor.record().TEXT_ADR;
+    case reqTextAddress: return editor.reqTextStart();
     case reqBlockLength: return editor.reqBlockLength();
     case reqClipSize: return editor.reqClipSize();
     case reqGetChanged: return editor.reqGetChanged();

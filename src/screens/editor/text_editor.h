@@ -84,6 +84,8 @@ class TextEditor : public EditorPort, private ErrorReport {
   void reqPaste();
   int reqCapacity() const { return ed_.MAX_SIZE; }
   int reqSize() const { return ed_.SIZE; }
+  // Where the text begins in its buffer (its bytes are reqTextAddress()).
+  int reqTextStart() const { return ed_.TEXT_ADR; }
   int reqBlockLength() const { return ed_.MARK_END - ed_.MARK_BEG; }
   int reqClipSize() const { return ed_.clip.CLIP_SIZE; }
   // Offers to save a changed text; the file layer's answer.
@@ -143,11 +145,11 @@ class TextEditor : public EditorPort, private ErrorReport {
   bool bellRungInBurst_ = false;
 };
 
-// A request by code, answered through the editor's methods above; `argument` is the
-// position of reqGoToOffset and the flags of reqSetChanged, `text` the message of
-// reqSetMessage. reqEdit answers the exit code, reqOfferSave an OfferSaveAnswer,
-// reqTextAddress TEXT_ADR (the bytes are `record().text()`); requests without an
-// answer, and codes that name no request, answer 0.
+// A request by code, carried out by its method above and nothing else; `argument` is
+// the position of reqGoToOffset (signed: one before the text is its start) and the
+// flags of reqSetChanged, `text` the message of reqSetMessage. reqEdit answers the
+// exit code, reqOfferSave an OfferSaveAnswer, reqTextAddress reqTextStart(); requests
+// without an answer, and codes that name no request, answer 0.
 int editorRequest(TextEditor& editor, int code, int64_t argument = 0, std::string_view text = {});
 
 }  // namespace tivelka

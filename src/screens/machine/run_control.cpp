@@ -225,7 +225,7 @@ void showPageOf(RunContext& context, uint8_t address, const CellMarks& marks) {
 // The marks a run stops before, as they are when it starts: those that its view
 // shows, so that it stops only where the user sees a mark.
 CellMarks marksOfView(RunContext& context, RunView view) {
-  return view == codeView ? markedCells(context.memoryEditor, context.editor)
+  return view == codeView ? markedCells(context.breakpoints, context.editor)
                           : marksOfLines(context.editor);
 }
 
@@ -270,7 +270,7 @@ CompileCheck ensureCompiled(RunContext& context) {
   switch (askWarning(context.windows, context.notTranslated)) {
     case WarningAnswer::kYes:
       return compileSource(context.windows, context.editor, context.machine,
-                           context.memoryEditor)
+                           context.memoryEditor, context.breakpoints)
                  ? compileReady
                  : compileFailed;
     case WarningAnswer::kNo: return compileSkipped;

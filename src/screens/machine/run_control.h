@@ -4,6 +4,7 @@
 // the screen and stepping highlights the line of each instruction) or in code view
 // (the memory editor's page shows the program and every store redraws its cell).
 
+#include "editor/breakpoints.h"
 #include "editor/editor_port.h"
 #include "machine/machine_state.h"
 #include "screens/machine/run_display.h"
@@ -29,6 +30,7 @@ struct RunContext {
   MemoryEditor& memoryEditor;
   EditorPort& editor;
   WarningBox& notTranslated;  // " Программа не откомпилирована / компилируем?"
+  Breakpoints& breakpoints;   // the marks a run stops at
 };
 
 // The entry point from cell 0, the status running, the cursor hidden.

@@ -17,6 +17,7 @@ constexpr int kTitleColumn = 20;
 constexpr std::string_view kPageTitle = " Память ЭВМ. Страница "_cp866;  // then the page and a blank
 constexpr int kColumns = kPageCells / kPageRows;  // 8 columns of cells on a page
 constexpr int kLastCell = kMemoryCells - 1;
+static_assert(CellMarks().size() == kMemoryCells, "a mark for every cell");
 
 // The popup: the grid's interior is (3,3)-(71,20); its window adds the frame and the
 // shadow's two columns and row.
@@ -61,19 +62,20 @@ void drawGridCells(Console& console, const MemoryCells& memory) {
 // The key loop's actions.
 class MemoryEditorKeys {
  public:
-  explicit MemoryEditorKeys(MemoryEditorContext& context)
-      : windows_(context.windows),
-        console_(context.windows.console()),
-        memory_(context.machine.memory),
-        ed_(context.editor),
-        text_(context.text) {}
+  explicit MemoryEditorKeys(CodeEditor& codeEditor)
+      : windows_(codeEditor.windows),
+        console_(codeEditor.windows.console()),
+        memory_(codeEditor.machine.memory),
+        ed_(codeEditor.editor),
+        text_(codeEditor.text),
+        breakpoints_(codeEditor.breakpoints) {}
 
   void moveCursorThere() { console_.winGotoXY(ed_.cursorColumn, ed_.cursorRow); }
   void placeAndMove() {
     placeMemoryCursor(ed_);
     moveCursorThere();
   }
-  void redrawPage() { drawMemoryContents(windows_, ed_, memory_, markedCells(ed_, text_)); }
+  void redrawPage() { drawMemoryContents(windows_, ed_, memory_, marks()); }
   void redrawCell() {
     const uint8_t cell = static_cast<uint8_t>(ed_.cursorCell);
     drawMemoryCell(console_, ed_, cell, memory_[cell]);
@@ -183,18 +185,10 @@ class MemoryEditorKeys {
     memory_[kLastCell] = 0;
     redrawAfterShift();
   }
-  // A marked cell loses every mark that shows there; an unmarked one takes its line's
-  // mark when it is a line's first cell, else a mark of its own.
   void toggleBreakpoint() {
     const uint8_t cell = static_cast<uint8_t>(ed_.cursorCell);
-    if (markedCells(ed_, text_).test(cell)) {
-      ed_.breakpoints.reset(cell);
-      text_.reqMarkLineOfCell(cell, false);
-    } else if (!text_.reqMarkLineOfCell(cell, true)) {
-      ed_.breakpoints.set(cell);
-    }
-    drawMemoryEntry(console_, cell, memory_[cell],
-                    memoryEntryColors(markedCells(ed_, text_), cell));
+    toggleCellBreakpoint(breakpoints_, text_, cell);
+    drawMemoryEntry(console_, cell, memory_[cell], memoryEntryColors(marks(), cell));
   }
   void enterNumber() {
     enterCellNumber(windows_, memory_, static_cast<uint8_t>(ed_.cursorCell), ed_.codeUnsaved);
@@ -203,6 +197,7 @@ class MemoryEditorKeys {
   }
 
  private:
+  CellMarks marks() { return markedCells(breakpoints_, text_); }
   void redrawAfterShift() {
     console_.hideCursor();
     redrawPage();
@@ -215,6 +210,7 @@ class MemoryEditorKeys {
   MemoryCells& memory_;
   MemoryEditor& ed_;
   EditorPort& text_;
+  Breakpoints& breakpoints_;
 };
 
 std::optional<int> hexDigitValue(uint8_t character) {
@@ -279,16 +275,6 @@ void placeMemoryCursor(MemoryEditor& editor) {
   editor.cursorRow = onPage % kPageRows;
 }
 
-CellMarks marksOfLines(EditorPort& text) {
-  CellMarks marks;
-  for (uint8_t cell : text.reqMarkedCells()) marks.set(cell);
-  return marks;
-}
-
-CellMarks markedCells(const MemoryEditor& editor, EditorPort& text) {
-  return editor.breakpoints | marksOfLines(text);
-}
-
 void drawMemoryEditor(Windows& windows, MemoryEditor& editor, const MemoryCells& memory,
                       const CellMarks& marks) {
   Console& console = windows.console();
@@ -339,14 +325,13 @@ void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
   putAt(console, column + 3, row, colors.value, formatHexWord(value));
 }
 
-EditorExitCode runMemoryEditor(MemoryEditorContext& context) {
-  Windows& windows = context.windows;
+EditorExitCode CodeEditor::edit() {
   Console& console = windows.console();
-  placeMemoryCursor(context.editor);
+  placeMemoryCursor(editor);
   const ScopedWindowState saved(windows);
   console.setWindow(kMemoryEditorInterior.left, kMemoryEditorInterior.top,
                     kMemoryEditorInterior.right, kMemoryEditorInterior.bottom);
-  MemoryEditorKeys keys(context);
+  MemoryEditorKeys keys(*this);
   keys.moveCursorThere();
   console.showCursor();
   for (;;) {
@@ -384,27 +369,31 @@ void showMemoryPopup(Windows& windows, MemoryEditor& editor, const MemoryCells& 
   console.showCursor();
 }
 
-void clearMemoryCells(MemoryCells& memory, MemoryEditor& editor) {
-  memory.fill(0);
-  editor.breakpoints.reset();
+void CodeEditor::clear() {
+  machine.memory.fill(0);
+  dropCellMarks(breakpoints);
   editor.cursorCell = 0;
   placeMemoryCursor(editor);
 }
 
-EditorExitCode memoryEditorRequest(MemoryEditorContext& context, MemoryEditorRequest request,
+void CodeEditor::draw() {
+  drawMemoryEditor(windows, editor, machine.memory, markedCells(breakpoints, text));
+}
+
+void CodeEditor::redrawCell(uint8_t address) {
+  drawMemoryCell(windows.console(), editor, address, machine.memory[address]);
+}
+
+void CodeEditor::showPopup() { showMemoryPopup(windows, editor, machine.memory); }
+
+EditorExitCode memoryEditorRequest(CodeEditor& codeEditor, MemoryEditorRequest request,
                                    uint8_t address) {
-  MemoryCells& memory = context.machine.memory;
   switch (request) {
-    case memEdit: return runMemoryEditor(context);
-    case memClear: clearMemoryCells(memory, context.editor); break;
-    case memDraw:
-      drawMemoryEditor(context.windows, context.editor, memory,
-                       markedCells(context.editor, context.text));
-      break;
-    case memRedrawCell:
-      drawMemoryCell(context.windows.console(), context.editor, address, memory[address]);
-      break;
-    case memPopup: showMemoryPopup(context.windows, context.editor, memory); break;
+    case memEdit: return codeEditor.edit();
+    case memClear: codeEditor.clear(); break;
+    case memDraw: codeEditor.draw(); break;
+    case memRedrawCell: codeEditor.redrawCell(address); break;
+    case memPopup: codeEditor.showPopup(); break;
   }
   return exitNothing;
 }

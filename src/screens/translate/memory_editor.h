@@ -7,9 +7,9 @@
 // a stands in column ((a mod 128) div 16) of 8 and row (a mod 16); each entry is the
 // address, a blank and the three-digit value, from window column 8 x column + 1.
 
-#include <bitset>
 #include <cstdint>
 
+#include "editor/breakpoints.h"
 #include "editor/editor_port.h"
 #include "ui/editor_exit_code.h"
 #include "machine/machine_state.h"
@@ -28,9 +28,6 @@ inline constexpr int kPageRows = 16;
 inline constexpr int kEntryWidth = 8;  // window columns from one column of cells to the next
 inline constexpr ScreenRect kMemoryEditorInterior = rectFromSize(1, 2, 64, 16);
 
-// One flag a cell.
-using CellMarks = std::bitset<kMemoryCells>;
-
 struct MemoryEditor {
   MemoryLayout layout = layoutPages;
   int memoryPage = 0;   // 0: cells 0-127, 1: cells 128-255
@@ -41,10 +38,6 @@ struct MemoryEditor {
   int cursorRow = 0;
   // The memory holds cell edits that are in no file.
   bool codeUnsaved = false;
-  // The breakpoints set here on cells that are no line's first cell (a mark on a
-  // line's first cell is that line's, line_breakpoints.h). They belong to the memory
-  // as it is: a translation, New and Open clear them; no file keeps them.
-  CellMarks breakpoints;
 };
 
 enum MemoryEditorRequest : int {
@@ -55,28 +48,36 @@ enum MemoryEditorRequest : int {
   memPopup = 8,
 };
 
-// What the editor works on: its record, the machine's memory, the text whose marked
-// lines show on their cells, and the screen.
-struct MemoryEditorContext {
+// The code editor as the shell and the other screens meet it: its record, the
+// machine's memory, the text whose marked lines show on their cells, the debugging
+// record whose marks it shows and edits, and the screen. Each request is a method;
+// memoryEditorRequest reaches them by code.
+struct CodeEditor {
   Windows windows;
   MachineState& machine;
   MemoryEditor& editor;
   EditorPort& text;
+  Breakpoints& breakpoints;
+
+  // The key loop, until a function key or Alt-X leaves it.
+  EditorExitCode edit();
+  // Every cell 0, the marks on cells gone with them, and the cursor on cell 0; nothing
+  // is drawn.
+  void clear();
+  // The whole editor window with its frame, every cell that holds a mark marked.
+  void draw();
+  // The value of cell `address` when the shown page holds it; the editor's interior
+  // is the current window.
+  void redrawCell(uint8_t address);
+  // All cells in a temporary window until a key is pressed.
+  void showPopup();
 };
 
-// The first cells of the text's marked lines, which a run in either view stops before.
-CellMarks marksOfLines(EditorPort& text);
-// The cells shown with a breakpoint, which a run in code view stops before: the
-// editor's own and the first cells of the text's marked lines.
-CellMarks markedCells(const MemoryEditor& editor, EditorPort& text);
-
-// A request by code, carried out by the functions below; `address` is the cell of
-// memRedrawCell. memEdit answers the key loop's exit code, the others exitNothing.
-EditorExitCode memoryEditorRequest(MemoryEditorContext& context, MemoryEditorRequest request,
+// A request by code, carried out by its method above; `address` is the cell of
+// memRedrawCell. memEdit answers the key loop's exit code, the others
+// exitNothing.
+EditorExitCode memoryEditorRequest(CodeEditor& codeEditor, MemoryEditorRequest request,
                                    uint8_t address = 0);
-
-// Every cell 0, and the cursor on cell 0.
-void clearMemoryCells(MemoryCells& memory, MemoryEditor& editor);
 
 // Limits the cursor to the memory, chooses the page that holds it and derives its
 // place in the window.
@@ -105,8 +106,6 @@ void drawMemoryEntry(Console& console, uint8_t address, uint16_t value,
                      const MemoryEntryColors& colors);
 // The editor's own, the address of a cell of `marks` in the breakpoint colour.
 MemoryEntryColors memoryEntryColors(const CellMarks& marks, uint8_t address);
-// The key loop, until a function key or Alt-X leaves it.
-EditorExitCode runMemoryEditor(MemoryEditorContext& context);
 
 // All cells in a temporary window until a key is pressed.
 void showMemoryPopup(Windows& windows, MemoryEditor& editor, const MemoryCells& memory);

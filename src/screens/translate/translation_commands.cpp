@@ -65,7 +65,7 @@ void showSuccess(Windows& windows, int totalLines) {
 }  // namespace
 
 bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
-                   MemoryEditor& codeEditor) {
+                   MemoryEditor& codeEditor, Breakpoints& breakpoints) {
   std::string_view text = editor.reqTextAddress();
   codeEditor.codeUnsaved = false;
   const ScopedWindow window(windows, kInfoBox);
@@ -75,8 +75,7 @@ bool compileSource(Windows& windows, EditorPort& editor, MachineState& machine,
   AssemblyResult result = assembleSource(text, &gauge);
   machine.memory = result.memory;
   machine.sourceOffset = result.sourceOffset;
-  // The cells marked in the code editor were marks on the memory that is now gone.
-  codeEditor.breakpoints.reset();
+  dropCellMarks(breakpoints);
   // A text that fails has changed since any translation that succeeded: no cells
   // stand for its lines.
   if (!result.succeeded()) {

@@ -18,7 +18,7 @@
 #include "batch/batch_output.h"
 #include "shell/exit_program.h"
 #include "shell/system.h"
-#include "shell/terminal_diagnostics.h"
+#include "shell/terminal/terminal_diagnostics.h"
 
 namespace tivelka {
 namespace {

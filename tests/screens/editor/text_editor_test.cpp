@@ -350,7 +350,7 @@ TEST_F(TextEditorTest, ACompileErrorPutsTheCursorThereWithItsMessage) {
   MachineState machine;
   MemoryEditor codeEditor;
   load("HLT\nLDA (NOWHERE)");
-  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor));
+  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor, app.breakpoints));
   EXPECT_EQ(ed.CUR_STR, 1);
   EXPECT_TRUE(ed.hasMessage);
   run("{Right}");
@@ -358,7 +358,7 @@ TEST_F(TextEditorTest, ACompileErrorPutsTheCursorThereWithItsMessage) {
   load("HLT");
   ed.CHANGED = kChangedAll;
   backend.typeText(" ");
-  EXPECT_TRUE(compileSource(windows, editor, machine, codeEditor));
+  EXPECT_TRUE(compileSource(windows, editor, machine, codeEditor, app.breakpoints));
   EXPECT_EQ(ed.CHANGED, kChangedSinceSaved);
 }
 

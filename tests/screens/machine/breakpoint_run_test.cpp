@@ -130,7 +130,7 @@ TEST(RunToCursor, StopsBeforeTheCursorsCellInEachViewAndStepsFromThere) {
 TEST(RunToCursor, ABreakpointBeforeTheCursorStopsFirstAndGoingOnForgetsTheCursor) {
   RunRig rig;
   loadTwoPrints(rig);
-  rig.memoryEditor.breakpoints.set(0x11);
+  rig.breakpoints.cells.set(0x11);
   rig.backend.keysApart({keys::kCtrlF9, keys::kF1});
   runToCell(rig.context, codeView, 0x13);
   EXPECT_EQ(rowText(rig.frameAtRead(0).screen, 3, 10, 6), "11 C00");

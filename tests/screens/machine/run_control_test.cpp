@@ -262,7 +262,7 @@ std::vector<ShownFrame> framesOf(const Scenario& s, bool drawEveryFetch, Machine
   if (s.view == textView)
     rig.editor.markedCells = s.breakpoints;
   else
-    for (uint8_t cell : s.breakpoints) rig.memoryEditor.breakpoints.set(cell);
+    for (uint8_t cell : s.breakpoints) rig.breakpoints.cells.set(cell);
   for (auto [time, key] : s.keys) rig.backend.keyAt(time, key);
   rig.backend.keysLater({keys::kEnter});
   runProgram(rig.context, s.view);

@@ -86,8 +86,9 @@ struct RunRig {
   RunRecord runRecord;
   MemoryEditor memoryEditor;
   test::FakeEditor editor;
+  Breakpoints breakpoints;
   RunContext context{windows, machine, runRecord, memoryEditor, editor,
-                     app.warningBoxes.notTranslated};
+                     app.warningBoxes.notTranslated, breakpoints};
 
   explicit RunRig(bool drawEveryChange = false) {
     runRecord.drawEveryChange = drawEveryChange;
@@ -98,7 +99,7 @@ struct RunRig {
   }
   // The memory editor's window as the code view shows it, its marks and the text's.
   void drawCodeView() {
-    drawMemoryEditor(windows, memoryEditor, machine.memory, markedCells(memoryEditor, editor));
+    drawMemoryEditor(windows, memoryEditor, machine.memory, markedCells(breakpoints, editor));
   }
   // The program from cell 10h on; cell 0 points there.
   void load(std::initializer_list<uint16_t> program, std::initializer_list<std::pair<int, uint16_t>> data = {}) {

@@ -37,7 +37,8 @@ struct MemoryEditorTest : ::testing::Test, test::ScreenFixture {
   MachineState machine;
   MemoryEditor editor;
   test::FakeEditor text;
-  MemoryEditorContext context{windows, machine, editor, text};
+  Breakpoints breakpoints;
+  CodeEditor context{windows, machine, editor, text, breakpoints};
 
   void SetUp() override { console.state().screen.fill(makeCell('x', 0x1E)); }
 
@@ -292,9 +293,9 @@ TEST_F(MemoryEditorTest, CtrlF8MarksTheCursorsCellAndCtrlF9RunsToIt) {
   placeAt(0x93, 2);
   machine.memory[0x93] = 0xABC;
   EXPECT_EQ(edit("{CtrlF8}{Up}{CtrlF8}{CtrlF8}{PgUp}"), exitNothing);
-  EXPECT_TRUE(editor.breakpoints.test(0x93));
-  EXPECT_FALSE(editor.breakpoints.test(0x92)) << "set and cleared again";
-  EXPECT_EQ(editor.breakpoints.count(), 1u);
+  EXPECT_TRUE(breakpoints.cells.test(0x93));
+  EXPECT_FALSE(breakpoints.cells.test(0x92)) << "set and cleared again";
+  EXPECT_EQ(breakpoints.cells.count(), 1u);
   // Cell 93h stands in column 1, row 3 of page 1.
   EXPECT_EQ(rowAttrs(console.state().screen, 5, 10, 6), "8Ex2 87x1 8Fx3") << "page 0 is shown";
   EXPECT_EQ(edit("{PgDn}"), exitNothing);
@@ -302,7 +303,7 @@ TEST_F(MemoryEditorTest, CtrlF8MarksTheCursorsCellAndCtrlF9RunsToIt) {
   EXPECT_EQ(rowAttrs(console.state().screen, 5, 10, 6), "5Fx2 87x1 8Fx3");
   EXPECT_EQ(edit("{CtrlF9}"), exitRunToCursor);
   memoryEditorRequest(context, memClear);
-  EXPECT_TRUE(editor.breakpoints.none()) << "New and Open clear them";
+  EXPECT_TRUE(breakpoints.cells.none()) << "New and Open clear them";
 }
 
 // Cells 3 and 5 are the first cells of lines of the text, whose marks show on them.
@@ -314,8 +315,8 @@ TEST_F(MemoryEditorTest, CtrlF8OnALinesFirstCellMarksTheLineAndOnAMarkedCellTake
   placeAt(3, 1);
   edit("{CtrlF8}{Down}{Down}{CtrlF8}{Down}{CtrlF8}");
   EXPECT_EQ(text.markedCells, std::vector<uint8_t>{3}) << "cell 3's line marked, cell 5's not";
-  EXPECT_EQ(editor.breakpoints.count(), 1u);
-  EXPECT_TRUE(editor.breakpoints.test(6)) << "a cell of no line's start is marked itself";
+  EXPECT_EQ(breakpoints.cells.count(), 1u);
+  EXPECT_TRUE(breakpoints.cells.test(6)) << "a cell of no line's start is marked itself";
   for (int cell : {3, 6}) EXPECT_EQ(rowAttrs(screen(), 2 + cell, 2, 6), "5Fx2 87x1 8Fx3") << cell;
   EXPECT_EQ(rowAttrs(screen(), 2 + 5, 2, 6), "8Ex2 87x1 8Fx3");
 }

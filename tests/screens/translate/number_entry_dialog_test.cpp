@@ -169,7 +169,8 @@ TEST_F(NumberEntryDialogTest, PlusInTheMemoryEditorShowsTheNewValueAtOnce) {
   MachineState machine;
   MemoryEditor editor;
   test::FakeEditor text;
-  MemoryEditorContext context{windows, machine, editor, text};
+  Breakpoints breakpoints;
+  CodeEditor context{windows, machine, editor, text, breakpoints};
   editor.cursorCell = 0x13;
   memoryEditorRequest(context, memDraw);
   backend.typeScript("+{Esc}+-5{Enter}{F7}");

@@ -27,6 +27,7 @@ struct TranslationCommandsTest : ::testing::Test, test::ScreenFixture {
   FakeEditor editor;
   MachineState machine;
   MemoryEditor codeEditor;
+  Breakpoints breakpoints;
 
   void SetUp() override {
     codeEditor.codeUnsaved = true;
@@ -70,7 +71,7 @@ TEST_F(TranslationCommandsTest, SuccessShowsTheFullGaugeAndWaitsForAKey) {
   const ScreenCells before = console.state().screen;
   const WindowState stateBefore = console.window();
 
-  EXPECT_TRUE(compileSource(windows, editor, machine, codeEditor));
+  EXPECT_TRUE(compileSource(windows, editor, machine, codeEditor, breakpoints));
 
   const ScreenCells& shown = backend.screen();  // as it was while the key was awaited
   expectInfoBoxFrame(shown);
@@ -104,7 +105,7 @@ TEST_F(TranslationCommandsTest, ErrorPointsTheEditorAtItAndClosesAtOnce) {
   ScreenCells whileOpen{};
   editor.onGoToOffset = [&] { whileOpen = console.state().screen; };
 
-  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor));
+  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor, breakpoints));
 
   // Three lines: a full scale of six line ends, four passed when pass 2 reaches JMP.
   expectInfoBoxFrame(whileOpen);
@@ -154,10 +155,10 @@ TEST_F(TranslationCommandsTest, DecompileCancelledChangesNothing) {
 // Cells 1-7 come from lines 1, 3, 4, 5, 6, 6, 7; ENT and the empty line 2 give none.
 TEST_F(TranslationCommandsTest, TheTextTakesTheFirstCellOfEachLineAndTheCodeEditorsMarksGo) {
   setSource("ENT\r\nSTART: LDA (A)\r\n\r\nIPRT\r\nHLT\r\nA: DW 5\r\nB: DW 1, 2\r\nC: DS 1");
-  codeEditor.breakpoints.set(0x80);  // set in the code editor: gone after the translation
+  breakpoints.cells.set(0x80);  // set in the code editor: gone after the translation
   backend.pushKey(keys::kEnter);
-  ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor));
-  EXPECT_TRUE(codeEditor.breakpoints.none());
+  ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor, breakpoints));
+  EXPECT_TRUE(breakpoints.cells.none());
   const LineCells expected = {std::nullopt, 1, std::nullopt, 2, 3, 4, 5, 7};
   EXPECT_EQ(editor.takenLineCells, expected) << "B's first word";
   EXPECT_EQ(editor.log.back(), "takeLineCells") << "after the text counts as translated";
@@ -167,7 +168,7 @@ TEST_F(TranslationCommandsTest, TheTextTakesTheFirstCellOfEachLineAndTheCodeEdit
   // editor's next activation, as a translation error's would be.
   editor.marksDroppedOnTake = true;
   backend.pushKey(keys::kEnter);
-  ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor));
+  ASSERT_TRUE(compileSource(windows, editor, machine, codeEditor, breakpoints));
   EXPECT_EQ(editor.message, std::string(kLineWithoutCommand));
 
   EXPECT_EQ(cellOfLine(editor.takenLineCells, 4), std::optional<uint8_t>(3));
@@ -178,10 +179,10 @@ TEST_F(TranslationCommandsTest, TheTextTakesTheFirstCellOfEachLineAndTheCodeEdit
   // A failed translation leaves the text's marks to the next one.
   const auto taken = std::count(editor.log.begin(), editor.log.end(), "takeLineCells");
   setSource("JMP X");
-  codeEditor.breakpoints.set(0x80);
-  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor));
+  breakpoints.cells.set(0x80);
+  EXPECT_FALSE(compileSource(windows, editor, machine, codeEditor, breakpoints));
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "takeLineCells"), taken);
-  EXPECT_TRUE(codeEditor.breakpoints.none()) << "the memory was replaced all the same";
+  EXPECT_TRUE(breakpoints.cells.none()) << "the memory was replaced all the same";
 }
 
 }  // namespace

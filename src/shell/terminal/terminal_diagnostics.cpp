@@ -1,4 +1,4 @@
-#include "shell/terminal_diagnostics.h"
+#include "shell/terminal/terminal_diagnostics.h"
 
 #include <cstdio>
 
