@@ -59,7 +59,7 @@ std::string packSharedProgram(const SharedProgram& program) {
 ProgramFit programFit(StartFileKind kind, std::string_view bytes, std::size_t textCapacity) {
   if (kind == StartFileKind::memoryImage)
     return bytes.size() == kCodeImageBytes ? ProgramFit::opens : ProgramFit::imageNotWhole;
-  return sourceTextOfFile(bytes, textCapacity) ? ProgramFit::opens : ProgramFit::textTooLong;
+  return sourceTextAsOpened(bytes, textCapacity) ? ProgramFit::opens : ProgramFit::textTooLong;
 }
 
 UnpackedProgram unpackSharedProgram(std::string_view packed, std::size_t textCapacity) {
