@@ -229,21 +229,105 @@ test('the screen takes the largest size that fits, at two window sizes and after
     await context.close();
   });
 
-test('the DOM renderer joins its rows at fractional pixel ratios, and a phone held upright is told to turn',
-  async () => {
-    // The editor's empty window is one blue: a seam between two rows would show the
-    // black under the screen in a line of darker pixels.
-    const blue = [0, 0, 170];
+// How whole the editor's frame lines are drawn, for its left ║ (column 0, rows 5 to
+// 14) and its top ═ (row 1, columns 50 to 59, right of its title; both away from the
+// cursor): for each line of pixels along a stroke that the white of the stroke mostly
+// covers (a pixel column of the ║, a pixel row of the ═), its darkest pixel against
+// its median, the worst of them. 1 is a line drawn whole; a break between two cells
+// shows as the blue of the window in it.
+async function frameJoins(page) {
+  const rows = await screenRows(page);
+  assert.equal(rows.slice(5, 15).map(row => row[0]).join(''), '║'.repeat(10));
+  assert.equal(rows[1].slice(50, 60), '═'.repeat(10));
+  const worst = lines => {
+    const strokes = lines.map(line => [...line].sort((a, b) => a - b))
+      .filter(line => line[line.length >> 1] >= 128);
+    assert.ok(strokes.length >= 2, 'the two strokes of a double line');
+    return Math.min(...strokes.map(line => line[0] / line[line.length >> 1]));
+  };
+  // The red of each pixel: 255 in the white of a stroke, 0 in the blue around it.
+  const column = await cellPixels(page, 0, 5, 1, 10);
+  const height = column.pixels.length / column.width;
+  const upright = Array.from({ length: column.width }, (_, x) =>
+    Array.from({ length: height }, (_, y) => column.pixels[y * column.width + x][0]));
+  const row = await cellPixels(page, 50, 1, 10, 1);
+  const across = Array.from({ length: row.pixels.length / row.width }, (_, y) =>
+    row.pixels.slice(y * row.width, (y + 1) * row.width).map(pixel => pixel[0]));
+  return { '║': worst(upright), '═': worst(across) };
+}
+
+function assertJoined(joins, what) {
+  for (const [line, worst] of Object.entries(joins))
+    assert.ok(worst >= 0.9, `${what}: the ${line} breaks (a pixel at ${worst.toFixed(2)} of its line)`);
+}
+
+// The editor's empty window is one blue: a seam between two rows would show the black
+// under the screen in a line of darker pixels.
+async function assertNoSeams(page, what) {
+  const blue = [0, 0, 170];
+  const { width, pixels } = await cellPixels(page, 20, 4, 40, 12);
+  const off = pixels.findIndex(pixel => pixel.some((value, at) => Math.abs(value - blue[at]) > 24));
+  assert.equal(off, -1, `${what}: pixel (${off % width}, ${Math.floor(off / width)}) is ` +
+    `${JSON.stringify(pixels[off])}, not the window's blue`);
+}
+
+// Gives the tab's window the inner size `width` x `height` in CSS pixels, as a user
+// sizes a window (at a fractional ratio, to within a pixel), and waits for the page to
+// fit its screen to it and draw it.
+async function sizeWindow(page, width, height) {
+  const session = await page.createCDPSession();
+  const { windowId } = await session.send('Browser.getWindowForTarget');
+  const inner = () => page.evaluate(() => [innerWidth, innerHeight]);
+  const started = Date.now();
+  let { bounds } = await session.send('Browser.getWindowBounds', { windowId });
+  for (;;) {
+    const [nowWidth, nowHeight] = await inner();
+    if (Math.abs(nowWidth - width) <= 1 && Math.abs(nowHeight - height) <= 1) break;
+    assert.ok(Date.now() - started < deadlineMs, `no window of ${width}x${height}: ${nowWidth}x${nowHeight}`);
+    bounds = { width: bounds.width + width - nowWidth, height: bounds.height + height - nowHeight };
+    await session.send('Browser.setWindowBounds', { windowId, bounds });
+    await waitForPage(page, 'the resize', (w, h) => innerWidth !== w || innerHeight !== h,
+      nowWidth, nowHeight);
+  }
+  await session.detach();
+  await page.evaluate(() => new Promise(resolve =>
+    requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+test('the frame lines join and the rows leave no seams at fractional pixel ratios in both ' +
+  'renderers, and a phone held upright is told to turn', async () => {
+    // A device's own ratio, as a browser there has it: windows of a laptop, of a
+    // netbook and of a small one (fonts 25-26, 15-16 and 12).
+    for (const ratio of [1.25, 1.5, 2.625]) {
+      const ratioBrowser = await launchBrowser(path.join(scratch, `profile-${ratio}`),
+        { pixelRatio: ratio });
+      try {
+        for (const renderer of ['dom', 'webgl']) {
+          const page = await ratioBrowser.newPage();
+          await page.goto(url + '?renderer=' + renderer);
+          await waitForMainScreen(page);
+          await closeAboutBox(page);
+          for (const [width, height] of [[1280, 800], [1000, 520], [700, 430]]) {
+            await sizeWindow(page, width, height);
+            const what = `${renderer} at ${ratio} in ${width}x${height}`;
+            assertJoined(await frameJoins(page), what);
+            if (renderer === 'dom') await assertNoSeams(page, what);
+          }
+          await page.close();
+        }
+      } finally {
+        await ratioBrowser.close();
+      }
+    }
+    // The same ratios as a browser's emulation of a device gives them.
     for (const ratio of [1.25, 1.5, 2.625]) {
       const { context, page } = await freshPage();
       await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: ratio });
       await page.goto(url + '?renderer=dom');
       await waitForMainScreen(page);
       await closeAboutBox(page);
-      const { width, pixels } = await cellPixels(page, 20, 4, 40, 12);
-      const off = pixels.findIndex(pixel => pixel.some((value, at) => Math.abs(value - blue[at]) > 24));
-      assert.equal(off, -1, `at ${ratio}: pixel (${off % width}, ${Math.floor(off / width)}) is ` +
-        `${JSON.stringify(pixels[off])}, not the window's blue`);
+      await assertNoSeams(page, `emulated ${ratio}`);
+      assertJoined(await frameJoins(page), `emulated ${ratio}`);
       await context.close();
     }
 

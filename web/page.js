@@ -201,7 +201,43 @@
     term.options.fontSize = size;
     measureCells();
     placeCursor();
+    enlargeGlyphs();
     suggestTurning(size);
+  }
+
+  // How much larger than its cells the DOM renderer draws its text (see index.html).
+  // The terminal sizes its cells from the font's metrics at the CSS size, rounded up
+  // to whole device pixels, while the glyphs are drawn at the device's size: a row may
+  // be up to two device pixels taller than the font's line there, which is the height
+  // of a frame character's glyph, and a cell a fraction of one wider than the glyph's
+  // advance. Drawn larger, every glyph is a device pixel taller and wider than its
+  // cell; the spacing keeps the characters on their cells.
+  const glyphMeasure = document.createElement('span');
+  glyphMeasure.setAttribute('aria-hidden', 'true');
+  glyphMeasure.textContent = '\u2550'.repeat(term.cols);
+  glyphMeasure.style.cssText = 'position: absolute; visibility: hidden; white-space: pre; ' +
+    'line-height: normal; font-kerning: none; left: 0; top: 0;';
+  $('screen').appendChild(glyphMeasure);
+  const largestEnlargement = 1.2;
+  function glyphBox(size) {
+    glyphMeasure.style.fontFamily = term.options.fontFamily;
+    glyphMeasure.style.fontSize = size + 'px';
+    const box = glyphMeasure.getBoundingClientRect();
+    return { width: box.width / term.cols, height: box.height };
+  }
+  function enlargeGlyphs() {
+    const size = term.options.fontSize;
+    const screen = cellArea().getBoundingClientRect();
+    const cell = { width: screen.width / term.cols, height: screen.height / term.rows };
+    const glyph = glyphBox(size);
+    if (!(glyph.width > 0 && glyph.height > 0)) return;
+    const pixel = 1 / window.devicePixelRatio;
+    const scale = Math.min(largestEnlargement, Math.max(1, (cell.width + pixel) / glyph.width,
+      (cell.height + pixel) / glyph.height));
+    const style = $('screen').style;
+    style.setProperty('--row-font-size', size * scale + 'px');
+    style.setProperty('--row-spacing', cell.width - glyphBox(size * scale).width + 'px');
+    $('screen').classList.add('enlarged');
   }
 
   // On a phone held upright the screen's 80 columns leave a font too small to read;
@@ -212,6 +248,15 @@
     if ($('turn').hidden !== hidden) $('turn').hidden = hidden;
   }
   window.addEventListener('resize', fitScreen);
+  // A window moved to a screen of another pixel ratio is fitted to it once the
+  // terminal has measured its font there.
+  function fitAtNextRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      requestAnimationFrame(fitScreen);
+      fitAtNextRatio();
+    }, { once: true });
+  }
+  fitAtNextRatio();
   document.addEventListener('fullscreenchange', fitScreen);
   if (typeof ResizeObserver === 'function') {
     const observer = new ResizeObserver(() => fitScreen());
