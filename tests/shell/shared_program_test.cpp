@@ -4,6 +4,7 @@
 
 #include "files/formats/memory_image.h"
 #include "base/cp866.h"
+#include "base/escaped_text.h"
 
 namespace tivelka {
 namespace {
@@ -137,13 +138,18 @@ TEST(SharedProgramTest, AnUploadGetsTheLinksNameRulesAndSizeLimits) {
       {"big.zks", "ENT\r\nHLT\r\n\x1a" + std::string(30000, 'a'), std::nullopt,
        "длиннее 20000 байт"},
       {"short.zkb", std::string(511, '\0'), std::nullopt, "ровно 512 байт"},
+      // The browser's name is outside text: shown escaped, it cannot turn the line
+      // around nor write into the page.
+      {"evil\u202Egpj.zks", text, "NONAME1.ZKS", "Имя «evil\\u202Egpj.zks» не в форме"},
+      {"a\x1b]0;T\a.txt", text, std::nullopt, "Файл «a\\e]0;T\\a.txt» не загружен"},
   };
   for (const Case& c : cases) {
     const UploadPlan plan = planUpload(c.offered, c.bytes, names, 20000);
     EXPECT_EQ(plan.dosName, c.stored) << c.offered;
     EXPECT_NE(plan.line.find(c.says), std::string::npos) << plan.line;
     if (!c.stored) {
-      EXPECT_NE(plan.line.find("«" + c.offered + "» не загружен"), std::string::npos) << plan.line;
+      EXPECT_NE(plan.line.find("«" + escapedText(c.offered) + "» не загружен"), std::string::npos)
+          << plan.line;
     }
   }
 }
