@@ -1,13 +1,15 @@
 // The web version as a classroom uses it, in headless Chromium with only keys and
-// clicks a user can produce: the server against bad requests, the screen fitted to
-// the window (no seams at fractional pixel ratios, the hint to turn a phone), the
-// on-screen keys, the keyboard's way to the buttons and back, Esc and the keys right
-// after it, the leave question for unsaved code, one tab owning drive C: (with Web
-// Locks and with the lease that stands in for them) and no file lost in the move, nor
-// when the owner sleeps through its lease, uploads that replace nothing, a link that
-// carries a program and one the program could not open, a second visit offline, and
-// the folder that `--dist` writes, served and started. Every wait is a deadline on
-// the clock.
+// clicks a user can produce (and, where a fault is wanted, one made in the page or
+// its worker): the server against bad requests, the screen fitted to the window
+// (frame lines whole and no seams at fractional pixel ratios, real and emulated, in
+// both renderers; the hint to turn a phone), the on-screen keys, the keyboard's way
+// to the buttons and back, Esc and the keys right after it, the leave question for
+// unsaved code, one tab owning drive C: (with Web Locks and with the lease that
+// stands in for them) and no file lost in the move, nor when the owner sleeps
+// through its lease, a tab whose storage refuses the lease, uploads that replace
+// nothing and show outside names escaped, a link that carries a program and one the
+// program could not open, a second visit offline, and the folder that `--dist`
+// writes, served and started. Every wait is a deadline on the clock.
 //   node classroom_test.mjs SITE_FOLDER
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -610,6 +612,58 @@ test('an owner that sleeps through its lease stops, and its work goes beside the
     await context.close();
   });
 
+// Without Web Locks, and with the page's own storage refusing it (as a full or broken
+// profile does) from the start where the tab's session says so, or once the page calls
+// refuseStorage(); the program's runtime, in its worker, still has it.
+function refusingStorage() {
+  delete Navigator.prototype.locks;
+  window.refuseStorage = () => {
+    IDBFactory.prototype.open = () => { throw new DOMException('no room', 'QuotaExceededError'); };
+  };
+  if (sessionStorage.getItem('refuse')) window.refuseStorage();
+}
+
+test('a tab whose storage refuses the lease says so, at the start and while it waits, and ' +
+  'stores nothing over the drive', async () => {
+  const driveNote = page => page.$eval('#drive-note', note => note.textContent);
+  const unkept = /^Файлы C: не сохранятся: хранилище браузера не дало этой вкладке занять диск .*no room/;
+  const { context, page: tabA } = await freshPage(refusingStorage);
+  await tabA.goto(url);
+  await waitForMainScreen(tabA);
+  await closeAboutBox(tabA);
+  await typeText(tabA, 'ENT');
+  await saveAs(tabA, 'KEPT.ZKS');
+
+  // Refused from the start: the program runs on the stored files and stores nothing.
+  await tabA.evaluate(() => sessionStorage.setItem('refuse', '1'));
+  await tabA.reload();
+  await waitForMainScreen(tabA);
+  assert.equal(await tabA.evaluate(() => window.tivelkaPage.ownership.kind), 'unkept');
+  assert.match(await driveNote(tabA), unkept);
+  assert.equal(await driveFile(tabA, 'KEPT.ZKS'), 'ENT\x1a');
+  await closeAboutBox(tabA);
+  await typeText(tabA, 'HLT');
+  await saveAs(tabA, 'LOST.ZKS');
+  await tabA.evaluate(() => sessionStorage.removeItem('refuse'));
+  await tabA.reload();
+  await waitForMainScreen(tabA);
+  assert.equal(await tabA.evaluate(() => window.tivelkaPage.ownership.kind), 'lease');
+  assert.deepEqual(await driveNames(tabA), ['KEPT.ZKS']);
+
+  // Refused while it waits for the owner: it stops waiting, says so, and starts.
+  const tabB = await newTab(context, refusingStorage);
+  await tabB.goto(url);
+  await waitForPage(tabB, 'the notice that another tab has the system',
+    () => !document.getElementById('owner').hidden);
+  await tabB.evaluate(() => window.refuseStorage());
+  await waitForMainScreen(tabB);
+  assert.equal(await tabB.evaluate(() => document.getElementById('owner').hidden), true);
+  assert.equal(await tabB.evaluate(() => window.tivelkaPage.ownership.kind), 'unkept');
+  assert.match(await driveNote(tabB), unkept);
+  assert.equal(await tabA.evaluate(() => window.tivelkaPage.isRunning()), true, 'A goes on');
+  await context.close();
+});
+
 test('an upload replaces nothing, takes the names and sizes the program can open, and says which',
   async () => {
     const { context, page } = await freshPage();
@@ -622,8 +676,12 @@ test('an upload replaces nothing, takes the names and sizes the program can open
 
     const folder = path.join(scratch, 'uploads');
     fs.mkdirSync(folder, { recursive: true });
+    // A name with a right-to-left override, which would turn the line around, and one
+    // of a file too large to be read at all: both shown escaped.
     const uploads = { 'SUMMA.ZKS': 'HLT\r\n', 'my long program name.zks': 'NOP\r\n',
-      'big.zks': 'a'.repeat(30000), 'CON.ZKS': 'ENT\r\n' };
+      'big.zks': 'a'.repeat(30000), 'padded.zks': 'ENT\r\nHLT\r\n\x1a' + 'a'.repeat(30000),
+      'evil\u202Egpj.zks': 'HLT\r\n', 'huge\u202Etxt.zks': 'a'.repeat(1024 * 1024 + 1),
+      'CON.ZKS': 'ENT\r\n' };
     for (const [name, text] of Object.entries(uploads)) fs.writeFileSync(path.join(folder, name), text);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
     await chooser.accept(Object.keys(uploads).map(name => path.join(folder, name)));
@@ -633,13 +691,41 @@ test('an upload replaces nothing, takes the names and sizes the program can open
     assert.match(said, /SUMMA\.ZKS на C: уже есть: загруженный файл записан рядом как SUMMA1\.ZKS\./);
     assert.match(said, /Имя «my long program name\.zks» не в форме ИМЯ\.РАС .*как NONAME\.ZKS\./);
     assert.match(said, /Файл «big\.zks» не загружен: текст в нём длиннее 20000 байт/);
+    assert.match(said, /Файл «padded\.zks» не загружен: текст в нём длиннее 20000 байт/);
+    assert.ok(said.includes('Имя «evil\\u202Egpj.zks» не в форме ИМЯ.РАС'), said);
+    assert.ok(said.includes('Файл «huge\\u202Etxt.zks» не загружен: он больше 1 МБ.'), said);
+    assert.ok(!said.includes('\u202E'), 'no override reaches the page');
     assert.match(said, /Файл CON\.ZKS загружен на C:\./);
 
     assert.equal(await driveFile(page, 'SUMMA.ZKS'), 'ENT\x1a');
     assert.equal(await driveFile(page, 'SUMMA1.ZKS'), uploads['SUMMA.ZKS']);
     assert.equal(await driveFile(page, 'NONAME.ZKS'), uploads['my long program name.zks']);
-    assert.ok(!(await driveNames(page)).some(name => /^BIG/i.test(name)));
+    assert.ok(!(await driveNames(page)).some(name => /^(BIG|PADDED|HUGE)/i.test(name)));
+    assert.equal(await driveFile(page, 'NONAME1.ZKS'), uploads['evil\u202Egpj.zks']);
     assert.ok(await page.evaluate(() => window.tivelkaPage.unsaved()), 'the open text is still unsaved');
+
+    // A file that lands on the planned name after the plan (nothing in the page can
+    // put one there: the worker is made to) is neither replaced nor named as loaded.
+    const [worker] = page.workers();
+    await worker.evaluate(() => {
+      const plan = Module._tivelkaPlanUpload;
+      Module._tivelkaPlanUpload = (...args) => {
+        Module._tivelkaPlanUpload = plan;
+        const line = plan(...args);
+        const planned = HEAPU32[args[4] >> 2];
+        if (planned) FS.writeFile(Module.tivelkaDrive + '/' + readText(planned), 'FIRST');
+        return line;
+      };
+    });
+    fs.writeFileSync(path.join(folder, 'race.zks'), 'HLT\r\n');
+    const [raceChooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
+    await raceChooser.accept([path.join(folder, 'race.zks')]);
+    await waitForPage(page, 'the line on the upload that lost the race',
+      () => /race\.zks/.test(document.getElementById('drive-note').textContent));
+    assert.equal(await page.$eval('#drive-note', note => note.textContent),
+      'Файл «race.zks» не загружен: пока он загружался, на C: появился файл RACE.ZKS; ' +
+      'загрузите его ещё раз.');
+    assert.equal(await driveFile(page, 'RACE.ZKS'), 'FIRST');
     // The open form lists what was uploaded (the unsaved text given up: НЕТ).
     await page.keyboard.press('F3');
     await waitForScreen(page, 'the question on the unsaved text', screenHas('Текст не записан!!!'));
@@ -655,18 +741,23 @@ test('an upload replaces nothing, takes the names and sizes the program can open
       'z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n' +
       'print(" ".join(sorted(z.namelist())))\nprint(z.read("CON_.ZKS").decode("latin-1"), end="")', zip],
     { encoding: 'latin1' });
-    assert.equal(stored, 'CON_.ZKS NONAME.ZKS SUMMA.ZKS SUMMA1.ZKS\n' + uploads['CON.ZKS']);
+    assert.equal(stored, 'CON_.ZKS NONAME.ZKS NONAME1.ZKS RACE.ZKS SUMMA.ZKS SUMMA1.ZKS\n' +
+      uploads['CON.ZKS']);
     assert.match(await page.$eval('#drive-note', note => note.textContent), /CON\.ZKS — как CON_\.ZKS/);
     await context.close();
   });
 
-test('a link opens only what the editor can: 20,001 bytes of text are refused, 20,000 and 0x1A open',
+test('a link opens only what the editor can: 20,001 bytes of text are refused, and so is a short ' +
+  'text padded past 20,001 bytes after its 0x1A; 20,000 and 0x1A open',
   async () => {
     const { context, page } = await freshPage();
-    await page.goto(linkWithText('BIG.ZKS', 'N'.repeat(20001)));
-    await waitForMainScreen(page);
-    assert.match(await page.$eval('#notice', element => element.textContent), /длиннее 20000 байт/);
-    assert.ok(!(await driveNames(page)).some(name => /^BIG/.test(name)), 'nothing stored');
+    for (const text of ['N'.repeat(20001), 'ENT\r\nHLT\r\n\x1a' + 'a'.repeat(30000)]) {
+      await page.goto('about:blank');
+      await page.goto(linkWithText('BIG.ZKS', text));
+      await waitForMainScreen(page);
+      assert.match(await page.$eval('#notice', element => element.textContent), /длиннее 20000 байт/);
+      assert.ok(!(await driveNames(page)).some(name => /^BIG/.test(name)), 'nothing stored');
+    }
 
     await page.goto('about:blank');
     await page.goto(linkWithText('BIG.ZKS', 'NOP\r\n'.repeat(4000) + '\x1a'));
