@@ -258,9 +258,16 @@ async function frameJoins(page) {
   return { '║': worst(upright), '═': worst(across) };
 }
 
+// The glyphs of a ║ reach into the rows above and below, so that nothing of the
+// window shows between them; those of a ═ meet as the font has them, where a cell's
+// edge inside a device pixel leaves that pixel a little paler (down to four fifths).
+const joinedAtLeast = { '║': 0.9, '═': 0.75 };
+
 function assertJoined(joins, what) {
-  for (const [line, worst] of Object.entries(joins))
-    assert.ok(worst >= 0.9, `${what}: the ${line} breaks (a pixel at ${worst.toFixed(2)} of its line)`);
+  for (const [line, worst] of Object.entries(joins)) {
+    assert.ok(worst >= joinedAtLeast[line],
+      `${what}: the ${line} breaks (a pixel at ${worst.toFixed(2)} of its line)`);
+  }
 }
 
 // The editor's empty window is one blue: a seam between two rows would show the black

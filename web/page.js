@@ -201,43 +201,44 @@
     term.options.fontSize = size;
     measureCells();
     placeCursor();
-    enlargeGlyphs();
+    stretchGlyphs();
     suggestTurning(size);
   }
 
-  // How much larger than its cells the DOM renderer draws its text (see index.html).
-  // The terminal sizes its cells from the font's metrics at the CSS size, rounded up
-  // to whole device pixels, while the glyphs are drawn at the device's size: a row may
-  // be up to two device pixels taller than the font's line there, which is the height
-  // of a frame character's glyph, and a cell a fraction of one wider than the glyph's
-  // advance. Drawn larger, every glyph is a device pixel taller and wider than its
-  // cell; the spacing keeps the characters on their cells.
+  // How much taller than its rows the DOM renderer draws its text (see index.html).
+  // The terminal sizes its rows from the font's metrics at the CSS size, rounded up to
+  // whole device pixels, while the glyphs are drawn at the device's size, a frame
+  // character's as tall as the font's line there: a row may be up to two device pixels
+  // taller than its glyphs. The rows' text is drawn in a larger font narrowed back to
+  // the width of the cells, so that every glyph is a device pixel taller than its row
+  // and as wide as before, and the spacing keeps the characters on their cells.
   const glyphMeasure = document.createElement('span');
   glyphMeasure.setAttribute('aria-hidden', 'true');
   glyphMeasure.textContent = '\u2550'.repeat(term.cols);
   glyphMeasure.style.cssText = 'position: absolute; visibility: hidden; white-space: pre; ' +
     'line-height: normal; font-kerning: none; left: 0; top: 0;';
   $('screen').appendChild(glyphMeasure);
-  const largestEnlargement = 1.2;
+  const largestStretch = 1.2;
   function glyphBox(size) {
     glyphMeasure.style.fontFamily = term.options.fontFamily;
     glyphMeasure.style.fontSize = size + 'px';
     const box = glyphMeasure.getBoundingClientRect();
     return { width: box.width / term.cols, height: box.height };
   }
-  function enlargeGlyphs() {
+  function stretchGlyphs() {
     const size = term.options.fontSize;
     const screen = cellArea().getBoundingClientRect();
     const cell = { width: screen.width / term.cols, height: screen.height / term.rows };
-    const glyph = glyphBox(size);
-    if (!(glyph.width > 0 && glyph.height > 0)) return;
+    const line = glyphBox(size).height;
+    if (!(line > 0)) return;
     const pixel = 1 / window.devicePixelRatio;
-    const scale = Math.min(largestEnlargement, Math.max(1, (cell.width + pixel) / glyph.width,
-      (cell.height + pixel) / glyph.height));
+    const stretch = Math.min(largestStretch, Math.max(1, (cell.height + pixel) / line));
     const style = $('screen').style;
-    style.setProperty('--row-font-size', size * scale + 'px');
-    style.setProperty('--row-spacing', cell.width - glyphBox(size * scale).width + 'px');
-    $('screen').classList.add('enlarged');
+    style.setProperty('--row-font-size', size * stretch + 'px');
+    style.setProperty('--row-narrowing', String(1 / stretch));
+    style.setProperty('--row-spacing',
+      stretch * cell.width - glyphBox(size * stretch).width + 'px');
+    $('screen').classList.add('stretched');
   }
 
   // On a phone held upright the screen's 80 columns leave a font too small to read;
