@@ -260,7 +260,7 @@ async function frameJoins(page) {
 
 // The glyphs of a ║ reach into the rows above and below, so that nothing of the
 // window shows between them; those of a ═ meet as the font has them, where a cell's
-// edge inside a device pixel leaves that pixel a little paler (down to four fifths).
+// edge inside a device pixel leaves that pixel a little paler (to about four fifths).
 const joinedAtLeast = { '║': 0.9, '═': 0.75 };
 
 function assertJoined(joins, what) {
