@@ -50,7 +50,7 @@ target_link_options(tivelka PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=worker
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','callMain']")
 set_target_properties(tivelka PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIVELKA_SITE_DIR})
 
 # The decoded run loop alone, for web/loop_speed.mjs: built with the tests, beside the

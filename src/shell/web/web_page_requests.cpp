@@ -16,6 +16,8 @@
 #include "files/dos/file_services.h"
 #include "files/formats/memory_image.h"
 #include "base/cp866.h"
+#include "base/escaped_text.h"
+#include "files/web/web_drive.h"
 #include "shell/shared_program.h"
 
 namespace tivelka {
@@ -180,3 +182,9 @@ EMSCRIPTEN_KEEPALIVE char* tivelkaPlanUpload(tivelka::Application* app, const ch
   *hostName = plan.dosName ? pageCopy(hostNameOfDosName(*plan.dosName)) : nullptr;
   return pageCopy(plan.line);
 }
+
+EMSCRIPTEN_KEEPALIVE char* tivelkaEscapedText(const char* text) {
+  return tivelka::pageCopy(tivelka::escapedText(text));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tivelkaDriveDirectory() { return tivelka::kBrowserDriveDirectory; }

@@ -6,6 +6,8 @@
 //
 // The page calls `_tivelkaShareProgram`, `_tivelkaHandOver` and `_tivelkaPlanUpload` with
 // `Module.tivelkaApp`; `Module.tivelkaUnsaved()` answers whether anything is unsaved.
+// `_tivelkaEscapedText` and `_tivelkaDriveDirectory` need no application: the page
+// asks them before the program starts too.
 
 #include <optional>
 
@@ -40,4 +42,9 @@ char* tivelkaHandOver(tivelka::Application* app);
 // page while the program waits must not.
 char* tivelkaPlanUpload(tivelka::Application* app, const char* name, const char* bytes, int size,
                         char** hostName);
+// Outside text (UTF-8) as the program shows it (base/escaped_text.h), in memory the
+// page frees.
+char* tivelkaEscapedText(const char* text);
+// The directory of drive C:, which names its database in the browser's storage.
+const char* tivelkaDriveDirectory();
 }
