@@ -692,8 +692,13 @@ test('an upload replaces nothing, takes the names and sizes the program can open
     for (const [name, text] of Object.entries(uploads)) fs.writeFileSync(path.join(folder, name), text);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
     await chooser.accept(Object.keys(uploads).map(name => path.join(folder, name)));
-    await waitForPage(page, 'the line on every upload',
-      () => /CON\.ZKS/.test(document.getElementById('drive-note').textContent));
+    // The files are read in whatever order the browser hands them over: the line is
+    // complete once it names every one.
+    await waitForPage(page, 'the line on every upload', () => {
+      const note = document.getElementById('drive-note').textContent;
+      return ['SUMMA1.ZKS', 'my long', 'big.zks', 'padded.zks', 'evil', 'huge', 'CON.ZKS']
+        .every(name => note.includes(name));
+    });
     const said = await page.$eval('#drive-note', note => note.textContent);
     assert.match(said, /SUMMA\.ZKS на C: уже есть: загруженный файл записан рядом как SUMMA1\.ZKS\./);
     assert.match(said, /Имя «my long program name\.zks» не в форме ИМЯ\.РАС .*как NONAME\.ZKS\./);
