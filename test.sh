@@ -59,6 +59,7 @@ if [ "$seconds" -gt 0 ] && ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
     seeds="$root/tests/fuzz/seeds/$name"
     [ -d "$seeds" ] || seeds=
     "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$root/build/fuzz/logs/$name-" \
       "$corpus" $seeds >"$root/build/fuzz/logs/$name.log" 2>&1 &
     pids+=("$!:$name")
   done
