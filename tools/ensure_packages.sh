@@ -10,7 +10,8 @@
 set -u
 source "$(dirname "$0")/script_usage.sh"
 script_help_asked "$@" && { script_usage; exit 0; }
-packages=(g++ cmake ninja-build pkg-config libtomlplusplus-dev libxlsxwriter-dev)
+packages=(g++ cmake ninja-build pkg-config libtomlplusplus-dev libxlsxwriter-dev
+  libcpp-httplib-dev libsqlite3-dev libsodium-dev libzip-dev nlohmann-json3-dev)
 commands=()  # COMMAND:PACKAGE, installed when the command is missing
 [ $# -eq 0 ] && set -- build
 for job in "$@"; do
