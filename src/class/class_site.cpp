@@ -250,6 +250,7 @@ void ClassSite::install(httplib::Server& server) {
         request.get_header_value<uint64_t>("Content-Length") > bodyLimit(request)) {
       response.status = 413;
       response.set_header("Connection", "close");
+      closeAfterAnswer();
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

@@ -64,6 +64,7 @@ class Session {
  public:
   explicit Session(const Server& server) : server_(server), client_(server.origin) {
     client_.set_connection_timeout(kConnectSeconds, 0);
+    client_.set_tcp_nodelay(true);
     client_.set_read_timeout(kAnswerSeconds, 0);
     client_.set_write_timeout(kConnectSeconds, 0);
   }

@@ -1,6 +1,8 @@
 #include "class/http_transport.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -143,6 +145,7 @@ class DeadlineStream final : public httplib::Stream {
 
 thread_local DeadlineStream* currentStream = nullptr;
 thread_local const ConnectionLimits* currentLimits = nullptr;
+thread_local bool closing = false;
 
 // The library's fixed pool, with a count of the connections it holds: one over the
 // cap is refused on the accepting thread.
@@ -199,8 +202,13 @@ bool DeadlineServer::process_and_close_socket(socket_t sock) {
     closeSocket(sock);
     return false;
   }
+  // An answer's header and body go out as they are written, not held back for a
+  // reply that the client's delayed acknowledgement keeps waiting.
+  int on = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   DeadlineStream stream(sock, limits_);
   currentStream = &stream;
+  closing = false;
   currentLimits = &limits_;
   bool served = true;
   for (std::size_t left = limits_.keepAliveRequests; left > 0; --left) {
@@ -210,7 +218,7 @@ bool DeadlineServer::process_and_close_socket(socket_t sock) {
     stream.setDeadline(steadyMilliseconds() + int64_t{limits_.requestSeconds} * 1000);
     bool closed = false;
     served = process_request(stream, left == 1, closed, nullptr);
-    if (!served || closed) break;
+    if (!served || closed || closing) break;
   }
   currentStream = nullptr;
   currentLimits = nullptr;
@@ -222,6 +230,8 @@ bool DeadlineServer::process_and_close_socket(socket_t sock) {
 void requestRead() {
   if (currentStream) currentStream->setDeadline(kNoDeadline);
 }
+
+void closeAfterAnswer() { closing = true; }
 
 void answerStarts() {
   if (currentStream && currentLimits)

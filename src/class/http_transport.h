@@ -64,5 +64,7 @@ class DeadlineServer final : public httplib::Server {
 // answer its deadline. No-ops outside a DeadlineServer's connection.
 void requestRead();
 void answerStarts();
+// The connection ends after this answer: its request's body was left unread.
+void closeAfterAnswer();
 
 }  // namespace tivelka
