@@ -20,7 +20,8 @@ for job in "$@"; do
     test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev unzip) ;;
     web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
     web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
-    package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux librsvg2-bin git autopkgtest) ;;
+    package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux librsvg2-bin git autopkgtest
+      curl brotli) ;;
     *) script_refuse "unknown job: $job" ;;
   esac
 done
