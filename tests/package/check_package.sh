@@ -157,7 +157,7 @@ check_contents() {
 # The browser version's package: the site's files, each that its service worker
 # keeps and the worker itself, directly in /usr/share/tivelka-web, the wasm among
 # those with precompressed twins, each twin its file when unpacked, and nothing
-# but the site and the package's own documents.
+# but the site, the package's own documents and its lintian overrides.
 check_web_contents() {
   echo "-- the browser version's package"
   local contents="$work/web-contents" site name twin listed others
@@ -178,7 +178,8 @@ check_web_contents() {
   done
   others=$(dpkg-deb -c "$web_deb" | awk '{print $6}' |
     grep -v -e '^\./$' -e '^\./usr/$' -e '^\./usr/share/$' -e '^\./usr/share/tivelka-web/' \
-      -e '^\./usr/share/doc/$' -e '^\./usr/share/doc/tivelka-web/' || true)
+      -e '^\./usr/share/doc/$' -e '^\./usr/share/doc/tivelka-web/' \
+      -e '^\./usr/share/lintian/$' -e '^\./usr/share/lintian/overrides/\(tivelka-web\)\{0,1\}$' || true)
   [ -z "$others" ] || fail "the browser version's package holds more than the site: $others"
 }
 
