@@ -29,7 +29,8 @@
 #       into /var/lib/tivelka/class.db, and the server started as the unit starts
 #       it (by systemd where it runs, otherwise by hand as tivelka with the options
 #       file, on 127.0.0.1) serves the site's page and the class route and signs
-#       that teacher in, then stops on SIGTERM. An existing class.db is left alone:
+#       that teacher in, a backup taken as tivelka meanwhile holds the teacher, and
+#       the server stops on SIGTERM. An existing class.db is left alone:
 #       the checks then use a database of their own beside it, removed after.
 #   tests/package/check_package.sh --help
 #       print this
@@ -270,9 +271,10 @@ check_installed() {
 as_tivelka() { setpriv --reuid=tivelka --regid=tivelka --init-groups -- "$@"; }
 
 # The class server as the package sets it up: its unit, its user and the site, a
-# teacher added as the administrator's document says, and the server started as the
+# teacher added as the administrators' document says, and the server started as the
 # unit starts it, which serves the site and the class route and signs that teacher
-# in: so add-teacher and the options file reach the same database.
+# in (so add-teacher and the options file reach the same database), with a backup
+# taken meanwhile.
 check_class_server() {
   echo "-- the class server: its unit, user, site and help"
   local unit=/lib/systemd/system/tivelka-class.service database=/var/lib/tivelka/class.db
@@ -319,6 +321,14 @@ check_class_server() {
     base=http://127.0.0.1:$(sed -n 's/^Сервер класса слушает 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/serve")
   fi
   check_class_answers "$base" "$password"
+  # A backup taken as the administrators' document says, while the server runs,
+  # holds that teacher (add-teacher refuses a name the copy already has).
+  as_tivelka /usr/bin/tivelka class backup "$database.copy" --db "sqlite:$database" >"$work/backup" 2>&1 ||
+    fail "backup as tivelka while the server runs: $(cat "$work/backup")"
+  as_tivelka /usr/bin/tivelka class add-teacher Проверка --db "sqlite:$database.copy" </dev/null >"$work/copied" 2>&1 ||
+    true
+  grep -qF "учитель Проверка уже есть" "$work/copied" || fail "the backup lacks the teacher: $(cat "$work/copied")"
+  rm -f "$database.copy"
 
   if [ -n "$server" ]; then
     kill -TERM "$server"
@@ -380,10 +390,10 @@ wait_for() { wait_until shows "$1"; }
 keys() { tmux -L "$socket" send-keys -t "$pane" "$@"; }
 
 if [ -z "$deb" ]; then
-  echo "-- the installed package"
+  echo "-- the installed packages"
   check_installed
   [ "$failed" -eq 0 ] || exit 1
-  echo "the installed package's checks passed"
+  echo "the installed packages' checks passed"
   exit 0
 fi
 
