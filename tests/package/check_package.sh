@@ -316,7 +316,7 @@ check_class_server() {
     (cd /var/lib/tivelka && exec setpriv --reuid=tivelka --regid=tivelka --init-groups -- \
       /usr/bin/tivelka class serve $options --listen 127.0.0.1:0) >"$work/serve" 2>&1 &
     server=$!
-    eventually grep -q '^Сервер класса слушает 127\.0\.0\.1:[0-9]' "$work/serve" ||
+    eventually grep -qs '^Сервер класса слушает 127\.0\.0\.1:[0-9]' "$work/serve" ||
       fail "the class server did not start: $(cat "$work/serve")"
     base=http://127.0.0.1:$(sed -n 's/^Сервер класса слушает 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/serve")
   fi
@@ -331,7 +331,7 @@ check_class_server() {
   rm -f "$database.copy"
 
   if [ -n "$server" ]; then
-    kill -TERM "$server"
+    kill -TERM "$server" 2>/dev/null || true
     eventually ended "$server" || { fail "the class server did not stop on SIGTERM"; kill -KILL "$server"; }
     status=0
     wait "$server" || status=$?
