@@ -87,7 +87,9 @@ tar -C "$root" --exclude=./build --exclude=./.git --exclude=./web/node_modules -
   exit 1
 }
 cd "$tree"
-DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" DEB_BUILD_PROFILES=nocheck \
+# The machine may be shared: at most six jobs, unless DEB_BUILD_OPTIONS says otherwise.
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-parallel=$jobs}" DEB_BUILD_PROFILES=nocheck \
   dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1 || {
   tail -n 40 "$out/build.log" >&2
   exit 1
