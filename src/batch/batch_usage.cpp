@@ -90,12 +90,33 @@ constexpr std::string_view kCheckUsage =
     "      содержание не показывается). Коды завершения check: 0 все примеры\n"
     "      зачтены, 1 не все (или программа негодна), 2 ошибка задания или ключей.\n";
 
+constexpr std::string_view kClassUsage =
+    "  tivelka class serve [--listen АДРЕС:ПОРТ] [--db sqlite:ФАЙЛ] [--site ПАПКА]\n"
+    "                      [--tls-cert ФАЙЛ --tls-key ФАЙЛ]\n"
+    "      сервер класса: учитель раздаёт задания и видит ведомость (страницы\n"
+    "      /teacher/), ученики сдают программы из браузерной версии. По умолчанию\n"
+    "      все адреса, порт 8028, база sqlite:tivelka-class.db в текущей\n"
+    "      директории, браузерная версия из пакета tivelka-web, если он есть.\n"
+    "      Останавливается по Ctrl-C или SIGTERM.\n"
+    "  tivelka class add-teacher ИМЯ [--db sqlite:ФАЙЛ] [--new-password]\n"
+    "      учётная запись учителя; пароль (от 10 знаков) дважды - на терминале\n"
+    "      или двумя строками стандартного ввода. --new-password: новый пароль\n"
+    "      уже заведённому учителю (его сеансы заканчиваются).\n"
+    "  tivelka class backup ФАЙЛ [--db sqlite:ФАЙЛ]\n"
+    "      целостная копия базы в ФАЙЛ, в том числе при работающем сервере.\n"
+    "  tivelka class submit АДРЕС ЗАДАНИЕ ПРОГРАММА\n"
+    "      сдаёт программу (*.ZKS или *.ZKB) на сервер класса по АДРЕСУ\n"
+    "      (http://СЕРВЕР:8028); ЗАДАНИЕ - номер или название задания. Код класса\n"
+    "      и личный код - из TIVELKA_CLASS_CODE и TIVELKA_PERSONAL_CODE или с\n"
+    "      терминала. Печатает баллы, оценку и итоги примеров. Коды завершения:\n"
+    "      0 все случаи зачтены, 1 не все, 2 сдача не принята или ошибка.\n";
+
 constexpr std::string_view kOtherUsage =
     "  tivelka --keys               показывает, чем приходит каждая клавиша\n"
     "  tivelka --colours            показывает все 256 атрибутов цвета\n"
     "  tivelka --help | --version\n"
     "  tivelka КОМАНДА --help       справка об одной команде:\n"
-    "                               asm, run, disasm, grade, check\n";
+    "                               asm, run, disasm, grade, check, class\n";
 
 constexpr std::string_view kSourceReading =
     "Исходный текст читается в UTF-8, если он начинается меткой порядка байтов\n"
@@ -143,10 +164,12 @@ std::string usageText(UsageTopic topic) {
       return joined({kTitle, gradeUsage(), "\n", kSourceReading, "\n", kEscapedNames});
     case UsageTopic::check:
       return joined({kTitle, kCheckUsage, "\n", kSourceReading, "\n", kEscapedNames});
+    case UsageTopic::classServer:
+      return joined({kTitle, kClassUsage, "\n", kSourceReading});
     case UsageTopic::everything: break;
   }
   return joined({kTitle, kScreenUsage, kAssembleUsage, kRunUsage, kDisassembleUsage, gradeUsage(),
-                 kCheckUsage, kOtherUsage, "\n", kSourceReading, "\n", kEscapedNames, "\n",
+                 kCheckUsage, kClassUsage, kOtherUsage, "\n", kSourceReading, "\n", kEscapedNames, "\n",
                  kEnvironment, "\n",
                  kExitStatuses, kRunExitStatuses, ".\n"});
 }

@@ -20,21 +20,6 @@ std::string caseLabel(const GradeCase& graded) {
   return graded.sample ? graded.name + " (пример)" : graded.name;
 }
 
-// A field shown escaped (so no line end is left in it), a formula's first character
-// made text by an apostrophe, then quoted when it holds what CSV gives a meaning (a
-// comma, a quote) or blanks at an end that a reader could drop.
-std::string csvField(std::string_view name) {
-  std::string text = escapedText(name);
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-    text.insert(0, 1, '\'');
-  bool plain = text.find_first_of(",\"") == std::string::npos &&
-               (text.empty() || (text.front() != ' ' && text.back() != ' '));
-  if (plain) return text;
-  std::string field = "\"";
-  for (char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return field + "\"";
-}
-
 void addPupil(std::string& report, const GradeTask& task, const PupilVerdict& verdict) {
   if (!verdict.unusable.empty()) {
     addLine(report, verdict.pupil + ": не проверена: " + verdict.unusable);
@@ -51,6 +36,19 @@ void addPupil(std::string& report, const GradeTask& task, const PupilVerdict& ve
 }
 
 }  // namespace
+
+std::string csvField(std::string_view name) {
+  std::string text = escapedText(name);
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+    text.insert(0, 1, '\'');
+  bool plain = text.find_first_of(",\"") == std::string::npos &&
+               (text.empty() || (text.front() != ' ' && text.back() != ' '));
+  if (plain) return text;
+  std::string field = "\"";
+  for (char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return field + "\"";
+}
+
 
 std::string totalWords(const GradeTask& task, const PupilVerdict& verdict) {
   std::string words = std::to_string(verdict.points) + " из " + std::to_string(task.totalPoints()) +

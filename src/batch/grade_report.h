@@ -3,6 +3,7 @@
 // gradebook for scripts (batch/grade_workbook.h has the spreadsheet's).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/grade_runner.h"
@@ -30,5 +31,10 @@ std::string totalWords(const GradeTask& task, const PupilVerdict& verdict);
 // The texts are shown escaped as in the report, and one that a spreadsheet would take
 // for a formula (starting with = + - @) gets a leading apostrophe.
 std::string gradebookCsv(const GradeTask& task, const std::vector<PupilVerdict>& verdicts);
+
+// One field of such a CSV: shown escaped (so no line end is left in it), a formula's
+// first character made text by an apostrophe, then quoted when it holds what CSV
+// gives a meaning (a comma, a quote) or blanks at an end that a reader could drop.
+std::string csvField(std::string_view text);
 
 }  // namespace tivelka

@@ -1,6 +1,7 @@
 #include "shell/terminal/program.h"
 
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "shell/application.h"
 #include "batch/batch_command.h"
 #include "batch/batch_output.h"
+#include "class/class_command.h"
 #include "shell/exit_program.h"
 #include "shell/system.h"
 #include "shell/terminal/terminal_diagnostics.h"
@@ -84,7 +86,8 @@ int runOnTerminal(ScreenProgram program, const StartFile* startFile = nullptr) {
 // A word that is neither an option nor a batch command names a file to start with.
 bool namesStartFile(std::string_view word) {
   return !word.empty() && word.front() != '-' && word != "asm" && word != "run" &&
-         word != "disasm" && word != "grade" && word != "help";
+         word != "disasm" && word != "grade" && word != "check" && word != "class" &&
+         word != "help";
 }
 
 // A word followed by others is taken for a start file (rather than an unknown
@@ -122,6 +125,8 @@ int programMain(int argc, char** argv) {
   if (option == "--keys") return runOnTerminal(ScreenProgram::keyDiagnostic);
   if (option == "--colours" || option == "--colors")
     return runOnTerminal(ScreenProgram::colorDiagnostic);
+  if (argc >= 2 && std::string_view(argv[1]) == "class")
+    return runClassCommand(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
   return runBatchCommand(argc, argv);
 }
 

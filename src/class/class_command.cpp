@@ -1,0 +1,237 @@
+#include "class/class_command.h"
+
+#include <charconv>
+#include <cstdio>
+#include <thread>
+
+#include "batch/batch_arguments.h"
+#include "batch/batch_output.h"
+#include "batch/batch_usage.h"
+#include "class/class_limits.h"
+#include "class/class_secrets.h"
+#include "class/class_server.h"
+#include "class/class_submit.h"
+#include "class/sqlite_store.h"
+#include "platform/terminal/stop_signals.h"
+#include "platform/terminal/typed_line.h"
+#include "platform/wall_clock.h"
+
+namespace tivelka {
+namespace {
+
+constexpr const char* kDefaultDatabase = "sqlite:tivelka-class.db";
+constexpr int kExitError = 1;
+
+constexpr OptionDescription kServeOptions[] = {
+    {"--listen", true}, {"--db", true}, {"--site", true}, {"--tls-cert", true}, {"--tls-key", true}};
+constexpr OptionDescription kAddTeacherOptions[] = {{"--db", true}, {"--new-password", false}};
+constexpr OptionDescription kBackupOptions[] = {{"--db", true}};
+
+bool understood(const ParsedArguments& arguments) {
+  if (arguments.error.empty()) return true;
+  printProgramError(arguments.error + " (tivelka class --help)");
+  return false;
+}
+
+// The database file that --db names ("sqlite:FILE"), or nothing after saying why not.
+std::optional<std::string> databaseFile(const ParsedArguments& arguments) {
+  std::string database = arguments.value("--db").value_or(kDefaultDatabase);
+  constexpr std::string_view kScheme = "sqlite:";
+  if (database.compare(0, kScheme.size(), kScheme) != 0 || database.size() == kScheme.size()) {
+    printProgramError("--db " + database + ": нужна база вида sqlite:ФАЙЛ (tivelka class --help)");
+    return std::nullopt;
+  }
+  return database.substr(kScheme.size());
+}
+
+std::unique_ptr<SqliteStore> openStore(const std::string& file) {
+  try {
+    return std::make_unique<SqliteStore>(file);
+  } catch (const StoreError& error) {
+    printProgramError(error.what());
+    return nullptr;
+  }
+}
+
+// "ADDRESS:PORT", "[IPV6]:PORT" or ":PORT" (every address).
+bool readListen(const std::string& text, ServerSettings& settings) {
+  std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  std::string host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  int port = -1;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data() + colon + 1, end, port);
+  if (error != std::errc() || stop != end || port < 0 || port > 65535 || colon + 1 == text.size())
+    return false;
+  settings.host = host.empty() ? "0.0.0.0" : host;
+  settings.port = port;
+  return true;
+}
+
+// The browser version from the tivelka-web package, beside this program's data.
+std::string installedSite() {
+  std::string data = TIVELKA_INSTALL_DATA_DIR;
+  std::size_t slash = data.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : data.substr(0, slash)) + "/tivelka-web";
+}
+
+int serveCommand(std::span<char* const> words) {
+  ParsedArguments arguments = parseArguments(words, kServeOptions);
+  if (arguments.help) return printUsage(UsageTopic::classServer);
+  if (!arguments.files.empty()) arguments.fail("лишнее слово " + arguments.files[0]);
+  ServerSettings settings;
+  if (std::optional<std::string> listen = arguments.value("--listen"); listen && !readListen(*listen, settings))
+    arguments.fail("--listen " + *listen + ": нужно АДРЕС:ПОРТ, например 0.0.0.0:8028");
+  settings.tlsCertificate = arguments.value("--tls-cert").value_or("");
+  settings.tlsKey = arguments.value("--tls-key").value_or("");
+  if (settings.tlsCertificate.empty() != settings.tlsKey.empty())
+    arguments.fail("--tls-cert и --tls-key задаются вместе");
+  if (!understood(arguments)) return kExitError;
+  std::optional<std::string> database = databaseFile(arguments);
+  if (!database) return kExitError;
+  bool siteNamed = arguments.has("--site");
+  settings.site = arguments.value("--site").value_or(installedSite());
+  settings.siteOptional = !siteNamed;
+  if (!startSecrets()) {
+    printProgramError("libsodium не запускается: нет источника случайных чисел");
+    return kExitError;
+  }
+  holdStopSignals();  // before any thread is made, so that every thread holds them
+  std::unique_ptr<SqliteStore> store = openStore(*database);
+  if (!store) return kExitError;
+  ClassServer server(*store, settings);
+  if (std::string error = server.start(); !error.empty()) {
+    printProgramError(error);
+    return kExitError;
+  }
+  std::string scheme = settings.tlsCertificate.empty() ? "http" : "https";
+  bool everyAddress = settings.host == "0.0.0.0" || settings.host == "::";
+  std::string address = scheme + "://" + (everyAddress ? std::string("АДРЕС-СЕРВЕРА") : settings.host) +
+                        ":" + std::to_string(server.port());
+  std::printf("Сервер класса слушает %s:%d, база %s.\n", settings.host.c_str(), server.port(),
+              database->c_str());
+  std::printf("Ученикам: %s/%s, учителю: %s/teacher/. Остановка: Ctrl-C.\n", address.c_str(),
+              server.siteServed() ? "" : " (браузерная версия не установлена)", address.c_str());
+  std::fflush(stdout);
+  std::thread serving([&] { server.serve(); });
+  waitForStopSignal();
+  server.stop();
+  serving.join();
+  std::printf("Сервер класса остановлен.\n");
+  return 0;
+}
+
+std::optional<std::string> typedPassword() {
+  std::optional<std::string> first = readTypedLine("Пароль: ", true);
+  std::optional<std::string> second = first ? readTypedLine("Пароль ещё раз: ", true) : std::nullopt;
+  if (!first || !second) {
+    printProgramError("пароль не введён");
+    return std::nullopt;
+  }
+  if (*first != *second) {
+    printProgramError("пароли не совпали");
+    return std::nullopt;
+  }
+  if (first->size() < kPasswordShortest || first->size() > kPasswordLongest) {
+    printProgramError("пароль - от " + std::to_string(kPasswordShortest) + " до " +
+                      std::to_string(kPasswordLongest) + " байт");
+    return std::nullopt;
+  }
+  return first;
+}
+
+int addTeacherCommand(std::span<char* const> words) {
+  ParsedArguments arguments = parseArguments(words, kAddTeacherOptions);
+  if (arguments.help) return printUsage(UsageTopic::classServer);
+  if (arguments.files.size() != 1) arguments.fail("команде add-teacher нужно одно имя");
+  if (!understood(arguments)) return kExitError;
+  NameReading name = readName(arguments.files[0], kTeacherNameCharacters);
+  if (!name.problem.empty()) {
+    printProgramError("имя учителя не принято: " + name.problem);
+    return kExitError;
+  }
+  std::optional<std::string> database = databaseFile(arguments);
+  if (!database || !startSecrets()) return kExitError;
+  std::unique_ptr<SqliteStore> store = openStore(*database);
+  if (!store) return kExitError;
+  std::optional<TeacherRecord> existing = store->teacherByName(name.name);
+  bool renewing = arguments.has("--new-password");
+  if (existing && !renewing) {
+    printProgramError("учитель " + name.name + " уже есть (новый пароль: --new-password)");
+    return kExitError;
+  }
+  if (!existing && renewing) {
+    printProgramError("учителя " + name.name + " нет");
+    return kExitError;
+  }
+  std::optional<std::string> password = typedPassword();
+  if (!password) return kExitError;
+  std::optional<std::string> hash = passwordHash(*password);
+  if (!hash) {
+    printProgramError("пароль не захеширован: не хватило памяти");
+    return kExitError;
+  }
+  try {
+    if (existing) {
+      store->setTeacherPassword(existing->id, *hash);
+      std::printf("Пароль учителя %s заменён.\n", name.name.c_str());
+    } else if (store->addTeacher(name.name, *hash, utcSecondsNow())) {
+      std::printf("Учитель %s заведён.\n", name.name.c_str());
+    } else {
+      printProgramError("учитель " + name.name + " уже есть");
+      return kExitError;
+    }
+  } catch (const StoreError& error) {
+    printProgramError(error.what());
+    return kExitError;
+  }
+  return 0;
+}
+
+int backupCommand(std::span<char* const> words) {
+  ParsedArguments arguments = parseArguments(words, kBackupOptions);
+  if (arguments.help) return printUsage(UsageTopic::classServer);
+  arguments.requireOneFile("backup");
+  if (!understood(arguments)) return kExitError;
+  std::optional<std::string> database = databaseFile(arguments);
+  if (!database) return kExitError;
+  const std::string& target = arguments.files[0];
+  if (target == *database) {
+    printProgramError(target + ": это сама база, копия должна быть другим файлом");
+    return kExitError;
+  }
+  std::unique_ptr<SqliteStore> store = openStore(*database);
+  if (!store) return kExitError;
+  if (std::string error = store->backupTo(target); !error.empty()) {
+    printProgramError(target + ": копия не записана: " + error);
+    return kExitError;
+  }
+  std::printf("Копия базы записана в %s.\n", target.c_str());
+  return 0;
+}
+
+int submitCommand(std::span<char* const> words) {
+  ParsedArguments arguments = parseArguments(words, std::span<const OptionDescription>());
+  if (arguments.help) return printUsage(UsageTopic::classServer);
+  if (arguments.files.size() != 3) arguments.fail("команде submit нужны АДРЕС, ЗАДАНИЕ и ПРОГРАММА");
+  if (!understood(arguments)) return kSubmitFailed;
+  return submitHandIn(arguments.files[0], arguments.files[1], arguments.files[2]);
+}
+
+}  // namespace
+
+int runClassCommand(std::span<char* const> words) {
+  std::string_view command = words.empty() ? "" : words[0];
+  std::span<char* const> rest = words.empty() ? words : words.subspan(1);
+  if (command == "serve") return serveCommand(rest);
+  if (command == "add-teacher") return addTeacherCommand(rest);
+  if (command == "backup") return backupCommand(rest);
+  if (command == "submit") return submitCommand(rest);
+  if (isHelpWord(command) || command == "help") return printUsage(UsageTopic::classServer);
+  printProgramError(command.empty() ? std::string("команде class нужно слово: serve, add-teacher, backup или submit (tivelka class --help)")
+                                    : "неизвестная команда class " + std::string(command) + " (tivelka class --help)");
+  return kExitError;
+}
+
+}  // namespace tivelka

@@ -1,0 +1,757 @@
+#include "class/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace tivelka {
+namespace {
+
+// The migrations, in order: the schema's version N is the first N of them. A
+// migration, once released, is never changed; a change of the schema is a new one.
+constexpr const char* kMigrations[] = {
+    // 1: the accounts: teachers, their classes and pupils, and the sessions.
+    "CREATE TABLE teachers ("
+    "  id INTEGER PRIMARY KEY,"
+    "  name TEXT NOT NULL UNIQUE,"
+    "  password_hash TEXT NOT NULL,"
+    "  created INTEGER NOT NULL);"
+    "CREATE TABLE classes ("
+    "  id INTEGER PRIMARY KEY,"
+    "  teacher_id INTEGER NOT NULL REFERENCES teachers(id),"
+    "  name TEXT NOT NULL,"
+    "  code TEXT NOT NULL UNIQUE,"
+    "  code_salt BLOB NOT NULL,"
+    "  created INTEGER NOT NULL);"
+    "CREATE INDEX classes_of_teacher ON classes(teacher_id);"
+    "CREATE TABLE pupils ("
+    "  id INTEGER PRIMARY KEY,"
+    "  class_id INTEGER NOT NULL REFERENCES classes(id),"
+    "  number INTEGER NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  code_hash BLOB NOT NULL,"
+    "  UNIQUE (class_id, code_hash),"
+    "  UNIQUE (class_id, number));"
+    "CREATE TABLE sessions ("
+    "  token_hash BLOB PRIMARY KEY,"
+    "  kind TEXT NOT NULL CHECK (kind IN ('teacher', 'pupil')),"
+    "  subject_id INTEGER NOT NULL,"
+    "  expires INTEGER NOT NULL) WITHOUT ROWID;"
+    "CREATE INDEX sessions_of_subject ON sessions(kind, subject_id);",
+    // 2: tasks in versions, hand-ins, their gradings on a version and each case's verdict.
+    "CREATE TABLE tasks ("
+    "  id INTEGER PRIMARY KEY,"
+    "  class_id INTEGER NOT NULL REFERENCES classes(id),"
+    "  title TEXT NOT NULL,"
+    "  scoring TEXT NOT NULL CHECK (scoring IN ('best', 'last')),"
+    "  opens_at INTEGER,"
+    "  closes_at INTEGER,"
+    "  created INTEGER NOT NULL);"
+    "CREATE INDEX tasks_of_class ON tasks(class_id);"
+    "CREATE TABLE task_versions ("
+    "  id INTEGER PRIMARY KEY,"
+    "  task_id INTEGER NOT NULL REFERENCES tasks(id),"
+    "  number INTEGER NOT NULL,"
+    "  file BLOB NOT NULL,"
+    "  uploaded INTEGER NOT NULL,"
+    "  UNIQUE (task_id, number));"
+    "CREATE TABLE hand_ins ("
+    "  id INTEGER PRIMARY KEY,"
+    "  pupil_id INTEGER NOT NULL REFERENCES pupils(id),"
+    "  task_id INTEGER NOT NULL REFERENCES tasks(id),"
+    "  kind TEXT NOT NULL CHECK (kind IN ('source', 'image')),"
+    "  program BLOB NOT NULL,"
+    "  submitted INTEGER NOT NULL);"
+    "CREATE INDEX hand_ins_of_pupil ON hand_ins(pupil_id, task_id);"
+    "CREATE INDEX hand_ins_of_task ON hand_ins(task_id);"
+    "CREATE TABLE gradings ("
+    "  id INTEGER PRIMARY KEY,"
+    "  hand_in_id INTEGER NOT NULL REFERENCES hand_ins(id),"
+    "  version_id INTEGER NOT NULL REFERENCES task_versions(id),"
+    "  points INTEGER NOT NULL,"
+    "  total INTEGER NOT NULL,"
+    "  mark TEXT NOT NULL,"
+    "  unusable TEXT NOT NULL,"
+    "  graded INTEGER NOT NULL,"
+    "  UNIQUE (hand_in_id, version_id));"
+    "CREATE TABLE verdicts ("
+    "  grading_id INTEGER NOT NULL REFERENCES gradings(id) ON DELETE CASCADE,"
+    "  case_index INTEGER NOT NULL,"
+    "  passed INTEGER NOT NULL,"
+    "  reason TEXT NOT NULL,"
+    "  steps INTEGER NOT NULL,"
+    "  PRIMARY KEY (grading_id, case_index)) WITHOUT ROWID;",
+};
+
+constexpr int kSchemaVersions = static_cast<int>(std::size(kMigrations));
+
+// How long a writer waits for another process's write (add-teacher beside a running
+// server) before it gives up.
+constexpr int kBusyWaitMilliseconds = 10000;
+
+const char* scoringWord(Scoring scoring) { return scoring == Scoring::last ? "last" : "best"; }
+Scoring scoringOf(const std::string& word) { return word == "last" ? Scoring::last : Scoring::best; }
+const char* kindWord(ProgramKind kind) { return kind == ProgramKind::image ? "image" : "source"; }
+const char* sessionWord(SessionKind kind) { return kind == SessionKind::pupil ? "pupil" : "teacher"; }
+
+// The latest version of each task, joined to it as v.
+constexpr const char* kTaskColumns =
+    "SELECT t.id, t.class_id, t.title, t.scoring, t.opens_at, t.closes_at, t.created, v.id, v.number"
+    " FROM tasks t JOIN task_versions v ON v.task_id = t.id"
+    " AND v.number = (SELECT MAX(number) FROM task_versions WHERE task_id = t.id) ";
+
+constexpr const char* kHandInColumns =
+    "SELECT h.id, h.pupil_id, h.task_id, h.kind, h.program, h.submitted FROM hand_ins h ";
+
+}  // namespace
+
+int latestSchemaVersion() { return kSchemaVersions; }
+
+// A prepared statement: values bound in order, columns read by index.
+class SqliteStore::Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) fail();
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& other) noexcept
+      : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)), next_(other.next_) {}
+
+  Statement& bind(int64_t value) {
+    check(sqlite3_bind_int64(statement_, ++next_, value));
+    return *this;
+  }
+  Statement& bind(const std::string& text) {
+    check(sqlite3_bind_text(statement_, ++next_, text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& bind(const char* text) { return bind(std::string(text)); }
+  Statement& bindBlob(const std::string& bytes) {
+    check(sqlite3_bind_blob(statement_, ++next_, bytes.data(), static_cast<int>(bytes.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& bind(std::optional<int64_t> value) {
+    if (value) return bind(*value);
+    check(sqlite3_bind_null(statement_, ++next_));
+    return *this;
+  }
+
+  // True at a row, false when done; a broken constraint is thrown unless `constraint`
+  // takes it.
+  bool step(bool* constraint = nullptr) {
+    int status = sqlite3_step(statement_);
+    if (status == SQLITE_ROW) return true;
+    if (status == SQLITE_DONE) return false;
+    if (constraint && (status & 0xff) == SQLITE_CONSTRAINT) {
+      *constraint = true;
+      return false;
+    }
+    fail();
+    return false;
+  }
+  void run() {
+    while (step()) {
+    }
+  }
+  // The first column of the one row, the statement then done with.
+  int64_t single() {
+    int64_t value = step() ? integer(0) : 0;
+    sqlite3_reset(statement_);
+    return value;
+  }
+
+  int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+  std::optional<int64_t> optionalInteger(int column) const {
+    if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
+    return integer(column);
+  }
+  std::string text(int column) const {
+    const void* bytes = sqlite3_column_blob(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    return bytes ? std::string(static_cast<const char*>(bytes), std::size_t(size)) : std::string();
+  }
+
+ private:
+  void check(int status) {
+    if (status != SQLITE_OK) fail();
+  }
+  [[noreturn]] void fail() { throw StoreError(std::string("база данных: ") + sqlite3_errmsg(db_)); }
+
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+  int next_ = 0;
+};
+
+namespace {
+
+// A write transaction that is rolled back unless committed.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(sqlite3* db) : db_(db) { exec("BEGIN IMMEDIATE"); }
+  ~WriteTransaction() {
+    if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  void commit() {
+    exec("COMMIT");
+    committed_ = true;
+  }
+
+ private:
+  void exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("база данных: ") + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  bool committed_ = false;
+};
+
+TeacherRecord teacherFrom(const auto& row) { return {row.integer(0), row.text(1), row.text(2)}; }
+
+ClassRecord classFrom(const auto& row) {
+  return {row.integer(0), row.integer(1), row.text(2), row.text(3), row.text(4), row.integer(5)};
+}
+
+PupilRecord pupilFrom(const auto& row) {
+  return {row.integer(0), row.integer(1), row.text(2), static_cast<int>(row.integer(3))};
+}
+
+TaskRecord taskFrom(const auto& row) {
+  TaskRecord task;
+  task.id = row.integer(0);
+  task.classId = row.integer(1);
+  task.title = row.text(2);
+  task.scoring = scoringOf(row.text(3));
+  task.opensAt = row.optionalInteger(4);
+  task.closesAt = row.optionalInteger(5);
+  task.created = row.integer(6);
+  task.latestVersionId = row.integer(7);
+  task.latestVersion = static_cast<int>(row.integer(8));
+  return task;
+}
+
+HandInRecord handInFrom(const auto& row) {
+  HandInRecord handIn;
+  handIn.id = row.integer(0);
+  handIn.pupilId = row.integer(1);
+  handIn.taskId = row.integer(2);
+  handIn.kind = row.text(3) == "image" ? ProgramKind::image : ProgramKind::source;
+  handIn.program = row.text(4);
+  handIn.submitted = row.integer(5);
+  return handIn;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& path, int upToVersion) {
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "нет памяти";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError("база данных " + path + ": " + message);
+  }
+  try {
+    sqlite3_busy_timeout(db_, kBusyWaitMilliseconds);
+    sqlite3_extended_result_codes(db_, 1);
+    {
+      Statement journal = prepare("PRAGMA journal_mode = WAL");
+      if (!journal.step() || journal.text(0) != "wal")
+        throw StoreError("база данных " + path + ": журнал WAL недоступен");
+    }
+    execute("PRAGMA synchronous = FULL");
+    execute("PRAGMA foreign_keys = ON");
+    migrate(upToVersion);
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+
+SqliteStore::Statement SqliteStore::prepare(const char* sql) { return Statement(db_, sql); }
+
+void SqliteStore::execute(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : sqlite3_errmsg(db_);
+    sqlite3_free(error);
+    throw StoreError("база данных: " + message);
+  }
+}
+
+int SqliteStore::schemaVersion() {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(prepare("PRAGMA user_version").single());
+}
+
+void SqliteStore::migrate(int upToVersion) {
+  WriteTransaction transaction(db_);
+  int version = static_cast<int>(prepare("PRAGMA user_version").single());
+  if (version > kSchemaVersions)
+    throw StoreError("база данных новее этой программы (версия схемы " + std::to_string(version) +
+                     ", программа знает до " + std::to_string(kSchemaVersions) + ")");
+  for (; version < upToVersion && version < kSchemaVersions; ++version) {
+    execute(kMigrations[version]);
+    // PRAGMA takes no parameters; the number is the program's own.
+    execute(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+  }
+  transaction.commit();
+}
+
+std::string SqliteStore::backupTo(const std::string& target) {
+  sqlite3* copy = nullptr;
+  if (sqlite3_open_v2(target.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    std::string message = copy ? sqlite3_errmsg(copy) : "нет памяти";
+    sqlite3_close(copy);
+    return message;
+  }
+  std::string error;
+  {
+    std::lock_guard lock(mutex_);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+    if (!backup) {
+      error = sqlite3_errmsg(copy);
+    } else {
+      int status = sqlite3_backup_step(backup, -1);
+      if (status != SQLITE_DONE) error = sqlite3_errstr(status);
+      sqlite3_backup_finish(backup);
+    }
+  }
+  // The copy is a database of its own: its journal goes back to the ordinary one, so
+  // that the one file is all there is to keep.
+  if (error.empty() && sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr,
+                                    nullptr) != SQLITE_OK)
+    error = sqlite3_errmsg(copy);
+  sqlite3_close(copy);
+  return error;
+}
+
+std::string SqliteStore::integrityCheck() {
+  std::lock_guard lock(mutex_);
+  Statement check = prepare("PRAGMA integrity_check");
+  return check.step() ? check.text(0) : "";
+}
+
+std::optional<RowId> SqliteStore::addTeacher(const std::string& name,
+                                             const std::string& passwordHash, int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement insert = prepare("INSERT INTO teachers (name, password_hash, created) VALUES (?, ?, ?)");
+  bool taken = false;
+  insert.bind(name).bind(passwordHash).bind(now).step(&taken);
+  if (taken) return std::nullopt;
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::optional<TeacherRecord> SqliteStore::teacherByName(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare("SELECT id, name, password_hash FROM teachers WHERE name = ?");
+  select.bind(name);
+  if (!select.step()) return std::nullopt;
+  return teacherFrom(select);
+}
+
+std::optional<TeacherRecord> SqliteStore::teacher(RowId id) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare("SELECT id, name, password_hash FROM teachers WHERE id = ?");
+  select.bind(id);
+  if (!select.step()) return std::nullopt;
+  return teacherFrom(select);
+}
+
+void SqliteStore::setTeacherPassword(RowId id, const std::string& passwordHash) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  prepare("UPDATE teachers SET password_hash = ? WHERE id = ?").bind(passwordHash).bind(id).run();
+  prepare("DELETE FROM sessions WHERE kind = 'teacher' AND subject_id = ?").bind(id).run();
+  transaction.commit();
+}
+
+std::optional<RowId> SqliteStore::addClass(RowId teacherId, const std::string& name,
+                                           const std::string& code, const std::string& codeSalt,
+                                           int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement insert = prepare(
+      "INSERT INTO classes (teacher_id, name, code, code_salt, created) VALUES (?, ?, ?, ?, ?)");
+  bool taken = false;
+  insert.bind(teacherId).bind(name).bind(code).bindBlob(codeSalt).bind(now).step(&taken);
+  if (taken) return std::nullopt;
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<ClassRecord> SqliteStore::classesOf(RowId teacherId) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare(
+      "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE teacher_id = ?"
+      " ORDER BY created, id");
+  select.bind(teacherId);
+  std::vector<ClassRecord> classes;
+  while (select.step()) classes.push_back(classFrom(select));
+  return classes;
+}
+
+std::optional<ClassRecord> SqliteStore::classById(RowId id) {
+  std::lock_guard lock(mutex_);
+  Statement select =
+      prepare("SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE id = ?");
+  select.bind(id);
+  if (!select.step()) return std::nullopt;
+  return classFrom(select);
+}
+
+std::optional<ClassRecord> SqliteStore::classByCode(const std::string& code) {
+  std::lock_guard lock(mutex_);
+  Statement select =
+      prepare("SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE code = ?");
+  select.bind(code);
+  if (!select.step()) return std::nullopt;
+  return classFrom(select);
+}
+
+std::optional<std::vector<RowId>> SqliteStore::addPupils(RowId classId,
+                                                         const std::vector<PupilDraft>& pupils) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  int64_t number =
+      prepare("SELECT COALESCE(MAX(number), 0) FROM pupils WHERE class_id = ?").bind(classId).single();
+  std::vector<RowId> ids;
+  for (const PupilDraft& draft : pupils) {
+    Statement insert =
+        prepare("INSERT INTO pupils (class_id, number, name, code_hash) VALUES (?, ?, ?, ?)");
+    bool taken = false;
+    insert.bind(classId).bind(++number).bind(draft.name).bindBlob(draft.codeHash).step(&taken);
+    if (taken) return std::nullopt;  // rolled back whole
+    ids.push_back(sqlite3_last_insert_rowid(db_));
+  }
+  transaction.commit();
+  return ids;
+}
+
+std::vector<PupilRecord> SqliteStore::pupilsOf(RowId classId) {
+  std::lock_guard lock(mutex_);
+  Statement select =
+      prepare("SELECT id, class_id, name, number FROM pupils WHERE class_id = ? ORDER BY number");
+  select.bind(classId);
+  std::vector<PupilRecord> pupils;
+  while (select.step()) pupils.push_back(pupilFrom(select));
+  return pupils;
+}
+
+std::optional<PupilRecord> SqliteStore::pupil(RowId id) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare("SELECT id, class_id, name, number FROM pupils WHERE id = ?");
+  select.bind(id);
+  if (!select.step()) return std::nullopt;
+  return pupilFrom(select);
+}
+
+std::optional<PupilRecord> SqliteStore::pupilByCode(RowId classId, const std::string& codeHash) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare(
+      "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? AND code_hash = ?");
+  select.bind(classId).bindBlob(codeHash);
+  if (!select.step()) return std::nullopt;
+  return pupilFrom(select);
+}
+
+bool SqliteStore::replacePupilCode(RowId pupilId, const std::string& codeHash) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  bool taken = false;
+  prepare("UPDATE pupils SET code_hash = ? WHERE id = ?").bindBlob(codeHash).bind(pupilId).step(&taken);
+  if (taken) return false;
+  prepare("DELETE FROM sessions WHERE kind = 'pupil' AND subject_id = ?").bind(pupilId).run();
+  transaction.commit();
+  return true;
+}
+
+std::size_t SqliteStore::pupilCount(RowId classId) {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(
+      prepare("SELECT COUNT(*) FROM pupils WHERE class_id = ?").bind(classId).single());
+}
+
+RowId SqliteStore::addTask(RowId classId, const std::string& title, Scoring scoring,
+                           const std::string& file, int64_t now) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  prepare("INSERT INTO tasks (class_id, title, scoring, created) VALUES (?, ?, ?, ?)")
+      .bind(classId)
+      .bind(title)
+      .bind(scoringWord(scoring))
+      .bind(now)
+      .run();
+  RowId task = sqlite3_last_insert_rowid(db_);
+  prepare("INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, 1, ?, ?)")
+      .bind(task)
+      .bindBlob(file)
+      .bind(now)
+      .run();
+  transaction.commit();
+  return task;
+}
+
+int SqliteStore::addTaskVersion(RowId taskId, const std::string& title, const std::string& file,
+                                int64_t now) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  int number = static_cast<int>(
+      prepare("SELECT COALESCE(MAX(number), 0) FROM task_versions WHERE task_id = ?").bind(taskId).single() + 1);
+  prepare("INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, ?, ?, ?)")
+      .bind(taskId)
+      .bind(int64_t{number})
+      .bindBlob(file)
+      .bind(now)
+      .run();
+  prepare("UPDATE tasks SET title = ? WHERE id = ?").bind(title).bind(taskId).run();
+  transaction.commit();
+  return number;
+}
+
+std::vector<TaskRecord> SqliteStore::tasksOf(RowId classId) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare((std::string(kTaskColumns) + "WHERE t.class_id = ? ORDER BY t.id").c_str());
+  select.bind(classId);
+  std::vector<TaskRecord> tasks;
+  while (select.step()) tasks.push_back(taskFrom(select));
+  return tasks;
+}
+
+std::optional<TaskRecord> SqliteStore::task(RowId id) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare((std::string(kTaskColumns) + "WHERE t.id = ?").c_str());
+  select.bind(id);
+  if (!select.step()) return std::nullopt;
+  return taskFrom(select);
+}
+
+namespace {
+
+std::optional<TaskVersionRecord> versionFrom(auto& select) {
+  if (!select.step()) return std::nullopt;
+  return TaskVersionRecord{select.integer(0), select.integer(1),
+                           static_cast<int>(select.integer(2)), select.text(3), select.integer(4)};
+}
+
+}  // namespace
+
+std::optional<TaskVersionRecord> SqliteStore::taskVersion(RowId versionId) {
+  std::lock_guard lock(mutex_);
+  Statement select =
+      prepare("SELECT id, task_id, number, file, uploaded FROM task_versions WHERE id = ?");
+  select.bind(versionId);
+  return versionFrom(select);
+}
+
+std::optional<TaskVersionRecord> SqliteStore::taskVersionNumbered(RowId taskId, int number) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare(
+      "SELECT id, task_id, number, file, uploaded FROM task_versions WHERE task_id = ? AND number = ?");
+  select.bind(taskId).bind(int64_t{number});
+  return versionFrom(select);
+}
+
+void SqliteStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
+                               std::optional<int64_t> closesAt) {
+  std::lock_guard lock(mutex_);
+  prepare("UPDATE tasks SET opens_at = ?, closes_at = ? WHERE id = ?")
+      .bind(opensAt)
+      .bind(closesAt)
+      .bind(taskId)
+      .run();
+}
+
+void SqliteStore::setTaskScoring(RowId taskId, Scoring scoring) {
+  std::lock_guard lock(mutex_);
+  prepare("UPDATE tasks SET scoring = ? WHERE id = ?").bind(scoringWord(scoring)).bind(taskId).run();
+}
+
+void SqliteStore::writeGrading(RowId handInId, const GradingRecord& grading) {
+  prepare("DELETE FROM gradings WHERE hand_in_id = ? AND version_id = ?")
+      .bind(handInId)
+      .bind(grading.versionId)
+      .run();
+  prepare(
+      "INSERT INTO gradings (hand_in_id, version_id, points, total, mark, unusable, graded)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?)")
+      .bind(handInId)
+      .bind(grading.versionId)
+      .bind(static_cast<int64_t>(grading.points))
+      .bind(static_cast<int64_t>(grading.total))
+      .bind(grading.mark)
+      .bind(grading.unusable)
+      .bind(grading.graded)
+      .run();
+  RowId gradingId = sqlite3_last_insert_rowid(db_);
+  for (std::size_t i = 0; i < grading.cases.size(); ++i) {
+    const CaseResult& result = grading.cases[i];
+    prepare(
+        "INSERT INTO verdicts (grading_id, case_index, passed, reason, steps) VALUES (?, ?, ?, ?, ?)")
+        .bind(gradingId)
+        .bind(static_cast<int64_t>(i))
+        .bind(int64_t{result.passed ? 1 : 0})
+        .bind(result.reason)
+        .bind(static_cast<int64_t>(result.steps))
+        .run();
+  }
+}
+
+RowId SqliteStore::recordHandIn(RowId pupilId, RowId taskId, ProgramKind kind,
+                                const std::string& program, int64_t submitted,
+                                const GradingRecord& grading) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  prepare("INSERT INTO hand_ins (pupil_id, task_id, kind, program, submitted) VALUES (?, ?, ?, ?, ?)")
+      .bind(pupilId)
+      .bind(taskId)
+      .bind(kindWord(kind))
+      .bindBlob(program)
+      .bind(submitted)
+      .run();
+  RowId handInId = sqlite3_last_insert_rowid(db_);
+  writeGrading(handInId, grading);
+  transaction.commit();  // with synchronous = FULL, on disk once this returns
+  return handInId;
+}
+
+void SqliteStore::addGrading(RowId handInId, const GradingRecord& grading) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  writeGrading(handInId, grading);
+  transaction.commit();
+}
+
+void SqliteStore::fillGrading(HandInRecord& handIn) {
+  Statement select = prepare(
+      "SELECT g.id, g.version_id, v.number, g.points, g.total, g.mark, g.unusable, g.graded"
+      " FROM gradings g JOIN task_versions v ON v.id = g.version_id"
+      " WHERE g.hand_in_id = ? ORDER BY v.number DESC LIMIT 1");
+  select.bind(handIn.id);
+  if (!select.step()) return;
+  GradingRecord& grading = handIn.grading;
+  RowId gradingId = select.integer(0);
+  grading.versionId = select.integer(1);
+  grading.versionNumber = static_cast<int>(select.integer(2));
+  grading.points = static_cast<uint64_t>(select.integer(3));
+  grading.total = static_cast<uint64_t>(select.integer(4));
+  grading.mark = select.text(5);
+  grading.unusable = select.text(6);
+  grading.graded = select.integer(7);
+  Statement cases = prepare(
+      "SELECT passed, reason, steps FROM verdicts WHERE grading_id = ? ORDER BY case_index");
+  cases.bind(gradingId);
+  while (cases.step())
+    grading.cases.push_back(
+        {cases.integer(0) != 0, cases.text(1), static_cast<uint64_t>(cases.integer(2))});
+}
+
+std::vector<HandInRecord> SqliteStore::handInsWhere(const char* sql, RowId first,
+                                                    std::optional<RowId> second) {
+  Statement select = prepare((std::string(kHandInColumns) + sql).c_str());
+  select.bind(first);
+  if (second) select.bind(*second);
+  std::vector<HandInRecord> handIns;
+  while (select.step()) handIns.push_back(handInFrom(select));
+  for (HandInRecord& handIn : handIns) fillGrading(handIn);
+  return handIns;
+}
+
+std::optional<HandInRecord> SqliteStore::handIn(RowId id) {
+  std::lock_guard lock(mutex_);
+  std::vector<HandInRecord> found = handInsWhere("WHERE h.id = ?", id, std::nullopt);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::vector<HandInRecord> SqliteStore::handInsOf(RowId pupilId, std::optional<RowId> taskId) {
+  std::lock_guard lock(mutex_);
+  if (taskId)
+    return handInsWhere("WHERE h.pupil_id = ? AND h.task_id = ? ORDER BY h.submitted DESC, h.id DESC",
+                        pupilId, taskId);
+  return handInsWhere("WHERE h.pupil_id = ? ORDER BY h.submitted DESC, h.id DESC", pupilId,
+                      std::nullopt);
+}
+
+std::vector<HandInSummary> SqliteStore::handInSummaries(RowId classId) {
+  std::lock_guard lock(mutex_);
+  Statement select = prepare(
+      "SELECT h.id, h.pupil_id, h.task_id, h.submitted, g.points, g.total, g.mark, v.number,"
+      " g.unusable FROM hand_ins h JOIN pupils p ON p.id = h.pupil_id"
+      " JOIN gradings g ON g.hand_in_id = h.id JOIN task_versions v ON v.id = g.version_id"
+      " WHERE p.class_id = ? AND v.number = (SELECT MAX(v2.number) FROM gradings g2"
+      " JOIN task_versions v2 ON v2.id = g2.version_id WHERE g2.hand_in_id = h.id)"
+      " ORDER BY h.submitted, h.id");
+  select.bind(classId);
+  std::vector<HandInSummary> summaries;
+  while (select.step()) {
+    HandInSummary summary;
+    summary.id = select.integer(0);
+    summary.pupilId = select.integer(1);
+    summary.taskId = select.integer(2);
+    summary.submitted = select.integer(3);
+    summary.points = static_cast<uint64_t>(select.integer(4));
+    summary.total = static_cast<uint64_t>(select.integer(5));
+    summary.mark = select.text(6);
+    summary.versionNumber = static_cast<int>(select.integer(7));
+    summary.allPassed = select.text(8).empty() && summary.points == summary.total;
+    summaries.push_back(std::move(summary));
+  }
+  return summaries;
+}
+
+std::vector<HandInRecord> SqliteStore::latestHandIns(RowId classId) {
+  std::lock_guard lock(mutex_);
+  return handInsWhere(
+      "JOIN pupils p ON p.id = h.pupil_id WHERE p.class_id = ? AND h.id = (SELECT h2.id FROM"
+      " hand_ins h2 WHERE h2.pupil_id = h.pupil_id AND h2.task_id = h.task_id"
+      " ORDER BY h2.submitted DESC, h2.id DESC LIMIT 1) ORDER BY h.task_id, p.number",
+      classId, std::nullopt);
+}
+
+std::vector<HandInRecord> SqliteStore::handInsNotGradedOn(RowId taskId, RowId versionId) {
+  std::lock_guard lock(mutex_);
+  return handInsWhere(
+      "WHERE h.task_id = ? AND NOT EXISTS (SELECT 1 FROM gradings g WHERE g.hand_in_id = h.id"
+      " AND g.version_id = ?) ORDER BY h.id",
+      taskId, versionId);
+}
+
+void SqliteStore::addSession(const std::string& tokenHash, const SessionRecord& session) {
+  std::lock_guard lock(mutex_);
+  prepare("INSERT INTO sessions (token_hash, kind, subject_id, expires) VALUES (?, ?, ?, ?)")
+      .bindBlob(tokenHash)
+      .bind(sessionWord(session.kind))
+      .bind(session.subjectId)
+      .bind(session.expires)
+      .run();
+}
+
+std::optional<SessionRecord> SqliteStore::session(const std::string& tokenHash, int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement select =
+      prepare("SELECT kind, subject_id, expires FROM sessions WHERE token_hash = ? AND expires > ?");
+  select.bindBlob(tokenHash).bind(now);
+  if (!select.step()) return std::nullopt;
+  return SessionRecord{select.text(0) == "pupil" ? SessionKind::pupil : SessionKind::teacher,
+                       select.integer(1), select.integer(2)};
+}
+
+void SqliteStore::removeSession(const std::string& tokenHash) {
+  std::lock_guard lock(mutex_);
+  prepare("DELETE FROM sessions WHERE token_hash = ?").bindBlob(tokenHash).run();
+}
+
+void SqliteStore::removeExpiredSessions(int64_t now) {
+  std::lock_guard lock(mutex_);
+  prepare("DELETE FROM sessions WHERE expires <= ?").bind(now).run();
+}
+
+}  // namespace tivelka

@@ -1,0 +1,134 @@
+// Every route of the class server against every kind of visitor, as one table: who
+// gets what status. Two teachers, each with a class and an open task; one pupil of
+// the first class has handed in.
+
+#include <map>
+
+#include "class/class_server_fixture.h"
+
+namespace tivelka::test {
+namespace {
+
+enum Who { none, pupil, classmate, otherPupil, teacher, otherTeacher, kVisitors };
+const char* const kWhoNames[] = {"nobody", "pupil of the class", "classmate", "pupil of another class",
+                                 "teacher of the class", "another teacher"};
+
+struct Route {
+  std::string method;  // GET, FORM (a teacher's form), JSON (a pupil's request)
+  std::string path;
+  std::map<std::string, std::string> fields;  // a form's or, as "json", the body
+  int status[kVisitors];
+};
+
+class ClassAccessTest : public ClassServerTest {};
+
+TEST_F(ClassAccessTest, EveryRouteAnswersEachKindOfVisitorWithItsOwnStatus) {
+  Visitor visitors[kVisitors];
+  visitors[teacher] = signedInTeacher("Мария Ивановна");
+  visitors[otherTeacher] = signedInTeacher("Пётр Петрович");
+  MadeClass mine = madeClass(visitors[teacher], "8 Б", "Аня\nБоря\nВера\n");
+  MadeClass theirs = madeClass(visitors[otherTeacher], "9 А", "Гена\n");
+  RowId task = openTask(visitors[teacher], mine.id);
+  openTask(visitors[otherTeacher], theirs.id);
+  visitors[pupil] = signedInPupil(mine, 0, "Аня");
+  visitors[classmate] = signedInPupil(mine, 1, "Боря");
+  visitors[otherPupil] = signedInPupil(theirs, 0, "Гена");
+  Answer handedIn = postJson("/api/class/tasks/" + std::to_string(task) + "/hand-in", visitors[pupil],
+                             sourceJson(kRightProgram));
+  ASSERT_EQ(handedIn.status, 200) << handedIn.body;
+  RowId handIn = store_->handInsOf(store_->pupilsOf(mine.id)[0].id, task).at(0).id;
+  RowId vera = store_->pupilsOf(mine.id)[2].id;
+
+  const std::string classPage = classPath(mine.id);
+  const std::string taskPage = classPage + "/tasks/" + std::to_string(task);
+  const std::string taskApi = "/api/class/tasks/" + std::to_string(task);
+  const std::string program = sourceJson(kRightProgram);
+  // Without a teacher's session a page sends to the sign-in, a form is refused; a
+  // class of another teacher does not exist for them. Without a pupil's session the
+  // JSON requests say to sign in; another class's task or another pupil's hand-in
+  // does not exist for a pupil.
+  const std::vector<Route> routes = {
+      {"GET", "/", {}, {200, 200, 200, 200, 200, 200}},
+      {"GET", "/teacher/", {}, {200, 200, 200, 200, 200, 200}},
+      {"GET", "/teacher/style.css", {}, {200, 200, 200, 200, 200, 200}},
+      {"GET", "/api/class/hello", {}, {200, 200, 200, 200, 200, 200}},
+      {"GET", classPage, {}, {303, 303, 303, 303, 200, 404}},
+      {"GET", classPage + "/pupils", {}, {303, 303, 303, 303, 200, 404}},
+      {"GET", classPage + "/pupils/" + std::to_string(vera), {}, {303, 303, 303, 303, 200, 404}},
+      {"GET", taskPage, {}, {303, 303, 303, 303, 200, 404}},
+      {"GET", taskPage + "/versions/1/task.toml", {}, {303, 303, 303, 303, 200, 404}},
+      {"GET", classPage + "/gradebook.csv", {}, {303, 303, 303, 303, 200, 404}},
+      {"GET", classPage + "/gradebook.xlsx", {}, {303, 303, 303, 303, 200, 404}},
+      {"GET", classPage + "/hand-ins.zip", {}, {303, 303, 303, 303, 200, 404}},
+      {"FORM", "/teacher/classes", {{"name", "10 В"}}, {403, 403, 403, 403, 303, 303}},
+      {"FORM", classPage + "/pupils", {{"names", "Дима"}}, {403, 403, 403, 403, 200, 404}},
+      {"FORM", classPage + "/pupils/" + std::to_string(vera) + "/new-code", {}, {403, 403, 403, 403, 200, 404}},
+      {"FORM", classPage + "/tasks", {{"task-file", kSumTask}}, {403, 403, 403, 403, 303, 404}},
+      {"FORM", taskPage + "/version", {{"task-file", kSumTask}}, {403, 403, 403, 403, 303, 404}},
+      {"FORM", taskPage + "/times", {{"action", "open"}}, {403, 403, 403, 403, 303, 404}},
+      {"FORM", taskPage + "/scoring", {{"scoring", "last"}}, {403, 403, 403, 403, 303, 404}},
+      {"FORM", taskPage + "/regrade", {}, {403, 403, 403, 403, 303, 404}},
+      {"GET", "/api/class/tasks", {}, {401, 200, 200, 200, 401, 401}},
+      {"JSON", taskApi + "/check", {{"json", program}}, {401, 200, 200, 404, 401, 401}},
+      {"JSON", taskApi + "/hand-in", {{"json", program}}, {401, 200, 200, 404, 401, 401}},
+      {"GET", "/api/class/hand-ins", {}, {401, 200, 200, 200, 401, 401}},
+      {"GET", "/api/class/hand-ins/" + std::to_string(handIn), {}, {401, 200, 404, 404, 401, 401}},
+      {"GET", "/teacher/classes/999", {}, {303, 303, 303, 303, 404, 404}},
+      {"GET", "/api/class/hand-ins/999", {}, {401, 404, 404, 404, 401, 401}},
+      {"GET", "/no/such/page", {}, {404, 404, 404, 404, 404, 404}},
+  };
+  for (const Route& route : routes) {
+    for (int who = 0; who < kVisitors; ++who) {
+      SCOPED_TRACE(route.method + " " + route.path + " by " + kWhoNames[who]);
+      const Visitor& visitor = visitors[who];
+      Answer answer;
+      if (route.method == "GET") {
+        answer = get(route.path, visitor);
+      } else if (route.method == "JSON") {
+        answer = postJson(route.path, visitor, route.fields.at("json"));
+      } else {
+        httplib::MultipartFormDataItems items;
+        for (const auto& [name, value] : route.fields) items.push_back({name, value, name == "task-file" ? "t.toml" : "", ""});
+        answer = postMultipart(route.path, visitor, items);
+      }
+      EXPECT_EQ(answer.status, route.status[who]) << answer.body.substr(0, 300);
+    }
+  }
+}
+
+// What a pupil is shown is their own class's open tasks and their own hand-ins, and
+// of the hidden cases only how many passed.
+TEST_F(ClassAccessTest, APupilSeesOnlyTheirClasssOpenTasksAndTheirOwnHandIns) {
+  Visitor mariya = signedInTeacher("Мария Ивановна");
+  Visitor petr = signedInTeacher("Пётр Петрович");
+  MadeClass mine = madeClass(mariya, "8 Б", "Аня\nБоря\n");
+  MadeClass theirs = madeClass(petr, "9 А", "Гена\n");
+  RowId open = openTask(mariya, mine.id);
+  RowId closed = openTask(mariya, mine.id, std::regex_replace(kSumTask, std::regex("Сумма"), "Закрытое"));
+  ASSERT_EQ(postForm(classPath(mine.id) + "/tasks/" + std::to_string(closed) + "/times", mariya,
+                     {{"action", "close"}}).status, 303);
+  openTask(petr, theirs.id, std::regex_replace(kSumTask, std::regex("Сумма"), "Чужое"));
+  Visitor anya = signedInPupil(mine, 0, "Аня");
+  Visitor borya = signedInPupil(mine, 1, "Боря");
+
+  std::string tasks = get("/api/class/tasks", anya).body;
+  EXPECT_NE(tasks.find("\"id\":" + std::to_string(open)), std::string::npos) << tasks;
+  EXPECT_EQ(tasks.find("Закрытое"), std::string::npos) << tasks;
+  EXPECT_EQ(tasks.find("Чужое"), std::string::npos) << tasks;
+  EXPECT_EQ(tasks.find("скрытый"), std::string::npos) << "a hidden case's name: " << tasks;
+  Answer toClosed = postJson("/api/class/tasks/" + std::to_string(closed) + "/hand-in", anya,
+                             sourceJson(kRightProgram));
+  EXPECT_EQ(toClosed.status, 403) << toClosed.body;
+  EXPECT_NE(toClosed.body.find("закрыто"), std::string::npos);
+
+  Answer wrong = postJson("/api/class/tasks/" + std::to_string(open) + "/hand-in", borya, sourceJson(kWrongProgram));
+  ASSERT_EQ(wrong.status, 200) << wrong.body;
+  EXPECT_NE(wrong.body.find("\"hiddenCases\":{\"passed\":0,\"total\":1}"), std::string::npos) << wrong.body;
+  EXPECT_EQ(wrong.body.find("скрытый"), std::string::npos) << "a hidden case's reason is the teacher's";
+  EXPECT_NE(wrong.body.find("\"name\":\"пример\",\"passed\":false"), std::string::npos) << wrong.body;
+  EXPECT_EQ(get("/api/class/hand-ins", anya).body, "{\"handIns\":[]}");
+  EXPECT_NE(get("/api/class/hand-ins", borya).body.find("\"points\":0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tivelka::test

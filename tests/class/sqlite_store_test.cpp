@@ -1,0 +1,246 @@
+// The class server's store on the real SQLite engine, in files of a temporary
+// directory: the schema made from nothing and brought up from an older version,
+// what each kind of record reads back as, the constraints the pages rely on, the
+// online backup, and a writer killed in the middle of its writes.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "class/sqlite_store.h"
+#include "support/temporary_directory.h"
+
+namespace tivelka {
+namespace {
+
+GradingRecord grading(RowId version, int number, uint64_t points, std::vector<bool> passed) {
+  GradingRecord record;
+  record.versionId = version;
+  record.versionNumber = number;
+  record.points = points;
+  record.total = passed.size();
+  record.mark = points == passed.size() ? "5" : "";
+  for (bool pass : passed) record.cases.push_back({pass, pass ? "" : "строка 1: ожидалось 3", 17});
+  record.graded = 1000;
+  return record;
+}
+
+// A teacher with a class of two pupils and a task, as most tests start.
+struct SmallClass {
+  RowId teacher = 0, schoolClass = 0, task = 0, version = 0;
+  std::vector<RowId> pupils;
+
+  explicit SmallClass(ClassStore& store) {
+    teacher = *store.addTeacher("Мария Ивановна", "hash", 1);
+    schoolClass = *store.addClass(teacher, "8 Б", "111 222", std::string(16, 's'), 1);
+    pupils = *store.addPupils(schoolClass, {{"Аня", "code-1"}, {"Боря", "code-2"}});
+    task = store.addTask(schoolClass, "Сумма", Scoring::best, "title = \"Сумма\"", 2);
+    version = store.task(task)->latestVersionId;
+  }
+};
+
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  std::string file() const { return dir_.path("class.db"); }
+  test::TemporaryDirectory dir_;
+};
+
+TEST_F(SqliteStoreTest, AnEmptyFileGetsTheWholeSchemaAndEveryRecordReadsBackAsWritten) {
+  SqliteStore store(file());
+  EXPECT_EQ(store.schemaVersion(), latestSchemaVersion());
+  EXPECT_EQ(store.integrityCheck(), "ok");
+  // Texts that mean something to SQL are only texts to the store.
+  const std::string hostile = "Robert'); DROP TABLE teachers; -- <script>";
+  RowId teacher = *store.addTeacher(hostile, "$argon2id$hash", 5);
+  EXPECT_EQ(store.teacherByName(hostile)->id, teacher);
+  EXPECT_EQ(store.teacher(teacher)->passwordHash, "$argon2id$hash");
+  EXPECT_FALSE(store.addTeacher(hostile, "other", 6)) << "a name is one account";
+  RowId schoolClass = *store.addClass(teacher, hostile, "123 456", std::string("\0salt", 5), 7);
+  EXPECT_FALSE(store.addClass(teacher, "другой", "123 456", "x", 8)) << "a class code is one class";
+  ClassRecord read = *store.classByCode("123 456");
+  EXPECT_EQ(read.id, schoolClass);
+  EXPECT_EQ(read.name, hostile);
+  EXPECT_EQ(read.codeSalt, std::string("\0salt", 5));
+  EXPECT_EQ(store.classesOf(teacher).size(), 1u);
+
+  std::vector<RowId> pupils = *store.addPupils(schoolClass, {{"Иванов", "h1"}, {"Иванов", "h2"}});
+  EXPECT_FALSE(store.addPupils(schoolClass, {{"Петров", "h3"}, {"Сидоров", "h1"}}))
+      << "a code already in the class";
+  ASSERT_EQ(store.pupilCount(schoolClass), 2u) << "the refused list is added not even in part";
+  std::vector<RowId> more = *store.addPupils(schoolClass, {{"Петров", "h3"}});
+  EXPECT_EQ(store.pupil(more[0])->number, 3) << "numbers go on after the class's last";
+  EXPECT_EQ(store.pupilByCode(schoolClass, "h2")->id, pupils[1]);
+  EXPECT_FALSE(store.pupilByCode(schoolClass, "h9"));
+
+  RowId task = store.addTask(schoolClass, "Сумма", Scoring::last, "file v1", 10);
+  TaskRecord taskRead = *store.task(task);
+  EXPECT_EQ(taskRead.scoring, Scoring::last);
+  EXPECT_EQ(taskRead.latestVersion, 1);
+  EXPECT_FALSE(taskRead.openAt(10)) << "a new task is closed";
+  store.setTaskTimes(task, 20, 30);
+  taskRead = *store.task(task);
+  EXPECT_FALSE(taskRead.openAt(19));
+  EXPECT_TRUE(taskRead.openAt(20));
+  EXPECT_FALSE(taskRead.openAt(30));
+  EXPECT_EQ(store.addTaskVersion(task, "Сумма двух", "file v2", 11), 2);
+  EXPECT_EQ(store.task(task)->title, "Сумма двух");
+  EXPECT_EQ(store.taskVersionNumbered(task, 1)->file, "file v1");
+  EXPECT_EQ(store.taskVersion(store.task(task)->latestVersionId)->file, "file v2");
+
+  RowId version = store.task(task)->latestVersionId;
+  std::string image(512, '\0');
+  image[7] = '\xFF';
+  RowId handIn = store.recordHandIn(pupils[0], task, ProgramKind::image, image, 25,
+                                    grading(version, 2, 1, {true, false}));
+  HandInRecord handInRead = *store.handIn(handIn);
+  EXPECT_EQ(handInRead.program, image);
+  EXPECT_EQ(handInRead.kind, ProgramKind::image);
+  EXPECT_EQ(handInRead.grading.versionNumber, 2);
+  ASSERT_EQ(handInRead.grading.cases.size(), 2u);
+  EXPECT_FALSE(handInRead.grading.cases[1].passed);
+  EXPECT_EQ(handInRead.grading.cases[1].reason, "строка 1: ожидалось 3");
+  EXPECT_EQ(store.handInsOf(pupils[0], task).size(), 1u);
+  EXPECT_TRUE(store.handInsOf(pupils[1], std::nullopt).empty());
+}
+
+TEST_F(SqliteStoreTest, AnOlderDatabaseIsBroughtUpToDateWithItsRecordsKept) {
+  {
+    SqliteStore older(file(), 1);
+    ASSERT_EQ(older.schemaVersion(), 1);
+    RowId teacher = *older.addTeacher("Учитель", "hash", 1);
+    RowId schoolClass = *older.addClass(teacher, "7 А", "555 666", std::string(16, 's'), 1);
+    older.addPupils(schoolClass, {{"Аня", "h1"}});
+  }
+  SqliteStore store(file());
+  EXPECT_EQ(store.schemaVersion(), latestSchemaVersion());
+  ClassRecord schoolClass = *store.classByCode("555 666");
+  EXPECT_EQ(store.pupilsOf(schoolClass.id).at(0).name, "Аня");
+  RowId task = store.addTask(schoolClass.id, "Новое", Scoring::best, "file", 2);
+  EXPECT_EQ(store.tasksOf(schoolClass.id).at(0).id, task) << "the newer tables are there";
+  EXPECT_EQ(store.integrityCheck(), "ok");
+}
+
+TEST_F(SqliteStoreTest, ADatabaseOfANewerProgramIsRefusedUntouched) {
+  { SqliteStore store(file()); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_THROW(SqliteStore store(file()), StoreError);
+  EXPECT_THROW(SqliteStore store(dir_.path("no/such/folder/class.db")), StoreError);
+}
+
+TEST_F(SqliteStoreTest, ARegradeAddsAGradingAndTheLatestVersionCounts) {
+  SqliteStore store(file());
+  SmallClass small(store);
+  RowId first = store.recordHandIn(small.pupils[0], small.task, ProgramKind::source, "A\x1A", 5,
+                                   grading(small.version, 1, 0, {false}));
+  store.addTaskVersion(small.task, "Сумма", "v2", 6);
+  RowId second = store.task(small.task)->latestVersionId;
+  EXPECT_EQ(store.handInsNotGradedOn(small.task, second).size(), 1u);
+  store.addGrading(first, grading(second, 2, 1, {true}));
+  store.addGrading(first, grading(second, 2, 1, {true}));  // again on the same version: replaced
+  EXPECT_TRUE(store.handInsNotGradedOn(small.task, second).empty());
+  HandInRecord read = *store.handIn(first);
+  EXPECT_EQ(read.grading.versionNumber, 2);
+  EXPECT_EQ(read.grading.cases.size(), 1u);
+  std::vector<HandInSummary> summaries = store.handInSummaries(small.schoolClass);
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_TRUE(summaries[0].allPassed);
+  EXPECT_EQ(summaries[0].versionNumber, 2);
+}
+
+TEST_F(SqliteStoreTest, SessionsEndAtTheirTimeAndWithANewCodeOrPassword) {
+  SqliteStore store(file());
+  SmallClass small(store);
+  store.addSession("pupil-token", {SessionKind::pupil, small.pupils[0], 100});
+  store.addSession("teacher-token", {SessionKind::teacher, small.teacher, 100});
+  EXPECT_TRUE(store.session("pupil-token", 99));
+  EXPECT_FALSE(store.session("pupil-token", 100));
+  store.removeExpiredSessions(50);
+  EXPECT_TRUE(store.session("teacher-token", 60));
+  EXPECT_FALSE(store.replacePupilCode(small.pupils[0], "code-2")) << "another pupil's code";
+  EXPECT_TRUE(store.session("pupil-token", 60)) << "a refused code changes nothing";
+  EXPECT_TRUE(store.replacePupilCode(small.pupils[0], "code-3"));
+  EXPECT_FALSE(store.session("pupil-token", 60));
+  EXPECT_EQ(store.pupilByCode(small.schoolClass, "code-3")->id, small.pupils[0]);
+  store.setTeacherPassword(small.teacher, "new-hash");
+  EXPECT_FALSE(store.session("teacher-token", 60));
+  EXPECT_EQ(store.teacher(small.teacher)->passwordHash, "new-hash");
+}
+
+TEST_F(SqliteStoreTest, ABackupIsAWholeDatabaseOfItsOwnWhileTheOriginalIsInUse) {
+  SqliteStore store(file());
+  SmallClass small(store);
+  store.recordHandIn(small.pupils[1], small.task, ProgramKind::source, "B\x1A", 5,
+                     grading(small.version, 1, 1, {true}));
+  ASSERT_EQ(store.backupTo(dir_.path("copy.db")), "");
+  store.recordHandIn(small.pupils[1], small.task, ProgramKind::source, "C\x1A", 6,
+                     grading(small.version, 1, 1, {true}));
+  SqliteStore copy(dir_.path("copy.db"));
+  EXPECT_EQ(copy.integrityCheck(), "ok");
+  EXPECT_EQ(copy.handInsOf(small.pupils[1], small.task).size(), 1u) << "the moment of the copy";
+  EXPECT_EQ(store.handInsOf(small.pupils[1], small.task).size(), 2u);
+  EXPECT_NE(store.backupTo(dir_.path("no/such/folder/copy.db")), "");
+}
+
+// A writer killed at an arbitrary moment of recording hand-ins, five times over:
+// every hand-in it had finished is there, each with its whole grading, and nothing
+// half-written is.
+TEST_F(SqliteStoreTest, AWriterKilledBetweenItsWritesLosesNothingFinishedAndLeavesNothingHalf) {
+  RowId pupil = 0, task = 0, version = 0;
+  {
+    SqliteStore store(file());
+    SmallClass small(store);
+    pupil = small.pupils[0];
+    task = small.task;
+    version = small.version;
+  }
+  std::vector<RowId> acknowledged;
+  for (int round = 0; round < 5; ++round) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeEnds[0]);
+      SqliteStore store(file());
+      for (;;) {
+        RowId id = store.recordHandIn(pupil, task, ProgramKind::source, std::string(3000, 'x') + "\x1A",
+                                      round, grading(version, 1, 2, {true, true, false, true}));
+        if (::write(pipeEnds[1], &id, sizeof id) != sizeof id) ::_exit(1);
+      }
+    }
+    ::close(pipeEnds[1]);
+    RowId id = 0;
+    // A few finished hand-ins, then the kill lands somewhere in the next ones.
+    for (int i = 0; i < 3 + round && ::read(pipeEnds[0], &id, sizeof id) == sizeof id; ++i)
+      acknowledged.push_back(id);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    while (::read(pipeEnds[0], &id, sizeof id) == sizeof id) acknowledged.push_back(id);
+    ::close(pipeEnds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+  }
+  SqliteStore store(file());
+  EXPECT_EQ(store.integrityCheck(), "ok");
+  std::vector<HandInRecord> kept = store.handInsOf(pupil, task);
+  for (RowId id : acknowledged) {
+    std::optional<HandInRecord> handIn = store.handIn(id);
+    ASSERT_TRUE(handIn) << "acknowledged hand-in " << id << " is lost";
+  }
+  for (const HandInRecord& handIn : kept) {
+    EXPECT_EQ(handIn.grading.cases.size(), 4u) << "hand-in " << handIn.id << " without its whole grading";
+    EXPECT_EQ(handIn.program.size(), 3001u);
+  }
+  EXPECT_GE(kept.size(), acknowledged.size());
+}
+
+}  // namespace
+}  // namespace tivelka
