@@ -1,8 +1,8 @@
 // The web version as a classroom uses it, in headless Chromium with only keys and
 // clicks a user can produce: the server against bad requests, the screen fitted to
-// the window (no seams at fractional pixel ratios, the hint to turn a phone), the
-// on-screen keys, the keyboard's way to the buttons and back, Esc and the keys right
-// after it, the leave question for unsaved code, one tab owning drive C: (with Web
+// the window (no seams at fractional pixel ratios, the hint to turn a phone), no
+// class panel on static hosting, the on-screen keys, the keyboard's way to the
+// buttons and back, Esc and the keys right after it, the leave question for unsaved code, one tab owning drive C: (with Web
 // Locks and with the lease that stands in for them) and no file lost in the move, nor
 // when the owner sleeps through its lease, uploads that replace nothing, a link that
 // carries a program and one the program could not open, a second visit offline, and
@@ -161,6 +161,30 @@ test('the server answers bad requests with 400 or 404, serves nothing outside, a
     }
     assert.match(await rawRequest(port, 'NONSENSE\r\n\r\n'), /^HTTP\/1\.1 400/);
     assert.match(await get('/favicon.svg'), /^HTTP\/1\.1 200/);
+  });
+
+test('on static hosting the page asks no class route, shows no "Класс" panel and says nothing',
+  async () => {
+    const { context, page } = await freshPage();
+    const said = [];
+    const failed = [];
+    const asked = [];
+    page.on('console', message => {
+      if (['error', 'warn'].includes(message.type())) said.push(message.text());
+    });
+    page.on('response', response => { if (response.status() >= 400) failed.push(response.url()); });
+    page.on('request', request => asked.push(request.method() + ' ' + new URL(request.url()).pathname));
+    const ownAddressLookedAt = page.waitForResponse(
+      response => response.request().method() === 'HEAD', { timeout: deadlineMs });
+    await page.goto(url);
+    await waitForMainScreen(page);
+    await ownAddressLookedAt;
+    assert.deepEqual(await page.evaluate(() => ['class-toggle', 'class-panel']
+      .map(id => document.getElementById(id).hidden)), [true, true]);
+    assert.deepEqual(asked.filter(line => line.includes('/api/') || line.includes('/teacher')), []);
+    assert.deepEqual(failed, []);
+    assert.deepEqual(said, []);
+    await context.close();
   });
 
 test('the screen takes the largest size that fits, at two window sizes and after a resize',

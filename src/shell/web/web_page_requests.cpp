@@ -16,6 +16,7 @@
 #include "files/dos/file_services.h"
 #include "files/formats/memory_image.h"
 #include "base/cp866.h"
+#include "base/source_text.h"
 #include "shell/shared_program.h"
 
 namespace tivelka {
@@ -161,6 +162,17 @@ EMSCRIPTEN_KEEPALIVE int tivelkaShareProgram(tivelka::Application* app, char** p
   const std::string bytes = packSharedProgram(program);
   *packed = pageCopy(bytes);
   return static_cast<int>(bytes.size());
+}
+
+EMSCRIPTEN_KEEPALIVE int tivelkaCurrentProgram(tivelka::Application* app, char** program,
+                                               int* size) {
+  using namespace tivelka;
+  const bool image = app->codeModeActive;
+  const std::string bytes = image ? memoryImageBytes(app->machine.memory)
+                                  : sourceTextInUtf8(app->sourceEditor.text());
+  *program = pageCopy(bytes);
+  *size = static_cast<int>(bytes.size());
+  return image ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE char* tivelkaHandOver(tivelka::Application* app) {
