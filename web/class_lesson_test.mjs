@@ -6,7 +6,7 @@
 // panel, type a program into the editor (never saved), check it on the samples and
 // hand it in, one right and one wrong; the teacher's gradebook shows both rows with
 // their points, and its xlsx export reads back. The page's offline cache keeps none
-// of the class routes. Every wait is a deadline on the clock.
+// of the class routes. In code-editor mode the memory image is what goes. Every wait is a deadline on the clock.
 //   node class_lesson_test.mjs SITE_FOLDER TIVELKA    (the native program)
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -15,6 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { deflateRawSync } from 'node:zlib';
 import {
   deadlineMs, launchBrowser, screenLacks, typeText, waitForMainScreen, waitForPage, waitForScreen,
 } from './page_driver.mjs';
@@ -272,6 +273,34 @@ test('two pupils sign in, check and hand in from the panel, one right and one wr
     assert.equal(await boris.page.$eval('#class-panel', panel => panel.hidden), true);
     assert.equal(await focused(boris.page), 'screen');
   });
+
+test('in code-editor mode the memory image is what is checked and handed in', async () => {
+  const image = path.join(scratch, 'IVANOV.ZKB');
+  execFileSync(tivelka, ['asm', path.join(here, '../examples/grade/IVANOV.ZKS'), '-o', image]);
+  // A link that carries the image (as the page packs one) starts the system in code-editor
+  // mode with it.
+  const packed = Buffer.concat([Buffer.from([0x42, 10]), Buffer.from('IVANOV.ZKB', 'latin1'),
+    fs.readFileSync(image)]);
+  const { page } = lesson.pupils[0];
+  page.once('dialog', dialog => dialog.accept());  // the typed text was never saved
+  await page.goto('about:blank');
+  await page.goto(base + '#p=' + deflateRawSync(packed).toString('base64url'));
+  await waitForMainScreen(page);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'the code editor without the About box', screenLacks('О программе'));
+  await waitForPage(page, 'the "Класс" button', () => !document.getElementById('class-toggle').hidden);
+  await page.click('#class-toggle');
+  await waitForPage(page, 'the open tasks', () => document.getElementById('class-task').options.length > 0);
+  await pressPanelButton(page, 'class-check', () => document.querySelector('#class-result .class-sample'));
+  assert.deepEqual((await checkedSamples(page)).map(([verdict]) => verdict),
+    ['положительные: верно', 'отрицательные: верно']);
+  const handedIn = await pressPanelButton(page, 'class-hand-in',
+    () => /^Сдано/.test(document.getElementById('class-result').textContent));
+  assert.match(handedIn, new RegExp(`Баллы: ${lesson.total} из ${lesson.total}\\.`));
+  await waitForPage(page, 'the image among the hand-ins',
+    () => /\(образ памяти\)/.test(document.getElementById('class-hand-ins').textContent));
+  assert.equal((await panelText(page, 'class-hand-ins')).match(/баллов/g).length, 2);
+});
 
 test('the gradebook shows both rows with their points, and the xlsx export reads back',
   async () => {
