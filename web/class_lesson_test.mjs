@@ -135,6 +135,9 @@ function taskFile() {
 const rightProgram = 'ENT\nLDA (A)\nADD (B)\nIPRT\nIN\nIPRT\nHLT\nDS 25\nA: DW 0\nB: DW 0';
 const wrongProgram = 'ENT\nLDA (A)\nADD (B)\nIPRT\nHLT\nDS 27\nA: DW 0\nB: DW 0';
 
+// Markup in the class's name, which the panel shows as text too.
+const className = '7 А <img src=x onerror="window.injected=2">';
+
 const lesson = {};
 
 test('the teacher signs in, creates a class, pastes two names, uploads a task and opens it',
@@ -145,7 +148,7 @@ test('the teacher signs in, creates a class, pastes two names, uploads a task an
     await page.type('input[name="name"]', teacher.name);
     await page.type('input[name="password"]', teacher.password);
     await submit(page, 'input[name="password"]');
-    await page.type('input[name="name"]', '7 А');
+    await page.type('input[name="name"]', className);
     await submit(page, 'input[name="name"]');
     lesson.classPage = page.url();
     assert.match(lesson.classPage, /\/teacher\/classes\/\d+$/);
@@ -184,7 +187,10 @@ async function pupilSignsIn(slip) {
   await waitForPage(page, 'the open tasks',
     () => document.getElementById('class-task').options.length > 0);
   assert.equal(await focused(page), 'class-task');
-  assert.match(await panelText(page, 'class-who'), new RegExp(slip.name));
+  const who = await panelText(page, 'class-who');
+  assert.ok(who.includes(slip.name) && who.includes(className), who);
+  assert.equal(await page.$('#class-panel img'), null);
+  assert.equal(await page.evaluate(() => window.injected), undefined);
   return { context, page };
 }
 
@@ -363,4 +369,46 @@ test('the offline cache keeps none of the class routes, which always go to the s
     await waitForPage(page, 'the network failure said',
       () => /Нет связи с сервером класса/.test(document.getElementById('class-status').textContent));
     await page.setOfflineMode(false);
+  });
+
+test('the panel says in Russian what went wrong: a session ended, a wrong code, a closed task',
+  async () => {
+    const { page } = lesson.pupils[1];
+    const said = () => panelText(page, 'class-status');
+    await page.click('#class-toggle');
+    await waitForPage(page, 'the panel open on the tasks',
+      () => document.getElementById('class-task').options.length > 0);
+    await page.deleteCookie({ name: 'tivelka_pupil', url: base + 'api/class/' });
+    await page.click('#class-check');
+    await waitForPage(page, 'the sign-in form again', () => !document.getElementById('class-sign-in').hidden);
+    assert.match(await said(), /^Сеанс окончен: войдите снова\./);
+
+    const slip = lesson.slips[1];
+    const signIn = async personalCode => {
+      await page.$eval('#class-code', (field, code) => { field.value = code; }, slip.classCode);
+      await page.$eval('#class-personal-code', (field, code) => { field.value = code; }, personalCode);
+      await page.click('#class-sign-in button[type="submit"]');
+    };
+    const wrongCode = slip.personalCode.replace(/\d$/, digit => String((Number(digit) + 1) % 10));
+    await signIn(wrongCode);
+    await waitForPage(page, 'the refusal', () =>
+      /Неверный код класса или личный код/.test(document.getElementById('class-status').textContent));
+    assert.equal(await focused(page), 'class-personal-code');
+    await signIn(slip.personalCode);
+    await waitForPage(page, 'the tasks again', () => document.getElementById('class-task').options.length > 0);
+
+    await lesson.teacher.goto(lesson.classPage);
+    await Promise.all([lesson.teacher.waitForNavigation({ timeout: deadlineMs }),
+      lesson.teacher.click('a[href*="/tasks/"]')]);
+    await submitButton(lesson.teacher, 'Закрыть сейчас');
+    await page.click('#class-hand-in');
+    await waitForPage(page, 'the closed task said',
+      () => /Задание сейчас закрыто/.test(document.getElementById('class-status').textContent));
+
+    await page.click('#class-sign-out');
+    await waitForPage(page, 'the sign-in form after signing out',
+      () => !document.getElementById('class-sign-in').hidden);
+    assert.equal(await focused(page), 'class-code');
+    const hello = await page.evaluate(() => fetch('/api/class/hello').then(answer => answer.json()));
+    assert.equal(hello.signedIn, false);
   });

@@ -336,14 +336,21 @@
       parts.push(element('p', checked.allPassed ? 'Все примеры верны. Ничего не сдано.'
         : 'Есть ошибки в примерах. Ничего не сдано.', checked.allPassed ? 'class-good' : 'class-bad'));
     }
+    const runs = element('div', null, 'class-runs');
     for (const sample of checked.samples || []) {
       const block = element('div', null, 'class-sample');
       block.appendChild(element('p', verdictLine(sample), sample.passed ? 'class-good' : 'class-bad'));
       if (sample.keys) block.appendChild(element('p', 'Клавиши: ' + sample.keys));
       block.appendChild(linesTable(sample.expected || [], sample.printed || []));
-      parts.push(block);
+      runs.appendChild(block);
     }
+    parts.push(runs);
+    showResult(parts);
+  }
+
+  function showResult(parts) {
     replaceChildren(result, ...parts);
+    result.scrollIntoView({ block: 'nearest' });
   }
 
   function showHandIn(handIn) {
@@ -361,7 +368,7 @@
       reasons.appendChild(element('li', 'Скрытые проверки: пройдено ' + hidden.passed + ' из ' +
         hidden.total + '.'));
     if (reasons.childNodes.length) parts.push(reasons);
-    replaceChildren(result, ...parts);
+    showResult(parts);
   }
 
   function check() {
