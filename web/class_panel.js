@@ -288,24 +288,6 @@
     return { source: program.source };
   }
 
-  // Runs `action` with both buttons held, saying `doing` meanwhile. The buttons stay
-  // enabled, so that the one pressed keeps the keyboard; a press meanwhile does nothing.
-  async function withButtonsHeld(doing, action) {
-    if (session.busy) return;
-    session.busy = true;
-    result.setAttribute('aria-busy', 'true');
-    say(doing);
-    try {
-      await action();
-    } catch (error) {
-      sayFailure(error);
-    } finally {
-      session.busy = false;
-      result.removeAttribute('aria-busy');
-      page.fitScreen();
-    }
-  }
-
   // The expected and the printed lines of a sample, side by side; a line that
   // differs is marked.
   function linesTable(expected, printed) {
@@ -371,26 +353,47 @@
     showResult(parts);
   }
 
-  function check() {
+  // Runs `action` with both buttons held, saying `doing` meanwhile. The buttons stay
+  // enabled, so that the one pressed keeps the keyboard; a press meanwhile does nothing.
+  async function withButtonsHeld(doing, action) {
+    if (session.busy) return;
+    session.busy = true;
+    result.setAttribute('aria-busy', 'true');
+    say(doing);
+    try {
+      await action();
+    } catch (error) {
+      sayFailure(error);
+    } finally {
+      session.busy = false;
+      result.removeAttribute('aria-busy');
+      page.fitScreen();
+    }
+  }
+
+  // Sends the editor's program to the chosen task's `route` ('check' or 'hand-in'),
+  // saying `doing` meanwhile; `shown(answer, task)` shows the answer.
+  function sendProgram(route, doing, shown) {
     const task = chosenTask();
     if (!task) return;
-    return withButtonsHeld('Проверяю на примерах…', async () => {
+    withButtonsHeld(doing, async () => {
       const program = await programToSend();
-      const checked = await classRequest('POST', 'tasks/' + task.id + '/check', program);
+      await shown(await classRequest('POST', 'tasks/' + task.id + '/' + route, program), task);
+    });
+  }
+
+  function check() {
+    sendProgram('check', 'Проверяю на примерах…', (checked, task) => {
       showCheck(checked);
       say('Проверено на примерах «' + task.title + '»; сдачи нет.');
     });
   }
 
   function handIn() {
-    const task = chosenTask();
-    if (!task) return;
-    return withButtonsHeld('Сдаю…', async () => {
-      const program = await programToSend();
-      const answer = await classRequest('POST', 'tasks/' + task.id + '/hand-in', program);
+    sendProgram('hand-in', 'Сдаю…', (answer, task) => {
       showHandIn(answer.handIn);
       say('Сдано: «' + task.title + '».', 'class-good');
-      await loadHandIns();
+      return loadHandIns();
     });
   }
 
