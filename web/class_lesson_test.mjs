@@ -120,6 +120,18 @@ function waitFor(promise, description) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
+// The first sheet of a workbook, read with unzip: a row of its cells' texts per row.
+function workbookRows(file) {
+  const part = name => execFileSync('unzip', ['-p', file, name], { encoding: 'utf8' });
+  const unescaped = text => text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
+    .replace(/&amp;/g, '&');
+  const shared = [...part('xl/sharedStrings.xml').matchAll(/<si>(.*?)<\/si>/g)]
+    .map(([, item]) => unescaped([...item.matchAll(/<t[^>]*>(.*?)<\/t>/g)].map(([, t]) => t).join('')));
+  return [...part('xl/worksheets/sheet1.xml').matchAll(/<row [^>]*>(.*?)<\/row>/g)].map(([, row]) =>
+    [...row.matchAll(/<c ([^>]*?)\/?>(?:<v>(.*?)<\/v><\/c>)?/g)].map(([, attributes, value]) =>
+      (/t="s"/.test(attributes) ? shared[Number(value)] : unescaped(value || ''))));
+}
+
 const panelText = (page, id) => page.$eval('#' + id, element => element.textContent);
 
 // The task of examples/grade with markup in its statement, which the panel shows as text.
@@ -138,7 +150,8 @@ const wrongProgram = 'ENT\nLDA (A)\nADD (B)\nIPRT\nHLT\nDS 27\nA: DW 0\nB: DW 0'
 // Markup in the class's name, which the panel shows as text too.
 const className = '7 А <img src=x onerror="window.injected=2">';
 
-const lesson = {};
+// The task's points: its two samples count one each, its two hidden cases two each.
+const lesson = { total: 6 };
 
 test('the teacher signs in, creates a class, pastes two names, uploads a task and opens it',
   async () => {
@@ -243,7 +256,6 @@ test('two pupils sign in, check and hand in from the panel, one right and one wr
     assert.equal(await focused(anya.page), 'class-check');
     const right = await pressPanelButton(anya.page, 'class-hand-in',
       () => /^Сдано/.test(document.getElementById('class-result').textContent));
-    lesson.total = Number(/Баллы: (\d+) из (\d+)/.exec(right)[2]);
     assert.match(right, new RegExp(`Баллы: ${lesson.total} из ${lesson.total}\\. Оценка: 5\\.`));
     assert.match(right, /Скрытые проверки: пройдено 2 из 2/);
     await waitForPage(anya.page, 'the hand-in in the list',
@@ -330,11 +342,13 @@ test('the gradebook shows both rows with their points, and the xlsx export reads
     const [xlsxName] = fs.readdirSync(downloads);
     assert.match(xlsxName, /\.xlsx$/);
     const xlsx = path.join(downloads, xlsxName);
-    const names = execFileSync('unzip', ['-Z1', xlsx], { encoding: 'utf8' }).split('\n');
-    const sheetXml = names.filter(name => /^xl\/(worksheets\/sheet\d+|sharedStrings)\.xml$/.test(name))
-      .map(name => execFileSync('unzip', ['-p', xlsx, name], { encoding: 'utf8' })).join('\n');
-    for (const name of ['Аня Петрова', 'Борис Сидоров']) assert.ok(sheetXml.includes(name), name);
-    assert.ok(sheetXml.includes(`<v>${lesson.total}</v>`), 'the right hand-in\'s points');
+    const sheet = workbookRows(xlsx);
+    const rowOf = name => sheet.find(cells => cells[1] === name);
+    // №, the pupil, the task's points, mark and time of the last hand-in, the total.
+    assert.deepEqual(rowOf('Аня Петрова').filter((cell, at) => at !== 4),
+      ['1', 'Аня Петрова', String(lesson.total), '5', String(lesson.total)]);
+    assert.deepEqual(rowOf('Борис Сидоров').filter((cell, at) => at !== 4),
+      ['2', 'Борис Сидоров', '0', '2', '0']);
   });
 
 test('the offline cache keeps none of the class routes, which always go to the server',
