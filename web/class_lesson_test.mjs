@@ -286,6 +286,11 @@ test('two pupils sign in, check and hand in from the panel, one right and one wr
     await boris.page.click('#class-toggle');
     await waitForPage(boris.page, 'the hand-in after the reload',
       () => /0 из \d+ баллов/.test(document.getElementById('class-hand-ins').textContent));
+    assert.match(await boris.page.$eval('#class-hand-ins details', details => details.innerText),
+      /^[^\n]*0 из 6 баллов, оценка 2$/);
+    await boris.page.click('#class-hand-ins summary');
+    assert.match(await boris.page.$eval('#class-hand-ins details', details => details.innerText),
+      /\nположительные: неверно — .*\nСкрытые проверки: пройдено 0 из 2\./s);
     // Closing the panel gives the keyboard back to the screen.
     await boris.page.click('#class-close');
     assert.equal(await boris.page.$eval('#class-panel', panel => panel.hidden), true);

@@ -228,8 +228,16 @@
     }
     if (chosenTask() !== task) return;
     const items = (Array.isArray(handIns) ? handIns : [])
-      .slice().sort((a, b) => b.submitted - a.submitted)
-      .map(handIn => element('li', handInLine(handIn), handIn.allPassed ? 'class-good' : ''));
+      .slice().sort((a, b) => b.submitted - a.submitted || b.id - a.id)
+      .map(handIn => {
+        // Each opens on its samples' verdicts.
+        const details = element('details');
+        details.append(element('summary', handInLine(handIn), handIn.allPassed ? 'class-good' : ''),
+          handInReasons(handIn));
+        const item = element('li');
+        item.appendChild(details);
+        return item;
+      });
     if (items.length) replaceChildren(handInList, ...items);
     else replaceChildren(handInList, element('li', 'Сдач пока нет.'));
     page.fitScreen();
@@ -342,6 +350,14 @@
       : 'Баллы: ' + handIn.points + ' из ' + handIn.total + '.';
     if (handIn.mark) summary += ' Оценка: ' + handIn.mark + '.';
     parts.push(element('p', summary, handIn.allPassed ? 'class-good' : 'class-bad'));
+    const reasons = handInReasons(handIn);
+    if (reasons.childNodes.length) parts.push(reasons);
+    showResult(parts);
+  }
+
+  // The verdicts of a hand-in's samples with their reasons, and how many hidden cases
+  // it passed (their reasons are the teacher's).
+  function handInReasons(handIn) {
     const reasons = element('ul');
     for (const sample of handIn.samples || [])
       reasons.appendChild(element('li', verdictLine(sample), sample.passed ? 'class-good' : 'class-bad'));
@@ -349,8 +365,7 @@
     if (hidden && hidden.total)
       reasons.appendChild(element('li', 'Скрытые проверки: пройдено ' + hidden.passed + ' из ' +
         hidden.total + '.'));
-    if (reasons.childNodes.length) parts.push(reasons);
-    showResult(parts);
+    return reasons;
   }
 
   // Runs `action` with both buttons held, saying `doing` meanwhile. The buttons stay
