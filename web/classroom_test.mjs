@@ -2,14 +2,14 @@
 // clicks a user can produce (and, where a fault is wanted, one made in the page or
 // its worker): the server against bad requests, the screen fitted to the window
 // (frame lines whole and no seams at fractional pixel ratios, real and emulated, in
-// both renderers; the hint to turn a phone), the on-screen keys, the keyboard's way
-// to the buttons and back, Esc and the keys right after it, the leave question for
-// unsaved code, one tab owning drive C: (with Web Locks and with the lease that
-// stands in for them) and no file lost in the move, nor when the owner sleeps
-// through its lease, a tab whose storage refuses the lease, uploads that replace
-// nothing and show outside names escaped, a link that carries a program and one the
-// program could not open, a second visit offline, and the folder that `--dist`
-// writes, served and started. Every wait is a deadline on the clock.
+// both renderers; the hint to turn a phone), no class panel on static hosting, the
+// on-screen keys, the keyboard's way to the buttons and back, Esc and the keys right
+// after it, the leave question for unsaved code, one tab owning drive C: (with Web
+// Locks and with the lease that stands in for them) and no file lost in the move, nor
+// when the owner sleeps through its lease, a tab whose storage refuses the lease,
+// uploads that replace nothing and show outside names escaped, a link that carries a
+// program and one the program could not open, a second visit offline, and the folder
+// that `--dist` writes, served and started. Every wait is a deadline on the clock.
 //   node classroom_test.mjs SITE_FOLDER
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -163,6 +163,30 @@ test('the server answers bad requests with 400 or 404, serves nothing outside, a
     }
     assert.match(await rawRequest(port, 'NONSENSE\r\n\r\n'), /^HTTP\/1\.1 400/);
     assert.match(await get('/favicon.svg'), /^HTTP\/1\.1 200/);
+  });
+
+test('on static hosting the page asks no class route, shows no "Класс" panel and says nothing',
+  async () => {
+    const { context, page } = await freshPage();
+    const said = [];
+    const failed = [];
+    const asked = [];
+    page.on('console', message => {
+      if (['error', 'warn'].includes(message.type())) said.push(message.text());
+    });
+    page.on('response', response => { if (response.status() >= 400) failed.push(response.url()); });
+    page.on('request', request => asked.push(request.method() + ' ' + new URL(request.url()).pathname));
+    const ownAddressLookedAt = page.waitForResponse(
+      response => response.request().method() === 'HEAD', { timeout: deadlineMs });
+    await page.goto(url);
+    await waitForMainScreen(page);
+    await ownAddressLookedAt;
+    assert.deepEqual(await page.evaluate(() => ['class-toggle', 'class-panel']
+      .map(id => document.getElementById(id).hidden)), [true, true]);
+    assert.deepEqual(asked.filter(line => line.includes('/api/') || line.includes('/teacher')), []);
+    assert.deepEqual(failed, []);
+    assert.deepEqual(said, []);
+    await context.close();
   });
 
 test('the screen takes the largest size that fits, at two window sizes and after a resize',

@@ -261,7 +261,7 @@
   document.addEventListener('fullscreenchange', fitScreen);
   if (typeof ResizeObserver === 'function') {
     const observer = new ResizeObserver(() => fitScreen());
-    for (const id of ['notice', 'turn', 'owner', 'keys', 'toolbar', 'link-box'])
+    for (const id of ['notice', 'turn', 'owner', 'keys', 'toolbar', 'link-box', 'class-panel'])
       observer.observe($(id));
   }
 
@@ -1121,6 +1121,9 @@
     // The program waits for a key and has had every key given to it.
     isWaitingForKey: () => state.waiting && state.seen === typed,
     driveNames: () => ask('files'),
+    // The program in the editor as it is now: { source } or { image } (class_panel.js).
+    currentProgram: () => ask('program'),
+    focusScreen: () => term.focus(),
   };
 
   start();

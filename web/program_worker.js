@@ -200,6 +200,19 @@ const questions = {
     Module._free(box);
     return packed;
   },
+  // The program as the editor has it now, unsaved changes included: { source } with
+  // the text (UTF-8, LF line ends), or in code-editor mode { image } with the memory
+  // image's bytes.
+  program() {
+    theDrive();
+    const box = Module._malloc(8);
+    const image = Module._tivelkaCurrentProgram(Module.tivelkaApp, box, box + 4) === 1;
+    const at = HEAPU32[box >> 2];
+    const bytes = HEAPU8.slice(at, at + HEAPU32[(box + 4) >> 2]);
+    Module._free(at);
+    Module._free(box);
+    return image ? { image: bytes } : { source: new TextDecoder().decode(bytes) };
+  },
   // Saves what is unsaved beside its file, stops the program (a run in progress as
   // Esc stops it; nothing more is read) and stores the drive: the line that says what
   // was saved. `lost`: another tab has taken the drive meanwhile, so the saves take
@@ -226,6 +239,7 @@ const questions = {
 
 function buffersOf(value) {
   if (value instanceof Uint8Array) return [value.buffer];
+  if (value && value.image instanceof Uint8Array) return [value.image.buffer];
   if (!Array.isArray(value)) return [];
   return value.filter(item => item && item.bytes instanceof Uint8Array)
     .map(item => item.bytes.buffer);

@@ -78,7 +78,7 @@ add_custom_command(OUTPUT ${TIVELKA_DISSOLVE_TABLE}
 # The page and xterm.js beside the program.
 set(TIVELKA_PAGE_FILES
   ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js ${TIVELKA_WEB_DIR}/program_worker.js
-  ${TIVELKA_WEB_DIR}/favicon.svg
+  ${TIVELKA_WEB_DIR}/class_panel.js ${TIVELKA_WEB_DIR}/favicon.svg
   ${TIVELKA_XTERM_DIR}/lib/xterm.js ${TIVELKA_XTERM_DIR}/css/xterm.css
   ${TIVELKA_WEBGL_DIR}/lib/addon-webgl.js)
 set(TIVELKA_SITE_PAGE_FILES)

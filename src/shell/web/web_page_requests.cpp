@@ -17,6 +17,7 @@
 #include "files/formats/memory_image.h"
 #include "base/cp866.h"
 #include "base/escaped_text.h"
+#include "base/source_text.h"
 #include "files/web/web_drive.h"
 #include "shell/shared_program.h"
 
@@ -163,6 +164,17 @@ EMSCRIPTEN_KEEPALIVE int tivelkaShareProgram(tivelka::Application* app, char** p
   const std::string bytes = packSharedProgram(program);
   *packed = pageCopy(bytes);
   return static_cast<int>(bytes.size());
+}
+
+EMSCRIPTEN_KEEPALIVE int tivelkaCurrentProgram(tivelka::Application* app, char** program,
+                                               int* size) {
+  using namespace tivelka;
+  const bool image = app->codeModeActive;
+  const std::string bytes = image ? memoryImageBytes(app->machine.memory)
+                                  : sourceTextInUtf8(app->sourceEditor.text());
+  *program = pageCopy(bytes);
+  *size = static_cast<int>(bytes.size());
+  return image ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE char* tivelkaHandOver(tivelka::Application* app) {
