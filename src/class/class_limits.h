@@ -47,4 +47,7 @@ struct NameReading {
 };
 NameReading readName(std::string_view typed, std::size_t longest);
 
+// The characters of a UTF-8 text (the bytes that start one).
+std::size_t characterCount(std::string_view text);
+
 }  // namespace tivelka
