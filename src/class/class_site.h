@@ -76,6 +76,8 @@ class ClassSite {
                    const std::string& token);
   bool sameOrigin(const httplib::Request& request) const;
   bool secureCookies(const httplib::Request& request) const;
+  // The address pupils open, as this request reached the server ("https://HOST/").
+  std::string siteAddress(const httplib::Request& request) const;
   void setCookie(httplib::Response& response, const httplib::Request& request, const char* name,
                  const std::string& value, const char* path, int64_t maxAge) const;
   std::string startSession(SessionKind kind, RowId subject, int64_t lifetime);

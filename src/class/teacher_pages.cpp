@@ -165,7 +165,7 @@ UploadedTask uploadedTask(const httplib::Request& request) {
   return uploaded;
 }
 
-std::string slipsPage(const ClassRecord& schoolClass, const std::string& host,
+std::string slipsPage(const ClassRecord& schoolClass, const std::string& address,
                       const std::vector<std::pair<PupilRecord, std::string>>& slips,
                       const std::vector<PupilRecord>& classmates) {
   std::string body =
@@ -175,7 +175,7 @@ std::string slipsPage(const ClassRecord& schoolClass, const std::string& host,
       classLink(schoolClass) + "/pupils\">К ученикам</a></p>\n<div class=\"slips\">\n";
   for (const auto& [pupil, code] : slips)
     body += "<div class=\"slip\"><div>" + html(shownPupilName(pupil, classmates)) +
-            "</div><div>Адрес: " + html("http://" + host + "/") + "</div><div>Класс: <span class=\"code\">" +
+            "</div><div>Адрес: " + html(address) + "</div><div>Класс: <span class=\"code\">" +
             html(schoolClass.code) + "</span></div><div>Личный код: <span class=\"code\">" + html(code) +
             "</span></div></div>\n";
   return body + "</div>\n";
@@ -420,7 +420,7 @@ void ClassSite::addPupils(const httplib::Request& request, httplib::Response& re
   PageFrame frame{own->visit.teacher.name, formToken(own->visit.token)};
   answerHtml(response, 200,
              htmlPage("Коды учеников: " + html(schoolClass.name),
-                      slipsPage(schoolClass, request.get_header_value("Host"), slips, classmates), frame));
+                      slipsPage(schoolClass, siteAddress(request), slips, classmates), frame));
 }
 
 void ClassSite::newPupilCode(const httplib::Request& request, httplib::Response& response) {
@@ -443,7 +443,7 @@ void ClassSite::newPupilCode(const httplib::Request& request, httplib::Response&
   answerHtml(response, 200,
              htmlPage("Новый код",
                       "<p>Старый код больше не действует, вход по нему закрыт.</p>\n" +
-                          slipsPage(own->schoolClass, request.get_header_value("Host"), {{*pupil, code}},
+                          slipsPage(own->schoolClass, siteAddress(request), {{*pupil, code}},
                                     store_.pupilsOf(own->schoolClass.id)),
                       frame));
 }

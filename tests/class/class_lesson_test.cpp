@@ -89,7 +89,10 @@ TEST_F(ClassLessonTest, TheRosterGivesEveryPupilAReadableCodeOnASlipAndANewCodeR
   ASSERT_EQ(renewed.status, 200) << renewed.body;
   std::smatch code;
   ASSERT_TRUE(std::regex_search(renewed.body, code, std::regex("Личный код: <span class=\"code\">([0-9 ]+)<")));
-  EXPECT_NE(renewed.body.find("Боря"), std::string::npos);
+  EXPECT_NE(renewed.body.find("<div>Боря</div><div>Адрес: " + origin() + "/</div><div>Класс: <span class=\"code\">" +
+                             made.code + "</span>"),
+            std::string::npos)
+      << renewed.body;
   MadeClass renewedClass = made;
   renewedClass.personalCodes[1] = code[1];
   EXPECT_EQ(get("/api/class/tasks", borya).status, 401) << "the old code's session ends";
@@ -189,7 +192,7 @@ TEST_F(ClassLessonTest, TheGradebookCountsTheBestOrTheLastHandInAndColoursEachCe
   }
   std::string aniasRow = gradebookRow(made.id, "Аня");
   EXPECT_NE(aniasRow.find("сдано 2 раз"), std::string::npos) << aniasRow;
-  EXPECT_NE(aniasRow.find(localTimeText(ownHandIns(anya).back()["submitted"].get<int64_t>())), std::string::npos)
+  EXPECT_NE(aniasRow.find(localTimeText(ownHandIns(anya).front()["submitted"].get<int64_t>())), std::string::npos)
       << "the time of the last hand-in: " << aniasRow;
 }
 
