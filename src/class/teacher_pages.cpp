@@ -22,15 +22,6 @@ namespace {
 
 constexpr const char* kClassPath = R"(/teacher/classes/(\d+))";
 
-template <class Method>
-httplib::Server::Handler routeTo(ClassSite* site, Method method) {
-  return [site, method](const httplib::Request& request, httplib::Response& response) {
-    requestRead();
-    (site->*method)(request, response);
-    answerStarts();
-  };
-}
-
 std::string classLink(const ClassRecord& schoolClass) {
   return "/teacher/classes/" + std::to_string(schoolClass.id);
 }
