@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -109,7 +111,30 @@ TEST_F(ClassLessonTest, TheRosterGivesEveryPupilAReadableCodeOnASlipAndANewCodeR
   EXPECT_EQ(store_->pupilCount(made.id), 3u) << "a list with a bad line adds nobody";
 }
 
-TEST_F(ClassLessonTest, ATaskOpensAndClosesByHandAndAtTheTimesSetInTheServersZone) {
+// The server in a zone three hours east of UTC, so that a time read or shown in UTC
+// where the zone's is meant is seen.
+class ClassLessonInZoneTest : public ClassLessonTest {
+ protected:
+  void SetUp() override {
+    const char* zone = std::getenv("TZ");
+    savedZone_ = zone ? std::optional<std::string>(zone) : std::nullopt;
+    ::setenv("TZ", "Europe/Moscow", 1);
+    ::tzset();
+    ClassLessonTest::SetUp();
+  }
+  void TearDown() override {
+    ClassLessonTest::TearDown();
+    if (savedZone_) {
+      ::setenv("TZ", savedZone_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  std::optional<std::string> savedZone_;
+};
+
+TEST_F(ClassLessonInZoneTest, ATaskOpensAndClosesByHandAndAtTheTimesSetInTheServersZone) {
   MadeClass made = madeClass(teacher_, "8 Б", "Аня\n");
   Answer uploaded = postMultipart(classPath(made.id) + "/tasks", teacher_,
                                   {{"task-file", kSumTask, "task.toml", "text/plain"}});
@@ -159,6 +184,14 @@ TEST_F(ClassLessonTest, ATaskOpensAndClosesByHandAndAtTheTimesSetInTheServersZon
   EXPECT_NE(page.find("открыто до " + localTimeText(*utcOfLocalTime(future))), std::string::npos) << page;
   json listed = json::parse(get("/api/class/tasks", anya).body)["tasks"][0];
   EXPECT_EQ(listed["closes"], *utcOfLocalTime(future));
+  // Noon in Moscow is nine in UTC.
+  ASSERT_EQ(postForm(taskPath(made.id, task) + "/times", teacher_,
+                     {{"action", "schedule"}, {"opens", past}, {"closes", "2030-06-01T12:00"}}).status, 303);
+  EXPECT_EQ(store_->task(task)->closesAt, int64_t{1906534800});
+  page = get(taskPath(made.id, task), teacher_).body;
+  EXPECT_NE(page.find("закрывается: 2030-06-01 12:00 (время MSK)"), std::string::npos) << page;
+  listed = json::parse(get("/api/class/tasks", anya).body)["tasks"][0];
+  EXPECT_EQ(listed["closesText"], "2030-06-01 12:00");
 }
 
 TEST_F(ClassLessonTest, TheGradebookCountsTheBestOrTheLastHandInAndColoursEachCell) {
