@@ -332,7 +332,7 @@ TEST_F(ClassServeTest, ServeServesTheSiteAndTheRequestsUntilSigtermAndARestartFi
 }
 
 TEST_F(ClassServeTest, OverTlsThePagesAreServedAndTheCookiesAreSecure) {
-  if (shellOutput(".", "command -v openssl").first.empty()) GTEST_SKIP() << "openssl makes the test's certificate";
+  ASSERT_NE(shellOutput(".", "command -v openssl").first, "") << "openssl is needed to make the test's certificate";
   ASSERT_EQ(shellOutput(dir_.root().string(),
                         "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
                         "-keyout key.pem -out cert.pem 2>/dev/null")
