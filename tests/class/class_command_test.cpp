@@ -19,6 +19,79 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// "tivelka class serve" run as a process, its standard output read as it comes.
+class ServeProcess {
+ public:
+  ServeProcess(const TemporaryDirectory& dir, std::vector<std::string> arguments) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    std::string err = dir.path(".serve-stderr");
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    arguments.insert(arguments.begin(), {TIVELKA_BINARY, "class", "serve"});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, TIVELKA_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    out_ = ends[0];
+  }
+  ~ServeProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  ServeProcess(const ServeProcess&) = delete;
+  ServeProcess& operator=(const ServeProcess&) = delete;
+
+  // Reads until the output holds `wanted` (or, for an empty one, ends), or the deadline
+  // passes; whether it came.
+  bool waitFor(const std::string& wanted, std::chrono::seconds within = std::chrono::seconds(20)) {
+    const Clock::time_point deadline = Clock::now() + within;
+    while (wanted.empty() || output_.find(wanted) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd ready{out_, POLLIN, 0};
+      if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
+      char buffer[1024];
+      ssize_t got = ::read(out_, buffer, sizeof buffer);
+      if (got <= 0) return wanted.empty() || output_.find(wanted) != std::string::npos;
+      output_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+  // The port the output says the server listens on, or 0.
+  int port() const {
+    std::smatch found;
+    return std::regex_search(output_, found, std::regex("слушает [^ ]*:([0-9]+),")) ? std::stoi(found[1]) : 0;
+  }
+  // Sends SIGTERM and waits for the exit: its status, or -1 after the deadline.
+  int stop() {
+    ::kill(pid_, SIGTERM);
+    return exitStatus();
+  }
+  // Waits for the exit: its status, or -1 when it still runs at the deadline.
+  int exitStatus() {
+    bool ended = waitFor("");
+    int status = 0;
+    if (!ended) ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = 0;
+  int out_ = -1;
+  std::string output_;
+};
+
 class ClassCommandTest : public ClassServerTest {
  protected:
   Outcome tivelka(std::vector<std::string> arguments, const std::string& input = "",
@@ -69,7 +142,14 @@ TEST_F(ClassCommandTest, EveryClassCommandAnswersHelpAndRefusesWhatItCannotDoWit
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.words.back());
-    Outcome refused = tivelka(refusal.words);
+    Outcome refused;
+    if (refusal.words.size() > 1 && refusal.words[1] == "serve") {
+      // A server that starts where it should not is ended at the deadline.
+      ServeProcess serve(dir_, std::vector<std::string>(refusal.words.begin() + 2, refusal.words.end()));
+      refused = {serve.exitStatus(), serve.output(), contentOf(dir_.path(".serve-stderr"))};
+    } else {
+      refused = tivelka(refusal.words);
+    }
     EXPECT_EQ(refused.exitStatus, refusal.status);
     EXPECT_EQ(refused.err.rfind("tivelka: ", 0), 0u) << refused.err;
     EXPECT_NE(refused.err.find(refusal.message), std::string::npos) << refused.err;
@@ -223,74 +303,6 @@ TEST_F(ClassCommandTest, SubmitHandsInAFileWithTheCodesFromTheEnvironmentAndSays
   }
 }
 
-// "tivelka class serve" run as a process, its standard output read as it comes.
-class ServeProcess {
- public:
-  ServeProcess(const TemporaryDirectory& dir, std::vector<std::string> arguments) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    std::string err = dir.path(".serve-stderr");
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    arguments.insert(arguments.begin(), {TIVELKA_BINARY, "class", "serve"});
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, TIVELKA_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    out_ = ends[0];
-  }
-  ~ServeProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-  ServeProcess(const ServeProcess&) = delete;
-  ServeProcess& operator=(const ServeProcess&) = delete;
-
-  // Reads until the output holds `wanted` or ends, or the deadline passes; whether it does.
-  bool waitFor(const std::string& wanted, std::chrono::seconds within = std::chrono::seconds(20)) {
-    const Clock::time_point deadline = Clock::now() + within;
-    while (output_.find(wanted) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd ready{out_, POLLIN, 0};
-      if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
-      char buffer[1024];
-      ssize_t got = ::read(out_, buffer, sizeof buffer);
-      if (got <= 0) return output_.find(wanted) != std::string::npos;
-      output_.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-  }
-  // The port the output says the server listens on, or 0.
-  int port() const {
-    std::smatch found;
-    return std::regex_search(output_, found, std::regex("слушает [^ ]*:([0-9]+),")) ? std::stoi(found[1]) : 0;
-  }
-  // Sends SIGTERM and waits for the exit: its status, or -1 after the deadline.
-  int stop() {
-    ::kill(pid_, SIGTERM);
-    bool ended = waitFor("остановлен.\n");
-    int status = 0;
-    if (!ended) ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  const std::string& output() const { return output_; }
-
- private:
-  pid_t pid_ = 0;
-  int out_ = -1;
-  std::string output_;
-};
-
 class ClassServeTest : public ::testing::Test {
  protected:
   TemporaryDirectory dir_;
@@ -328,6 +340,7 @@ TEST_F(ClassServeTest, ServeServesTheSiteAndTheRequestsUntilSigtermAndARestartFi
     ASSERT_TRUE(signIn);
     EXPECT_EQ(signIn->status, 303);
     EXPECT_EQ(serve.stop(), 0) << serve.output();
+    EXPECT_NE(serve.output().find("Сервер класса остановлен.\n"), std::string::npos) << serve.output();
   }
 }
 
