@@ -163,6 +163,10 @@ bool ClassSite::secureCookies(const httplib::Request& request) const {
   return local && request.get_header_value("X-Forwarded-Proto") == "https";
 }
 
+std::string ClassSite::siteAddress(const httplib::Request& request) const {
+  return (secureCookies(request) ? "https://" : "http://") + request.get_header_value("Host") + "/";
+}
+
 void ClassSite::setCookie(httplib::Response& response, const httplib::Request& request,
                           const char* name, const std::string& value, const char* path,
                           int64_t maxAge) const {

@@ -180,6 +180,13 @@ void applyConnectionLimits(httplib::Server& server, const ConnectionLimits& limi
   server.set_keep_alive_timeout(limits.keepAliveSeconds);
   server.set_keep_alive_max_count(limits.keepAliveRequests);
   server.set_idle_interval(0, 0);  // the accepting thread sleeps in accept
+  // The library's default shares the port (SO_REUSEPORT): a second server started on
+  // it by mistake would take every other connection, and its own database with them.
+  // Only a port left waiting after a stop is reused.
+  server.set_socket_options([](socket_t sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   server.new_task_queue = [threads = limits.threads, cap = limits.openConnections,
                            &openConnections] {
     return new CappedQueue(threads, cap, openConnections);
