@@ -14,10 +14,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,20 +94,19 @@ class ClassServerProcess {
   // SIGTERM, as the service manager stops it; true when it then exited with 0.
   bool stop() { return end(SIGTERM); }
 
-  // The processor time the server has used so far, user and system, in seconds.
+  // The processor time the server's threads have used so far, in seconds, to the
+  // nanosecond (the first field of each thread's schedstat); -1 when it cannot be read.
   double processorSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::size_t afterName = line.rfind(')');
-    if (afterName == std::string::npos) return -1;
-    std::istringstream fields(line.substr(afterName + 2));
-    // From the state (field 3): utime and stime are fields 14 and 15.
-    std::string skipped;
-    for (int field = 3; field < 14; ++field) fields >> skipped;
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    std::error_code error;
+    std::filesystem::directory_iterator threads("/proc/" + std::to_string(pid_) + "/task", error);
+    if (error) return -1;
+    double nanoseconds = 0;
+    for (const std::filesystem::directory_entry& thread : threads) {
+      std::ifstream schedstat(thread.path() / "schedstat");
+      double onProcessor = 0;
+      if (schedstat >> onProcessor) nanoseconds += onProcessor;
+    }
+    return nanoseconds / 1e9;
   }
 
  private:
