@@ -207,7 +207,6 @@ void ClassSite::pupilTasks(const httplib::Request& request, httplib::Response& r
     json samples = json::array();
     for (const GradeCase& sample : graded.cases)
       if (sample.sample) samples.push_back({{"name", sample.name}, {"keys", sample.keys}, {"board", sample.boardLines}});
-    std::vector<HandInRecord> own = store_.handInsOf(visit->pupil.id, task.id);
     json item = {{"id", task.id},
                  {"title", task.title},
                  {"statement", graded.statement},
@@ -217,7 +216,7 @@ void ClassSite::pupilTasks(const httplib::Request& request, httplib::Response& r
                  {"hiddenCases", graded.cases.size() - graded.sampleCases()},
                  {"closes", task.closesAt ? json(*task.closesAt) : json(nullptr)},
                  {"closesText", task.closesAt ? json(localTimeText(*task.closesAt)) : json(nullptr)},
-                 {"handIns", own.size()}};
+                 {"handIns", store_.handInCount(visit->pupil.id, task.id)}};
     tasks.push_back(std::move(item));
   }
   answer(response, 200, json{{"tasks", tasks}});
@@ -288,7 +287,7 @@ void ClassSite::pupilHandIn(const httplib::Request& request, httplib::Response& 
   std::optional<OpenTask> task = pupilTask(*visit, request, response);
   std::optional<HandedProgram> program = task ? requestProgram(request, response) : std::nullopt;
   if (!program) return;
-  if (store_.handInsOf(visit->pupil.id, task->task.id).size() >= kHandInsPerTask) {
+  if (store_.handInCount(visit->pupil.id, task->task.id) >= kHandInsPerTask) {
     fail(response, 409, "По этому заданию уже " + std::to_string(kHandInsPerTask) + " сдач: больше нельзя.");
     return;
   }
