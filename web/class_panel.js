@@ -7,9 +7,9 @@
 //
 // The page learns that a class server served it from the one fixed route
 // /api/class/hello; on plain static hosting the button and the panel stay hidden.
-// The class server sends every answer with X-Frame-Options: DENY, and the page asks
-// the route only when its own address answered so, so that a static host sees no
-// request for a file it lacks. The session is the server's HttpOnly cookie: the page
+// The class server sends every answer with a header of its own, Tivelka-Class-Server,
+// and the page asks the route only when its own address answered so, so that a
+// static host sees no request for a file it lacks. The session is the server's HttpOnly cookie: the page
 // never sees it and keeps nothing itself. Everything the server sends (names,
 // statements, reasons, lines) goes into the page as text, never as markup.
 (function () {
@@ -77,7 +77,7 @@
   async function classServerHello() {
     try {
       const own = await fetch('./', { method: 'HEAD', cache: 'no-store' });
-      if (!own.ok || own.headers.get('X-Frame-Options') !== 'DENY') return null;
+      if (!own.ok || own.headers.get('Tivelka-Class-Server') !== '1') return null;
       const hello = await classRequest('GET', 'hello');
       return hello.server === 'tivelka-class' ? hello : null;
     } catch (error) {

@@ -248,6 +248,9 @@ void ClassSite::install(httplib::Server& server) {
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "same-origin");
     response.set_header("X-Frame-Options", "DENY");
+    // Tells the browser version, which asks its own address, that a class server
+    // served it (a static host that happens to send the other headers does not).
+    response.set_header("Tivelka-Class-Server", "1");
     if (isApi(request) || startsWith(request.path, "/teacher/"))
       response.set_header("Cache-Control", "no-store");
     if (request.has_header("Content-Length") &&

@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "base/source_text.h"
 #include "class/class_limits.h"
 #include "class/class_secrets.h"
 #include "class/class_site.h"
@@ -340,7 +341,7 @@ void ClassSite::pupilHandInOne(const httplib::Request& request, httplib::Respons
   if (handIn->kind == ProgramKind::image) {
     body["image"] = base64Of(handIn->program);
   } else {
-    body["source"] = unicodeSourceText(handIn->program);
+    body["source"] = sourceTextInUtf8(handIn->program);
   }
   answer(response, 200, json{{"handIn", body}});
 }

@@ -325,6 +325,9 @@ TEST_F(ClassServeTest, ServeServesTheSiteAndTheRequestsUntilSigtermAndARestartFi
     ASSERT_TRUE(site);
     EXPECT_EQ(site->status, 200);
     EXPECT_EQ(site->body, "<!doctype html><title>Тивелька</title>");
+    // The browser version looks for this header on its own address before it asks
+    // the class routes.
+    EXPECT_EQ(site->get_header_value("Tivelka-Class-Server"), "1");
     httplib::Result hello = client.Get("/api/class/hello");
     ASSERT_TRUE(hello);
     EXPECT_NE(hello->body.find("\"server\":\"tivelka-class\""), std::string::npos) << hello->body;

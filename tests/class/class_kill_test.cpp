@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/source_text.h"
 #include "class/class_grading.h"
 #include "class/class_server_fixture.h"
 #include "support/class_server_process.h"
@@ -215,9 +216,9 @@ TEST_F(ClassKillTest, EveryAcknowledgedHandInOutlivesKillsExactlyOnceAndWholeAnd
     for (HandInRecord& handIn : store.handInsOf(made_.pupils[pupil], std::nullopt)) {
       ++stored;
       storedOf[made_.pupils[pupil]].insert(handIn.id);
-      auto found = sent.find(unicodeSourceText(handIn.program));
+      auto found = sent.find(sourceTextInUtf8(handIn.program));
       ASSERT_NE(found, sent.end()) << "hand-in " << handIn.id << " is no pupil's program:\n"
-                                   << unicodeSourceText(handIn.program);
+                                   << sourceTextInUtf8(handIn.program);
       const Attempt& attempt = *found->second;
       const GradingRecord& grading = handIn.grading;
       EXPECT_EQ(grading.versionId, version_) << "hand-in " << handIn.id << " without its grading";
