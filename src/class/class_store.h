@@ -2,7 +2,8 @@
 // Everything the class server keeps, behind one interface: teachers, classes,
 // pupils, tasks and their versions, hand-ins with their gradings and each case's
 // verdict, and sessions. The pages and the pupils' requests see only this; the
-// embedded database (class/sqlite_store.h) is one implementation of it.
+// embedded database (class/sqlite_store.h) and PostgreSQL (class/postgres_store.h)
+// implement it.
 //
 // Every operation is whole or not at all. One that records a hand-in returns only
 // once the hand-in is on disk, so that a hand-in acknowledged to a pupil survives
@@ -128,6 +129,9 @@ struct SessionRecord {
 class ClassStore {
  public:
   virtual ~ClassStore() = default;
+
+  // The version of the schema the database has been brought up to.
+  virtual int schemaVersion() = 0;
 
   // Nothing when the name is taken.
   virtual std::optional<RowId> addTeacher(const std::string& name, const std::string& passwordHash,

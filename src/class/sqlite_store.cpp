@@ -4,108 +4,17 @@
 
 #include <utility>
 
+#include "class/store_rows.h"
+#include "class/store_schema.h"
+
 namespace tivelka {
 namespace {
-
-// The migrations, in order: the schema's version N is the first N of them. A
-// migration, once released, is never changed; a change of the schema is a new one.
-constexpr const char* kMigrations[] = {
-    // 1: the accounts: teachers, their classes and pupils, and the sessions.
-    "CREATE TABLE teachers ("
-    "  id INTEGER PRIMARY KEY,"
-    "  name TEXT NOT NULL UNIQUE,"
-    "  password_hash TEXT NOT NULL,"
-    "  created INTEGER NOT NULL);"
-    "CREATE TABLE classes ("
-    "  id INTEGER PRIMARY KEY,"
-    "  teacher_id INTEGER NOT NULL REFERENCES teachers(id),"
-    "  name TEXT NOT NULL,"
-    "  code TEXT NOT NULL UNIQUE,"
-    "  code_salt BLOB NOT NULL,"
-    "  created INTEGER NOT NULL);"
-    "CREATE INDEX classes_of_teacher ON classes(teacher_id);"
-    "CREATE TABLE pupils ("
-    "  id INTEGER PRIMARY KEY,"
-    "  class_id INTEGER NOT NULL REFERENCES classes(id),"
-    "  number INTEGER NOT NULL,"
-    "  name TEXT NOT NULL,"
-    "  code_hash BLOB NOT NULL,"
-    "  UNIQUE (class_id, code_hash),"
-    "  UNIQUE (class_id, number));"
-    "CREATE TABLE sessions ("
-    "  token_hash BLOB PRIMARY KEY,"
-    "  kind TEXT NOT NULL CHECK (kind IN ('teacher', 'pupil')),"
-    "  subject_id INTEGER NOT NULL,"
-    "  expires INTEGER NOT NULL) WITHOUT ROWID;"
-    "CREATE INDEX sessions_of_subject ON sessions(kind, subject_id);",
-    // 2: tasks in versions, hand-ins, their gradings on a version and each case's verdict.
-    "CREATE TABLE tasks ("
-    "  id INTEGER PRIMARY KEY,"
-    "  class_id INTEGER NOT NULL REFERENCES classes(id),"
-    "  title TEXT NOT NULL,"
-    "  scoring TEXT NOT NULL CHECK (scoring IN ('best', 'last')),"
-    "  opens_at INTEGER,"
-    "  closes_at INTEGER,"
-    "  created INTEGER NOT NULL);"
-    "CREATE INDEX tasks_of_class ON tasks(class_id);"
-    "CREATE TABLE task_versions ("
-    "  id INTEGER PRIMARY KEY,"
-    "  task_id INTEGER NOT NULL REFERENCES tasks(id),"
-    "  number INTEGER NOT NULL,"
-    "  file BLOB NOT NULL,"
-    "  uploaded INTEGER NOT NULL,"
-    "  UNIQUE (task_id, number));"
-    "CREATE TABLE hand_ins ("
-    "  id INTEGER PRIMARY KEY,"
-    "  pupil_id INTEGER NOT NULL REFERENCES pupils(id),"
-    "  task_id INTEGER NOT NULL REFERENCES tasks(id),"
-    "  kind TEXT NOT NULL CHECK (kind IN ('source', 'image')),"
-    "  program BLOB NOT NULL,"
-    "  submitted INTEGER NOT NULL);"
-    "CREATE INDEX hand_ins_of_pupil ON hand_ins(pupil_id, task_id);"
-    "CREATE INDEX hand_ins_of_task ON hand_ins(task_id);"
-    "CREATE TABLE gradings ("
-    "  id INTEGER PRIMARY KEY,"
-    "  hand_in_id INTEGER NOT NULL REFERENCES hand_ins(id),"
-    "  version_id INTEGER NOT NULL REFERENCES task_versions(id),"
-    "  points INTEGER NOT NULL,"
-    "  total INTEGER NOT NULL,"
-    "  mark TEXT NOT NULL,"
-    "  unusable TEXT NOT NULL,"
-    "  graded INTEGER NOT NULL,"
-    "  UNIQUE (hand_in_id, version_id));"
-    "CREATE TABLE verdicts ("
-    "  grading_id INTEGER NOT NULL REFERENCES gradings(id) ON DELETE CASCADE,"
-    "  case_index INTEGER NOT NULL,"
-    "  passed INTEGER NOT NULL,"
-    "  reason TEXT NOT NULL,"
-    "  steps INTEGER NOT NULL,"
-    "  PRIMARY KEY (grading_id, case_index)) WITHOUT ROWID;",
-};
-
-constexpr int kSchemaVersions = static_cast<int>(std::size(kMigrations));
 
 // How long a writer waits for another process's write (add-teacher beside a running
 // server) before it gives up.
 constexpr int kBusyWaitMilliseconds = 10000;
 
-const char* scoringWord(Scoring scoring) { return scoring == Scoring::last ? "last" : "best"; }
-Scoring scoringOf(const std::string& word) { return word == "last" ? Scoring::last : Scoring::best; }
-const char* kindWord(ProgramKind kind) { return kind == ProgramKind::image ? "image" : "source"; }
-const char* sessionWord(SessionKind kind) { return kind == SessionKind::pupil ? "pupil" : "teacher"; }
-
-// The latest version of each task, joined to it as v.
-constexpr const char* kTaskColumns =
-    "SELECT t.id, t.class_id, t.title, t.scoring, t.opens_at, t.closes_at, t.created, v.id, v.number"
-    " FROM tasks t JOIN task_versions v ON v.task_id = t.id"
-    " AND v.number = (SELECT MAX(number) FROM task_versions WHERE task_id = t.id) ";
-
-constexpr const char* kHandInColumns =
-    "SELECT h.id, h.pupil_id, h.task_id, h.kind, h.program, h.submitted FROM hand_ins h ";
-
 }  // namespace
-
-int latestSchemaVersion() { return kSchemaVersions; }
 
 // A prepared statement: values bound in order, columns read by index.
 class SqliteStore::Statement {
@@ -191,7 +100,9 @@ namespace {
 // A write transaction that is rolled back unless committed.
 class WriteTransaction {
  public:
-  explicit WriteTransaction(sqlite3* db) : db_(db) { exec("BEGIN IMMEDIATE"); }
+  explicit WriteTransaction(sqlite3* db, const char* begin = "BEGIN IMMEDIATE") : db_(db) {
+    exec(begin);
+  }
   ~WriteTransaction() {
     if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
@@ -210,41 +121,6 @@ class WriteTransaction {
   sqlite3* db_;
   bool committed_ = false;
 };
-
-TeacherRecord teacherFrom(const auto& row) { return {row.integer(0), row.text(1), row.text(2)}; }
-
-ClassRecord classFrom(const auto& row) {
-  return {row.integer(0), row.integer(1), row.text(2), row.text(3), row.text(4), row.integer(5)};
-}
-
-PupilRecord pupilFrom(const auto& row) {
-  return {row.integer(0), row.integer(1), row.text(2), static_cast<int>(row.integer(3))};
-}
-
-TaskRecord taskFrom(const auto& row) {
-  TaskRecord task;
-  task.id = row.integer(0);
-  task.classId = row.integer(1);
-  task.title = row.text(2);
-  task.scoring = scoringOf(row.text(3));
-  task.opensAt = row.optionalInteger(4);
-  task.closesAt = row.optionalInteger(5);
-  task.created = row.integer(6);
-  task.latestVersionId = row.integer(7);
-  task.latestVersion = static_cast<int>(row.integer(8));
-  return task;
-}
-
-HandInRecord handInFrom(const auto& row) {
-  HandInRecord handIn;
-  handIn.id = row.integer(0);
-  handIn.pupilId = row.integer(1);
-  handIn.taskId = row.integer(2);
-  handIn.kind = row.text(3) == "image" ? ProgramKind::image : ProgramKind::source;
-  handIn.program = row.text(4);
-  handIn.submitted = row.integer(5);
-  return handIn;
-}
 
 }  // namespace
 
@@ -289,19 +165,20 @@ void SqliteStore::execute(const char* sql) {
 
 int SqliteStore::schemaVersion() {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(prepare("PRAGMA user_version").single());
+  return static_cast<int>(prepare(schemaVersionQuery(SqlDialect::sqlite)).single());
 }
 
 void SqliteStore::migrate(int upToVersion) {
-  WriteTransaction transaction(db_);
-  int version = static_cast<int>(prepare("PRAGMA user_version").single());
-  if (version > kSchemaVersions)
+  constexpr SqlDialect kDialect = SqlDialect::sqlite;
+  WriteTransaction transaction(db_, migrationBegin(kDialect));
+  int version = static_cast<int>(prepare(schemaVersionQuery(kDialect)).single());
+  const int latest = latestSchemaVersion();
+  if (version > latest)
     throw StoreError("база данных новее этой программы (версия схемы " + std::to_string(version) +
-                     ", программа знает до " + std::to_string(kSchemaVersions) + ")");
-  for (; version < upToVersion && version < kSchemaVersions; ++version) {
-    execute(kMigrations[version]);
-    // PRAGMA takes no parameters; the number is the program's own.
-    execute(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+                     ", программа знает до " + std::to_string(latest) + ")");
+  for (; version < upToVersion && version < latest; ++version) {
+    execute(migrationSql(version, kDialect).c_str());
+    execute(schemaVersionUpdate(kDialect, version + 1).c_str());
   }
   transaction.commit();
 }
@@ -533,16 +410,6 @@ std::optional<TaskRecord> SqliteStore::task(RowId id) {
   return taskFrom(select);
 }
 
-namespace {
-
-std::optional<TaskVersionRecord> versionFrom(auto& select) {
-  if (!select.step()) return std::nullopt;
-  return TaskVersionRecord{select.integer(0), select.integer(1),
-                           static_cast<int>(select.integer(2)), select.text(3), select.integer(4)};
-}
-
-}  // namespace
-
 std::optional<TaskVersionRecord> SqliteStore::taskVersion(RowId versionId) {
   std::lock_guard lock(mutex_);
   Statement select =
@@ -691,19 +558,7 @@ std::vector<HandInSummary> SqliteStore::handInSummaries(RowId classId) {
       " ORDER BY h.submitted, h.id");
   select.bind(classId);
   std::vector<HandInSummary> summaries;
-  while (select.step()) {
-    HandInSummary summary;
-    summary.id = select.integer(0);
-    summary.pupilId = select.integer(1);
-    summary.taskId = select.integer(2);
-    summary.submitted = select.integer(3);
-    summary.points = static_cast<uint64_t>(select.integer(4));
-    summary.total = static_cast<uint64_t>(select.integer(5));
-    summary.mark = select.text(6);
-    summary.versionNumber = static_cast<int>(select.integer(7));
-    summary.allPassed = select.text(8).empty() && summary.points == summary.total;
-    summaries.push_back(std::move(summary));
-  }
+  while (select.step()) summaries.push_back(summaryFrom(select));
   return summaries;
 }
 
@@ -740,8 +595,7 @@ std::optional<SessionRecord> SqliteStore::session(const std::string& tokenHash, 
       prepare("SELECT kind, subject_id, expires FROM sessions WHERE token_hash = ? AND expires > ?");
   select.bindBlob(tokenHash).bind(now);
   if (!select.step()) return std::nullopt;
-  return SessionRecord{select.text(0) == "pupil" ? SessionKind::pupil : SessionKind::teacher,
-                       select.integer(1), select.integer(2)};
+  return sessionFrom(select);
 }
 
 void SqliteStore::removeSession(const std::string& tokenHash) {

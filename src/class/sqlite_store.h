@@ -11,13 +11,11 @@
 #include <string>
 
 #include "class/class_store.h"
+#include "class/store_schema.h"
 
 struct sqlite3;
 
 namespace tivelka {
-
-// The schema's versions, each a migration from the one before.
-int latestSchemaVersion();
 
 class SqliteStore final : public ClassStore {
  public:
@@ -28,7 +26,7 @@ class SqliteStore final : public ClassStore {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  int schemaVersion();
+  int schemaVersion() override;
   // A consistent copy of the whole database into `target` while others may write to
   // it (SQLite's online backup); the message of what failed, or empty.
   std::string backupTo(const std::string& target);

@@ -1,18 +1,24 @@
-// The class server's store on the real SQLite engine, in files of a temporary
-// directory: the schema made from nothing and brought up from an older version,
-// what each kind of record reads back as, the constraints the pages rely on, the
-// online backup, and a writer killed in the middle of its writes.
+// The class server's store on the real engines, each test once on an SQLite file
+// and once on a fresh PostgreSQL database: the schema made from nothing and brought
+// up from an older version, what each kind of record reads back as, the constraints
+// the pages rely on, servers that start and write side by side, a writer killed in
+// the middle of its writes; SQLite's online backup and PostgreSQL's connections
+// that mend themselves.
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "class/postgres_store.h"
 #include "class/sqlite_store.h"
+#include "class/test_databases.h"
 #include "support/temporary_directory.h"
 
 namespace tivelka {
@@ -44,16 +50,32 @@ struct SmallClass {
   }
 };
 
-class SqliteStoreTest : public ::testing::Test {
+class StoreTest : public ::testing::TestWithParam<SqlDialect> {
  protected:
-  std::string file() const { return dir_.path("class.db"); }
-  test::TemporaryDirectory dir_;
+  void SetUp() override {
+    TIVELKA_SKIP_WITHOUT_POSTGRES(GetParam());
+    database_ = std::make_unique<test::TestDatabase>(GetParam());
+  }
+  std::unique_ptr<ClassStore> open(int upToVersion = latestSchemaVersion()) const {
+    return database_->open(upToVersion);
+  }
+  // SQLite's own check of its file; PostgreSQL keeps its files to itself.
+  static void expectWhole(ClassStore& store) {
+    if (auto* sqlite = dynamic_cast<SqliteStore*>(&store)) {
+      EXPECT_EQ(sqlite->integrityCheck(), "ok");
+    }
+  }
+  std::unique_ptr<test::TestDatabase> database_;
 };
 
-TEST_F(SqliteStoreTest, AnEmptyFileGetsTheWholeSchemaAndEveryRecordReadsBackAsWritten) {
-  SqliteStore store(file());
+INSTANTIATE_TEST_SUITE_P(, StoreTest, ::testing::Values(SqlDialect::sqlite, SqlDialect::postgresql),
+                         test::dialectName);
+
+TEST_P(StoreTest, AnEmptyDatabaseGetsTheWholeSchemaAndEveryRecordReadsBackAsWritten) {
+  std::unique_ptr<ClassStore> opened = open();
+  ClassStore& store = *opened;
   EXPECT_EQ(store.schemaVersion(), latestSchemaVersion());
-  EXPECT_EQ(store.integrityCheck(), "ok");
+  expectWhole(store);
   // Texts that mean something to SQL are only texts to the store.
   const std::string hostile = "Robert'); DROP TABLE teachers; -- <script>";
   RowId teacher = *store.addTeacher(hostile, "$argon2id$hash", 5);
@@ -108,35 +130,36 @@ TEST_F(SqliteStoreTest, AnEmptyFileGetsTheWholeSchemaAndEveryRecordReadsBackAsWr
   EXPECT_TRUE(store.handInsOf(pupils[1], std::nullopt).empty());
 }
 
-TEST_F(SqliteStoreTest, AnOlderDatabaseIsBroughtUpToDateWithItsRecordsKept) {
+TEST_P(StoreTest, AnOlderDatabaseIsBroughtUpToDateWithItsRecordsKept) {
   {
-    SqliteStore older(file(), 1);
-    ASSERT_EQ(older.schemaVersion(), 1);
-    RowId teacher = *older.addTeacher("Учитель", "hash", 1);
-    RowId schoolClass = *older.addClass(teacher, "7 А", "555 666", std::string(16, 's'), 1);
-    older.addPupils(schoolClass, {{"Аня", "h1"}});
+    std::unique_ptr<ClassStore> older = open(1);
+    ASSERT_EQ(older->schemaVersion(), 1);
+    RowId teacher = *older->addTeacher("Учитель", "hash", 1);
+    RowId schoolClass = *older->addClass(teacher, "7 А", "555 666", std::string(16, 's'), 1);
+    older->addPupils(schoolClass, {{"Аня", "h1"}});
   }
-  SqliteStore store(file());
+  std::unique_ptr<ClassStore> opened = open();
+  ClassStore& store = *opened;
   EXPECT_EQ(store.schemaVersion(), latestSchemaVersion());
   ClassRecord schoolClass = *store.classByCode("555 666");
   EXPECT_EQ(store.pupilsOf(schoolClass.id).at(0).name, "Аня");
   RowId task = store.addTask(schoolClass.id, "Новое", Scoring::best, "file", 2);
   EXPECT_EQ(store.tasksOf(schoolClass.id).at(0).id, task) << "the newer tables are there";
-  EXPECT_EQ(store.integrityCheck(), "ok");
+  expectWhole(store);
 }
 
-TEST_F(SqliteStoreTest, ADatabaseOfANewerProgramIsRefusedUntouched) {
-  { SqliteStore store(file()); }
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
-  sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  EXPECT_THROW(SqliteStore store(file()), StoreError);
-  EXPECT_THROW(SqliteStore store(dir_.path("no/such/folder/class.db")), StoreError);
+TEST_P(StoreTest, ADatabaseOfANewerProgramIsRefusedUntouchedAndNoDatabaseIsAnError) {
+  { open(); }
+  database_->execute(schemaVersionUpdate(GetParam(), 99));
+  EXPECT_THROW(open(), StoreError);
+  database_->execute(schemaVersionUpdate(GetParam(), latestSchemaVersion()));
+  EXPECT_EQ(open()->schemaVersion(), latestSchemaVersion()) << "the refusal changed nothing";
+  EXPECT_THROW(database_->openNowhere(), StoreError);
 }
 
-TEST_F(SqliteStoreTest, ARegradeAddsAGradingAndTheLatestVersionCounts) {
-  SqliteStore store(file());
+TEST_P(StoreTest, ARegradeAddsAGradingAndTheLatestVersionCounts) {
+  std::unique_ptr<ClassStore> opened = open();
+  ClassStore& store = *opened;
   SmallClass small(store);
   RowId first = store.recordHandIn(small.pupils[0], small.task, ProgramKind::source, "A\x1A", 5,
                                    grading(small.version, 1, 0, {false}));
@@ -155,8 +178,9 @@ TEST_F(SqliteStoreTest, ARegradeAddsAGradingAndTheLatestVersionCounts) {
   EXPECT_EQ(summaries[0].versionNumber, 2);
 }
 
-TEST_F(SqliteStoreTest, SessionsEndAtTheirTimeAndWithANewCodeOrPassword) {
-  SqliteStore store(file());
+TEST_P(StoreTest, SessionsEndAtTheirTimeAndWithANewCodeOrPassword) {
+  std::unique_ptr<ClassStore> opened = open();
+  ClassStore& store = *opened;
   SmallClass small(store);
   store.addSession("pupil-token", {SessionKind::pupil, small.pupils[0], 100});
   store.addSession("teacher-token", {SessionKind::teacher, small.teacher, 100});
@@ -174,29 +198,30 @@ TEST_F(SqliteStoreTest, SessionsEndAtTheirTimeAndWithANewCodeOrPassword) {
   EXPECT_EQ(store.teacher(small.teacher)->passwordHash, "new-hash");
 }
 
-TEST_F(SqliteStoreTest, ABackupIsAWholeDatabaseOfItsOwnWhileTheOriginalIsInUse) {
-  SqliteStore store(file());
+TEST(SqliteStoreTest, ABackupIsAWholeDatabaseOfItsOwnWhileTheOriginalIsInUse) {
+  test::TemporaryDirectory dir;
+  SqliteStore store(dir.path("class.db"));
   SmallClass small(store);
   store.recordHandIn(small.pupils[1], small.task, ProgramKind::source, "B\x1A", 5,
                      grading(small.version, 1, 1, {true}));
-  ASSERT_EQ(store.backupTo(dir_.path("copy.db")), "");
+  ASSERT_EQ(store.backupTo(dir.path("copy.db")), "");
   store.recordHandIn(small.pupils[1], small.task, ProgramKind::source, "C\x1A", 6,
                      grading(small.version, 1, 1, {true}));
-  SqliteStore copy(dir_.path("copy.db"));
+  SqliteStore copy(dir.path("copy.db"));
   EXPECT_EQ(copy.integrityCheck(), "ok");
   EXPECT_EQ(copy.handInsOf(small.pupils[1], small.task).size(), 1u) << "the moment of the copy";
   EXPECT_EQ(store.handInsOf(small.pupils[1], small.task).size(), 2u);
-  EXPECT_NE(store.backupTo(dir_.path("no/such/folder/copy.db")), "");
+  EXPECT_NE(store.backupTo(dir.path("no/such/folder/copy.db")), "");
 }
 
 // A writer killed at an arbitrary moment of recording hand-ins, five times over:
 // every hand-in it had finished is there, each with its whole grading, and nothing
 // half-written is.
-TEST_F(SqliteStoreTest, AWriterKilledBetweenItsWritesLosesNothingFinishedAndLeavesNothingHalf) {
+TEST_P(StoreTest, AWriterKilledBetweenItsWritesLosesNothingFinishedAndLeavesNothingHalf) {
   RowId pupil = 0, task = 0, version = 0;
   {
-    SqliteStore store(file());
-    SmallClass small(store);
+    std::unique_ptr<ClassStore> store = open();
+    SmallClass small(*store);
     pupil = small.pupils[0];
     task = small.task;
     version = small.version;
@@ -209,11 +234,15 @@ TEST_F(SqliteStoreTest, AWriterKilledBetweenItsWritesLosesNothingFinishedAndLeav
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(pipeEnds[0]);
-      SqliteStore store(file());
-      for (;;) {
-        RowId id = store.recordHandIn(pupil, task, ProgramKind::source, std::string(3000, 'x') + "\x1A",
-                                      round, grading(version, 1, 2, {true, true, false, true}));
-        if (::write(pipeEnds[1], &id, sizeof id) != sizeof id) ::_exit(1);
+      try {
+        std::unique_ptr<ClassStore> store = open();
+        for (;;) {
+          RowId id = store->recordHandIn(pupil, task, ProgramKind::source, std::string(3000, 'x') + "\x1A",
+                                         round, grading(version, 1, 2, {true, true, false, true}));
+          if (::write(pipeEnds[1], &id, sizeof id) != sizeof id) ::_exit(1);
+        }
+      } catch (...) {
+        ::_exit(1);  // the parent sees a child that was not killed
       }
     }
     ::close(pipeEnds[1]);
@@ -228,8 +257,9 @@ TEST_F(SqliteStoreTest, AWriterKilledBetweenItsWritesLosesNothingFinishedAndLeav
     ::close(pipeEnds[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
   }
-  SqliteStore store(file());
-  EXPECT_EQ(store.integrityCheck(), "ok");
+  std::unique_ptr<ClassStore> opened = open();
+  ClassStore& store = *opened;
+  expectWhole(store);
   std::vector<HandInRecord> kept = store.handInsOf(pupil, task);
   for (RowId id : acknowledged) {
     std::optional<HandInRecord> handIn = store.handIn(id);
@@ -240,6 +270,86 @@ TEST_F(SqliteStoreTest, AWriterKilledBetweenItsWritesLosesNothingFinishedAndLeav
     EXPECT_EQ(handIn.program.size(), 3001u);
   }
   EXPECT_GE(kept.size(), acknowledged.size());
+}
+
+// Servers started together on one new database: one migrates, the others wait for
+// it and find the schema whole; then they write side by side, numbering the pupils
+// of one class and recording hand-ins without losing or doubling any.
+TEST_P(StoreTest, ServersStartingAndWritingSideBySideMigrateOnceAndLoseNothing) {
+  constexpr int kServers = 6;
+  constexpr int kPupilsEach = 5;
+  std::vector<std::unique_ptr<ClassStore>> stores(kServers);
+  {
+    std::atomic<int> failures{0};
+    std::vector<std::thread> starting;
+    for (auto& store : stores)
+      starting.emplace_back([&] {
+        try {
+          store = open();
+        } catch (const StoreError& error) {
+          ADD_FAILURE() << error.what();
+          ++failures;
+        }
+      });
+    for (std::thread& thread : starting) thread.join();
+    ASSERT_EQ(failures, 0);
+  }
+  for (auto& store : stores) EXPECT_EQ(store->schemaVersion(), latestSchemaVersion());
+  SmallClass small(*stores[0]);
+  std::atomic<int> refused{0};
+  std::vector<std::thread> writers;
+  for (int server = 0; server < kServers; ++server)
+    writers.emplace_back([&, server] {
+      for (int i = 0; i < kPupilsEach; ++i) {
+        std::string code = "s" + std::to_string(server) + "-" + std::to_string(i);
+        std::optional<std::vector<RowId>> added =
+            stores[server]->addPupils(small.schoolClass, {{"Ученик " + code, code}});
+        if (!added) {
+          ++refused;
+          continue;
+        }
+        stores[server]->recordHandIn(added->at(0), small.task, ProgramKind::source, code, i,
+                                     grading(small.version, 1, 1, {true}));
+      }
+    });
+  for (std::thread& thread : writers) thread.join();
+  EXPECT_EQ(refused, 0) << "a list refused as if its code were taken";
+  std::vector<PupilRecord> pupils = stores[1]->pupilsOf(small.schoolClass);
+  ASSERT_EQ(pupils.size(), std::size_t(2 + kServers * kPupilsEach));
+  for (std::size_t i = 0; i < pupils.size(); ++i) EXPECT_EQ(pupils[i].number, int(i + 1));
+  EXPECT_EQ(stores[2]->handInSummaries(small.schoolClass).size(), std::size_t(kServers * kPupilsEach))
+      << "every hand-in once, seen from another server";
+}
+
+// Connections the database ended (as a restart of it does) are replaced by the pool
+// without the server's help: the next requests find the store working.
+TEST(PostgresStoreTest, ConnectionsTheDatabaseEndedAreReplacedByThemselves) {
+  if (!test::postgresCluster()) GTEST_SKIP() << "no PostgreSQL: TIVELKA_TEST_POSTGRES is not set";
+  test::TestDatabase database(SqlDialect::postgresql);
+  PostgresStore store(database.place(), latestSchemaVersion(), 3);
+  SmallClass small(store);
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 3; ++i) readers.emplace_back([&] { EXPECT_EQ(store.pupilCount(small.schoolClass), 2u); });
+  for (std::thread& thread : readers) thread.join();
+  const std::string endAll =
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+      " WHERE datname = current_database() AND pid <> pg_backend_pid()";
+  for (int round = 0; round < 2; ++round) {
+    database.execute(endAll);
+    // The server closes its end a moment after it was told to: the pool notices it
+    // when it lends the connection, or the request fails and the next one works.
+    int failed = 0;
+    for (int i = 0; i < 6; ++i) {
+      try {
+        EXPECT_EQ(store.pupilsOf(small.schoolClass).size(), 2u);
+      } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("PostgreSQL"), std::string::npos) << error.what();
+        ++failed;
+      }
+    }
+    EXPECT_LE(failed, 3) << "one failure at most for each connection the pool had";
+    EXPECT_EQ(store.pupilCount(small.schoolClass), 2u);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "class/postgres_pool.h"
+
+#include <libpq-fe.h>
+
+#include <utility>
+
+#include "class/class_store.h"
+
+namespace tivelka {
+namespace {
+
+// Whether an idle connection still stands: reads whatever the server sent meanwhile
+// without waiting, which is how a connection the server closed is noticed.
+bool stillStanding(PGconn* connection) {
+  if (PQstatus(connection) != CONNECTION_OK) return false;
+  if (PQconsumeInput(connection) == 0) return false;
+  return PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+}
+
+}  // namespace
+
+std::string postgresMessage(const char* message) {
+  std::string text = message ? message : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return text;
+}
+
+PostgresPool::PostgresPool(std::string connection, std::size_t size)
+    : connection_(std::move(connection)), size_(size < 1 ? 1 : size) {
+  idle_.push_back(open());
+  open_ = 1;
+}
+
+PostgresPool::~PostgresPool() {
+  for (PGconn* connection : idle_) PQfinish(connection);
+}
+
+PGconn* PostgresPool::open() {
+  PGconn* connection = PQconnectdb(connection_.c_str());
+  if (PQstatus(connection) != CONNECTION_OK) {
+    std::string message = connection ? postgresMessage(PQerrorMessage(connection)) : "нет памяти";
+    PQfinish(connection);
+    throw StoreError("нет связи с базой PostgreSQL: " + message);
+  }
+  // Texts go in and come out as UTF-8 whatever the database's own encoding.
+  PQsetClientEncoding(connection, "UTF8");
+  // What the database says beside its answers (a connection it is ending, a table
+  // already there) is not for the terminal: a failure comes back as StoreError.
+  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+  return connection;
+}
+
+PostgresPool::Lease PostgresPool::lease() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    returned_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
+    if (idle_.empty()) break;
+    PGconn* connection = idle_.back();
+    idle_.pop_back();
+    if (stillStanding(connection)) return Lease(*this, connection);
+    PQfinish(connection);
+    --open_;
+  }
+  ++open_;  // this thread's, while it opens it
+  lock.unlock();
+  try {
+    return Lease(*this, open());
+  } catch (...) {
+    lock.lock();
+    --open_;
+    returned_.notify_one();
+    throw;
+  }
+}
+
+void PostgresPool::giveBack(PGconn* connection) {
+  bool usable = PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+  if (!usable) PQfinish(connection);
+  {
+    std::lock_guard lock(mutex_);
+    if (usable)
+      idle_.push_back(connection);
+    else
+      --open_;
+  }
+  returned_.notify_one();
+}
+
+PostgresPool::Lease::~Lease() {
+  if (connection_) pool_->giveBack(connection_);
+}
+
+PostgresPool::Lease::Lease(Lease&& other) noexcept
+    : pool_(other.pool_), connection_(std::exchange(other.connection_, nullptr)) {}
+
+}  // namespace tivelka

@@ -1,0 +1,596 @@
+#include "class/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <utility>
+
+#include "class/store_rows.h"
+
+namespace tivelka {
+namespace {
+
+constexpr SqlDialect kDialect = SqlDialect::postgresql;
+constexpr Oid kByteaType = 17;  // pg_type's number of bytea, fixed in every release
+
+// The store's statements are written with "?" for their values, as SQLite takes
+// them; PostgreSQL numbers its own ($1, $2, ...). No statement holds a "?" in a
+// quoted text.
+std::string numbered(std::string_view sql) {
+  std::string out;
+  out.reserve(sql.size() + 16);
+  int next = 0;
+  for (char c : sql) {
+    if (c == '?')
+      out += '$' + std::to_string(++next);
+    else
+      out += c;
+  }
+  return out;
+}
+
+[[noreturn]] void fail(PGconn* connection, const char* message) {
+  if (PQstatus(connection) != CONNECTION_OK)
+    throw StoreError("связь с базой PostgreSQL прервалась: " + postgresMessage(message));
+  throw StoreError("база данных PostgreSQL: " + postgresMessage(message));
+}
+
+// Statements without values (BEGIN, COMMIT, a migration), one or more.
+void execute(PGconn* connection, const std::string& sql) {
+  PGresult* result = PQexec(connection, sql.c_str());
+  ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    PQclear(result);
+    fail(connection, message.c_str());
+  }
+  PQclear(result);
+}
+
+}  // namespace
+
+bool namesPostgres(const std::string& database) {
+  return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+}
+
+// A statement with its values bound in order (numbers and texts as text, bytes as
+// bytes), run at the first step; its rows are then read by index.
+class PostgresStore::Statement {
+ public:
+  Statement(PGconn* connection, std::string_view sql) : connection_(connection), sql_(numbered(sql)) {}
+  ~Statement() { PQclear(result_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int64_t value) { return add(std::to_string(value), 0); }
+  Statement& bind(const std::string& text) { return add(text, 0); }
+  Statement& bind(const char* text) { return add(text, 0); }
+  Statement& bindBlob(const std::string& bytes) { return add(bytes, 1); }
+  Statement& bind(std::optional<int64_t> value) {
+    if (value) return bind(*value);
+    values_.emplace_back();
+    formats_.push_back(0);
+    nulls_.push_back(true);
+    return *this;
+  }
+
+  // True at a row, false when done; a broken constraint is thrown unless `constraint`
+  // takes it.
+  bool step(bool* constraint = nullptr) {
+    if (!result_ && !execute(constraint)) return false;
+    return ++row_ < PQntuples(result_);
+  }
+  void run() { step(); }
+  // The first column of the one row.
+  int64_t single() { return step() ? integer(0) : 0; }
+
+  int64_t integer(int column) const {
+    const char* text = PQgetvalue(result_, row_, column);
+    int64_t value = 0;
+    std::from_chars(text, text + PQgetlength(result_, row_, column), value);
+    return value;
+  }
+  std::optional<int64_t> optionalInteger(int column) const {
+    if (PQgetisnull(result_, row_, column)) return std::nullopt;
+    return integer(column);
+  }
+  std::string text(int column) const {
+    const char* value = PQgetvalue(result_, row_, column);
+    if (PQftype(result_, column) != kByteaType)
+      return std::string(value, std::size_t(PQgetlength(result_, row_, column)));
+    std::size_t size = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &size);
+    if (!bytes) throw StoreError("база данных PostgreSQL: нет памяти");
+    std::string out(reinterpret_cast<const char*>(bytes), size);
+    PQfreemem(bytes);
+    return out;
+  }
+
+ private:
+  Statement& add(std::string value, int format) {
+    values_.push_back(std::move(value));
+    formats_.push_back(format);
+    nulls_.push_back(false);
+    return *this;
+  }
+
+  bool execute(bool* constraint) {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      values.push_back(nulls_[i] ? nullptr : values_[i].data());
+      lengths.push_back(static_cast<int>(values_[i].size()));
+    }
+    result_ = PQexecParams(connection_, sql_.c_str(), static_cast<int>(values.size()), nullptr,
+                           values.data(), lengths.data(), formats_.data(), 0);
+    ExecStatusType status = PQresultStatus(result_);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return true;
+    const char* state = result_ ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
+    // Class 23: integrity constraint violation.
+    if (constraint && state && std::string_view(state).substr(0, 2) == "23") {
+      *constraint = true;
+      return false;
+    }
+    fail(connection_, result_ ? PQresultErrorMessage(result_) : PQerrorMessage(connection_));
+  }
+
+  PGconn* connection_;
+  std::string sql_;
+  std::vector<std::string> values_;
+  std::vector<int> formats_;
+  std::vector<bool> nulls_;
+  PGresult* result_ = nullptr;
+  int row_ = -1;
+};
+
+// A transaction on one connection that is rolled back unless committed.
+class PostgresStore::Transaction {
+ public:
+  explicit Transaction(PGconn* connection, const char* begin = "BEGIN") : connection_(connection) {
+    tivelka::execute(connection_, begin);
+  }
+  ~Transaction() {
+    if (!committed_ && PQstatus(connection_) == CONNECTION_OK) PQclear(PQexec(connection_, "ROLLBACK"));
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit() {
+    tivelka::execute(connection_, "COMMIT");
+    committed_ = true;
+  }
+
+ private:
+  PGconn* connection_;
+  bool committed_ = false;
+};
+
+PostgresStore::PostgresStore(const std::string& connection, int upToVersion, std::size_t connections)
+    : pool_(connection, connections) {
+  migrate(upToVersion);
+}
+
+void PostgresStore::migrate(int upToVersion) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  // Notices of tables already there are not the administrator's business.
+  execute(c, "SET client_min_messages = warning");
+  Transaction transaction(c, migrationBegin(kDialect));
+  int version = static_cast<int>(Statement(c, schemaVersionQuery(kDialect)).single());
+  const int latest = latestSchemaVersion();
+  if (version > latest)
+    throw StoreError("база данных новее этой программы (версия схемы " + std::to_string(version) +
+                     ", программа знает до " + std::to_string(latest) + ")");
+  for (; version < upToVersion && version < latest; ++version) {
+    execute(c, migrationSql(version, kDialect));
+    execute(c, schemaVersionUpdate(kDialect, version + 1));
+  }
+  transaction.commit();
+}
+
+int PostgresStore::schemaVersion() {
+  PostgresPool::Lease lease = pool_.lease();
+  return static_cast<int>(Statement(lease.get(), schemaVersionQuery(kDialect)).single());
+}
+
+std::optional<RowId> PostgresStore::addTeacher(const std::string& name,
+                                               const std::string& passwordHash, int64_t now) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement insert(lease.get(),
+                   "INSERT INTO teachers (name, password_hash, created) VALUES (?, ?, ?) RETURNING id");
+  bool taken = false;
+  if (!insert.bind(name).bind(passwordHash).bind(now).step(&taken)) return std::nullopt;
+  return insert.integer(0);
+}
+
+std::optional<TeacherRecord> PostgresStore::teacherByName(const std::string& name) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(), "SELECT id, name, password_hash FROM teachers WHERE name = ?");
+  if (!select.bind(name).step()) return std::nullopt;
+  return teacherFrom(select);
+}
+
+std::optional<TeacherRecord> PostgresStore::teacher(RowId id) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(), "SELECT id, name, password_hash FROM teachers WHERE id = ?");
+  if (!select.bind(id).step()) return std::nullopt;
+  return teacherFrom(select);
+}
+
+void PostgresStore::setTeacherPassword(RowId id, const std::string& passwordHash) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  Transaction transaction(c);
+  Statement(c, "UPDATE teachers SET password_hash = ? WHERE id = ?").bind(passwordHash).bind(id).run();
+  Statement(c, "DELETE FROM sessions WHERE kind = 'teacher' AND subject_id = ?").bind(id).run();
+  transaction.commit();
+}
+
+std::optional<RowId> PostgresStore::addClass(RowId teacherId, const std::string& name,
+                                             const std::string& code, const std::string& codeSalt,
+                                             int64_t now) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement insert(lease.get(),
+                   "INSERT INTO classes (teacher_id, name, code, code_salt, created)"
+                   " VALUES (?, ?, ?, ?, ?) RETURNING id");
+  bool taken = false;
+  if (!insert.bind(teacherId).bind(name).bind(code).bindBlob(codeSalt).bind(now).step(&taken))
+    return std::nullopt;
+  return insert.integer(0);
+}
+
+std::vector<ClassRecord> PostgresStore::classesOf(RowId teacherId) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(),
+                   "SELECT id, teacher_id, name, code, code_salt, created FROM classes"
+                   " WHERE teacher_id = ? ORDER BY created, id");
+  select.bind(teacherId);
+  std::vector<ClassRecord> classes;
+  while (select.step()) classes.push_back(classFrom(select));
+  return classes;
+}
+
+std::optional<ClassRecord> PostgresStore::classById(RowId id) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(),
+                   "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE id = ?");
+  if (!select.bind(id).step()) return std::nullopt;
+  return classFrom(select);
+}
+
+std::optional<ClassRecord> PostgresStore::classByCode(const std::string& code) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(),
+                   "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE code = ?");
+  if (!select.bind(code).step()) return std::nullopt;
+  return classFrom(select);
+}
+
+std::optional<std::vector<RowId>> PostgresStore::addPupils(RowId classId,
+                                                           const std::vector<PupilDraft>& pupils) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  Transaction transaction(c);
+  // Lists added to one class at once from two servers are numbered one after the other.
+  Statement(c, "SELECT id FROM classes WHERE id = ? FOR UPDATE").bind(classId).run();
+  int64_t number =
+      Statement(c, "SELECT COALESCE(MAX(number), 0) FROM pupils WHERE class_id = ?").bind(classId).single();
+  std::vector<RowId> ids;
+  for (const PupilDraft& draft : pupils) {
+    Statement insert(c, "INSERT INTO pupils (class_id, number, name, code_hash) VALUES (?, ?, ?, ?)"
+                        " RETURNING id");
+    bool taken = false;
+    if (!insert.bind(classId).bind(++number).bind(draft.name).bindBlob(draft.codeHash).step(&taken))
+      return std::nullopt;  // rolled back whole
+    ids.push_back(insert.integer(0));
+  }
+  transaction.commit();
+  return ids;
+}
+
+std::vector<PupilRecord> PostgresStore::pupilsOf(RowId classId) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(),
+                   "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? ORDER BY number");
+  select.bind(classId);
+  std::vector<PupilRecord> pupils;
+  while (select.step()) pupils.push_back(pupilFrom(select));
+  return pupils;
+}
+
+std::optional<PupilRecord> PostgresStore::pupil(RowId id) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(), "SELECT id, class_id, name, number FROM pupils WHERE id = ?");
+  if (!select.bind(id).step()) return std::nullopt;
+  return pupilFrom(select);
+}
+
+std::optional<PupilRecord> PostgresStore::pupilByCode(RowId classId, const std::string& codeHash) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(),
+                   "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? AND code_hash = ?");
+  if (!select.bind(classId).bindBlob(codeHash).step()) return std::nullopt;
+  return pupilFrom(select);
+}
+
+bool PostgresStore::replacePupilCode(RowId pupilId, const std::string& codeHash) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  Transaction transaction(c);
+  bool taken = false;
+  Statement(c, "UPDATE pupils SET code_hash = ? WHERE id = ?").bindBlob(codeHash).bind(pupilId).step(&taken);
+  if (taken) return false;
+  Statement(c, "DELETE FROM sessions WHERE kind = 'pupil' AND subject_id = ?").bind(pupilId).run();
+  transaction.commit();
+  return true;
+}
+
+std::size_t PostgresStore::pupilCount(RowId classId) {
+  PostgresPool::Lease lease = pool_.lease();
+  return static_cast<std::size_t>(
+      Statement(lease.get(), "SELECT COUNT(*) FROM pupils WHERE class_id = ?").bind(classId).single());
+}
+
+RowId PostgresStore::addTask(RowId classId, const std::string& title, Scoring scoring,
+                             const std::string& file, int64_t now) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  Transaction transaction(c);
+  RowId task = Statement(c, "INSERT INTO tasks (class_id, title, scoring, created) VALUES (?, ?, ?, ?)"
+                            " RETURNING id")
+                   .bind(classId)
+                   .bind(title)
+                   .bind(scoringWord(scoring))
+                   .bind(now)
+                   .single();
+  Statement(c, "INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, 1, ?, ?)")
+      .bind(task)
+      .bindBlob(file)
+      .bind(now)
+      .run();
+  transaction.commit();
+  return task;
+}
+
+int PostgresStore::addTaskVersion(RowId taskId, const std::string& title, const std::string& file,
+                                  int64_t now) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  Transaction transaction(c);
+  // Versions uploaded at once from two servers are numbered one after the other.
+  Statement(c, "UPDATE tasks SET title = ? WHERE id = ?").bind(title).bind(taskId).run();
+  int number = static_cast<int>(
+      Statement(c, "SELECT COALESCE(MAX(number), 0) FROM task_versions WHERE task_id = ?").bind(taskId).single() +
+      1);
+  Statement(c, "INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, ?, ?, ?)")
+      .bind(taskId)
+      .bind(int64_t{number})
+      .bindBlob(file)
+      .bind(now)
+      .run();
+  transaction.commit();
+  return number;
+}
+
+std::vector<TaskRecord> PostgresStore::tasksOf(RowId classId) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(), std::string(kTaskColumns) + "WHERE t.class_id = ? ORDER BY t.id");
+  select.bind(classId);
+  std::vector<TaskRecord> tasks;
+  while (select.step()) tasks.push_back(taskFrom(select));
+  return tasks;
+}
+
+std::optional<TaskRecord> PostgresStore::task(RowId id) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(), std::string(kTaskColumns) + "WHERE t.id = ?");
+  if (!select.bind(id).step()) return std::nullopt;
+  return taskFrom(select);
+}
+
+std::optional<TaskVersionRecord> PostgresStore::taskVersion(RowId versionId) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(), "SELECT id, task_id, number, file, uploaded FROM task_versions WHERE id = ?");
+  select.bind(versionId);
+  return versionFrom(select);
+}
+
+std::optional<TaskVersionRecord> PostgresStore::taskVersionNumbered(RowId taskId, int number) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(),
+                   "SELECT id, task_id, number, file, uploaded FROM task_versions"
+                   " WHERE task_id = ? AND number = ?");
+  select.bind(taskId).bind(int64_t{number});
+  return versionFrom(select);
+}
+
+void PostgresStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
+                                 std::optional<int64_t> closesAt) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement(lease.get(), "UPDATE tasks SET opens_at = ?, closes_at = ? WHERE id = ?")
+      .bind(opensAt)
+      .bind(closesAt)
+      .bind(taskId)
+      .run();
+}
+
+void PostgresStore::setTaskScoring(RowId taskId, Scoring scoring) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement(lease.get(), "UPDATE tasks SET scoring = ? WHERE id = ?")
+      .bind(scoringWord(scoring))
+      .bind(taskId)
+      .run();
+}
+
+void PostgresStore::writeGrading(PGconn* c, RowId handInId, const GradingRecord& grading) {
+  Statement(c, "DELETE FROM gradings WHERE hand_in_id = ? AND version_id = ?")
+      .bind(handInId)
+      .bind(grading.versionId)
+      .run();
+  RowId gradingId =
+      Statement(c, "INSERT INTO gradings (hand_in_id, version_id, points, total, mark, unusable, graded)"
+                   " VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
+          .bind(handInId)
+          .bind(grading.versionId)
+          .bind(static_cast<int64_t>(grading.points))
+          .bind(static_cast<int64_t>(grading.total))
+          .bind(grading.mark)
+          .bind(grading.unusable)
+          .bind(grading.graded)
+          .single();
+  if (grading.cases.empty()) return;
+  // The verdicts in one statement: a hand-in of many cases costs one round trip.
+  std::string insert = "INSERT INTO verdicts (grading_id, case_index, passed, reason, steps) VALUES ";
+  for (std::size_t i = 0; i < grading.cases.size(); ++i) insert += i ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+  Statement verdicts(c, insert);
+  for (std::size_t i = 0; i < grading.cases.size(); ++i) {
+    const CaseResult& result = grading.cases[i];
+    verdicts.bind(gradingId)
+        .bind(static_cast<int64_t>(i))
+        .bind(int64_t{result.passed ? 1 : 0})
+        .bind(result.reason)
+        .bind(static_cast<int64_t>(result.steps));
+  }
+  verdicts.run();
+}
+
+RowId PostgresStore::recordHandIn(RowId pupilId, RowId taskId, ProgramKind kind,
+                                  const std::string& program, int64_t submitted,
+                                  const GradingRecord& grading) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  Transaction transaction(c);
+  RowId handInId = Statement(c, "INSERT INTO hand_ins (pupil_id, task_id, kind, program, submitted)"
+                                " VALUES (?, ?, ?, ?, ?) RETURNING id")
+                       .bind(pupilId)
+                       .bind(taskId)
+                       .bind(kindWord(kind))
+                       .bindBlob(program)
+                       .bind(submitted)
+                       .single();
+  writeGrading(c, handInId, grading);
+  transaction.commit();  // synchronous commit: on the database's disk once this returns
+  return handInId;
+}
+
+void PostgresStore::addGrading(RowId handInId, const GradingRecord& grading) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  Transaction transaction(c);
+  // Two regrades of one hand-in at once, from two servers, replace one another in turn.
+  Statement(c, "SELECT id FROM hand_ins WHERE id = ? FOR UPDATE").bind(handInId).run();
+  writeGrading(c, handInId, grading);
+  transaction.commit();
+}
+
+void PostgresStore::fillGrading(PGconn* c, HandInRecord& handIn) {
+  Statement select(c,
+                   "SELECT g.id, g.version_id, v.number, g.points, g.total, g.mark, g.unusable, g.graded"
+                   " FROM gradings g JOIN task_versions v ON v.id = g.version_id"
+                   " WHERE g.hand_in_id = ? ORDER BY v.number DESC LIMIT 1");
+  if (!select.bind(handIn.id).step()) return;
+  GradingRecord& grading = handIn.grading;
+  RowId gradingId = select.integer(0);
+  grading.versionId = select.integer(1);
+  grading.versionNumber = static_cast<int>(select.integer(2));
+  grading.points = static_cast<uint64_t>(select.integer(3));
+  grading.total = static_cast<uint64_t>(select.integer(4));
+  grading.mark = select.text(5);
+  grading.unusable = select.text(6);
+  grading.graded = select.integer(7);
+  Statement cases(c, "SELECT passed, reason, steps FROM verdicts WHERE grading_id = ? ORDER BY case_index");
+  cases.bind(gradingId);
+  while (cases.step())
+    grading.cases.push_back({cases.integer(0) != 0, cases.text(1), static_cast<uint64_t>(cases.integer(2))});
+}
+
+std::vector<HandInRecord> PostgresStore::handInsWhere(PGconn* c, const char* sql, RowId first,
+                                                      std::optional<RowId> second) {
+  Statement select(c, std::string(kHandInColumns) + sql);
+  select.bind(first);
+  if (second) select.bind(*second);
+  std::vector<HandInRecord> handIns;
+  while (select.step()) handIns.push_back(handInFrom(select));
+  for (HandInRecord& handIn : handIns) fillGrading(c, handIn);
+  return handIns;
+}
+
+std::optional<HandInRecord> PostgresStore::handIn(RowId id) {
+  PostgresPool::Lease lease = pool_.lease();
+  std::vector<HandInRecord> found = handInsWhere(lease.get(), "WHERE h.id = ?", id, std::nullopt);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::vector<HandInRecord> PostgresStore::handInsOf(RowId pupilId, std::optional<RowId> taskId) {
+  PostgresPool::Lease lease = pool_.lease();
+  if (taskId)
+    return handInsWhere(lease.get(),
+                        "WHERE h.pupil_id = ? AND h.task_id = ? ORDER BY h.submitted DESC, h.id DESC",
+                        pupilId, taskId);
+  return handInsWhere(lease.get(), "WHERE h.pupil_id = ? ORDER BY h.submitted DESC, h.id DESC", pupilId,
+                      std::nullopt);
+}
+
+std::vector<HandInSummary> PostgresStore::handInSummaries(RowId classId) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(),
+                   "SELECT h.id, h.pupil_id, h.task_id, h.submitted, g.points, g.total, g.mark, v.number,"
+                   " g.unusable FROM hand_ins h JOIN pupils p ON p.id = h.pupil_id"
+                   " JOIN gradings g ON g.hand_in_id = h.id JOIN task_versions v ON v.id = g.version_id"
+                   " WHERE p.class_id = ? AND v.number = (SELECT MAX(v2.number) FROM gradings g2"
+                   " JOIN task_versions v2 ON v2.id = g2.version_id WHERE g2.hand_in_id = h.id)"
+                   " ORDER BY h.submitted, h.id");
+  select.bind(classId);
+  std::vector<HandInSummary> summaries;
+  while (select.step()) summaries.push_back(summaryFrom(select));
+  return summaries;
+}
+
+std::vector<HandInRecord> PostgresStore::latestHandIns(RowId classId) {
+  PostgresPool::Lease lease = pool_.lease();
+  return handInsWhere(
+      lease.get(),
+      "JOIN pupils p ON p.id = h.pupil_id WHERE p.class_id = ? AND h.id = (SELECT h2.id FROM"
+      " hand_ins h2 WHERE h2.pupil_id = h.pupil_id AND h2.task_id = h.task_id"
+      " ORDER BY h2.submitted DESC, h2.id DESC LIMIT 1) ORDER BY h.task_id, p.number",
+      classId, std::nullopt);
+}
+
+std::vector<HandInRecord> PostgresStore::handInsNotGradedOn(RowId taskId, RowId versionId) {
+  PostgresPool::Lease lease = pool_.lease();
+  return handInsWhere(
+      lease.get(),
+      "WHERE h.task_id = ? AND NOT EXISTS (SELECT 1 FROM gradings g WHERE g.hand_in_id = h.id"
+      " AND g.version_id = ?) ORDER BY h.id",
+      taskId, versionId);
+}
+
+void PostgresStore::addSession(const std::string& tokenHash, const SessionRecord& session) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement(lease.get(), "INSERT INTO sessions (token_hash, kind, subject_id, expires) VALUES (?, ?, ?, ?)")
+      .bindBlob(tokenHash)
+      .bind(sessionWord(session.kind))
+      .bind(session.subjectId)
+      .bind(session.expires)
+      .run();
+}
+
+std::optional<SessionRecord> PostgresStore::session(const std::string& tokenHash, int64_t now) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement select(lease.get(),
+                   "SELECT kind, subject_id, expires FROM sessions WHERE token_hash = ? AND expires > ?");
+  if (!select.bindBlob(tokenHash).bind(now).step()) return std::nullopt;
+  return sessionFrom(select);
+}
+
+void PostgresStore::removeSession(const std::string& tokenHash) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement(lease.get(), "DELETE FROM sessions WHERE token_hash = ?").bindBlob(tokenHash).run();
+}
+
+void PostgresStore::removeExpiredSessions(int64_t now) {
+  PostgresPool::Lease lease = pool_.lease();
+  Statement(lease.get(), "DELETE FROM sessions WHERE expires <= ?").bind(now).run();
+}
+
+}  // namespace tivelka
