@@ -11,6 +11,7 @@
 // Texts are UTF-8 as they came; they are escaped where they are shown, never here.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -126,6 +127,16 @@ struct SessionRecord {
   int64_t expires = 0;
 };
 
+// Whose sign-ins are counted: a teacher account's or a class code's.
+enum class SignInScope { teacher, schoolClass };
+
+// The failed sign-in attempts on one key within a window (class/sign_in_throttle.h).
+struct SignInCount {
+  int64_t windowStart = 0;
+  int64_t lastAttempt = 0;
+  int attempts = 0;
+};
+
 class ClassStore {
  public:
   virtual ~ClassStore() = default;
@@ -197,6 +208,12 @@ class ClassStore {
   virtual std::optional<SessionRecord> session(const std::string& tokenHash, int64_t now) = 0;
   virtual void removeSession(const std::string& tokenHash) = 0;
   virtual void removeExpiredSessions(int64_t now) = 0;
+
+  // Hands `change` the key's count as it is (all zero when there is none) and keeps
+  // what it returns, or leaves the count when it returns nothing; no other change of
+  // the key's count, by this server or another on the same database, comes between.
+  using SignInChange = std::function<std::optional<SignInCount>(const SignInCount&)>;
+  virtual void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) = 0;
 };
 
 // Why the store could not be opened or an operation failed: a message for the

@@ -593,4 +593,24 @@ void PostgresStore::removeExpiredSessions(int64_t now) {
   Statement(lease.get(), "DELETE FROM sessions WHERE expires <= ?").bind(now).run();
 }
 
+void PostgresStore::changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) {
+  PostgresPool::Lease lease = pool_.lease();
+  PGconn* c = lease.get();
+  Transaction transaction(c);
+  Statement(c, kSignInCountMade).bind(signInWord(scope)).bind(key).run();
+  // Attempts on one key at once, through this server or another, are counted in turn.
+  Statement read(c, std::string(kSignInCountRead) + " FOR UPDATE");
+  read.bind(signInWord(scope)).bind(key);
+  std::optional<SignInCount> changed = change(read.step() ? signInCountFrom(read) : SignInCount{});
+  if (changed)
+    Statement(c, kSignInCountWritten)
+        .bind(changed->windowStart)
+        .bind(changed->lastAttempt)
+        .bind(int64_t{changed->attempts})
+        .bind(signInWord(scope))
+        .bind(key)
+        .run();
+  transaction.commit();
+}
+
 }  // namespace tivelka

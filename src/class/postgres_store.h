@@ -78,6 +78,7 @@ class PostgresStore final : public ClassStore {
   std::optional<SessionRecord> session(const std::string& tokenHash, int64_t now) override;
   void removeSession(const std::string& tokenHash) override;
   void removeExpiredSessions(int64_t now) override;
+  void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) override;
 
  private:
   class Statement;

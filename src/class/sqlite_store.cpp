@@ -6,6 +6,7 @@
 
 #include "class/store_rows.h"
 #include "class/store_schema.h"
+#include "platform/wall_clock.h"
 
 namespace tivelka {
 namespace {
@@ -135,11 +136,7 @@ SqliteStore::SqliteStore(const std::string& path, int upToVersion) {
   try {
     sqlite3_busy_timeout(db_, kBusyWaitMilliseconds);
     sqlite3_extended_result_codes(db_, 1);
-    {
-      Statement journal = prepare("PRAGMA journal_mode = WAL");
-      if (!journal.step() || journal.text(0) != "wal")
-        throw StoreError("база данных " + path + ": журнал WAL недоступен");
-    }
+    useWriteAheadLog(path);
     execute("PRAGMA synchronous = FULL");
     execute("PRAGMA foreign_keys = ON");
     migrate(upToVersion);
@@ -151,6 +148,24 @@ SqliteStore::SqliteStore(const std::string& path, int upToVersion) {
 }
 
 SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+
+// Switching a new file to the write-ahead log takes it whole for a moment, and SQLite
+// answers "busy" at once then rather than waiting as it does for a writer: a store
+// opened beside another (servers started together, add-teacher beside serve) asks
+// again for as long as a writer would wait.
+void SqliteStore::useWriteAheadLog(const std::string& path) {
+  const int64_t deadline = steadyMilliseconds() + kBusyWaitMilliseconds;
+  for (;;) {
+    try {
+      Statement journal = prepare("PRAGMA journal_mode = WAL");
+      if (journal.step() && journal.text(0) == "wal") return;
+    } catch (const StoreError&) {
+      if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY) throw;
+    }
+    if (steadyMilliseconds() >= deadline) throw StoreError("база данных " + path + ": журнал WAL недоступен");
+    sqlite3_sleep(5);
+  }
+}
 
 SqliteStore::Statement SqliteStore::prepare(const char* sql) { return Statement(db_, sql); }
 
@@ -606,6 +621,24 @@ void SqliteStore::removeSession(const std::string& tokenHash) {
 void SqliteStore::removeExpiredSessions(int64_t now) {
   std::lock_guard lock(mutex_);
   prepare("DELETE FROM sessions WHERE expires <= ?").bind(now).run();
+}
+
+void SqliteStore::changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  prepare(kSignInCountMade).bind(signInWord(scope)).bind(key).run();
+  Statement read = prepare(kSignInCountRead);
+  read.bind(signInWord(scope)).bind(key);
+  std::optional<SignInCount> changed = change(read.step() ? signInCountFrom(read) : SignInCount{});
+  if (changed)
+    prepare(kSignInCountWritten)
+        .bind(changed->windowStart)
+        .bind(changed->lastAttempt)
+        .bind(int64_t{changed->attempts})
+        .bind(signInWord(scope))
+        .bind(key)
+        .run();
+  transaction.commit();
 }
 
 }  // namespace tivelka

@@ -78,11 +78,13 @@ class SqliteStore final : public ClassStore {
   std::optional<SessionRecord> session(const std::string& tokenHash, int64_t now) override;
   void removeSession(const std::string& tokenHash) override;
   void removeExpiredSessions(int64_t now) override;
+  void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) override;
 
  private:
   class Statement;
   Statement prepare(const char* sql);
   void execute(const char* sql);
+  void useWriteAheadLog(const std::string& path);
   void migrate(int upToVersion);
   std::vector<HandInRecord> handInsWhere(const char* sql, RowId first, std::optional<RowId> second);
   void fillGrading(HandInRecord& handIn);

@@ -15,6 +15,22 @@ inline const char* scoringWord(Scoring scoring) { return scoring == Scoring::las
 inline Scoring scoringOf(const std::string& word) { return word == "last" ? Scoring::last : Scoring::best; }
 inline const char* kindWord(ProgramKind kind) { return kind == ProgramKind::image ? "image" : "source"; }
 inline const char* sessionWord(SessionKind kind) { return kind == SessionKind::pupil ? "pupil" : "teacher"; }
+inline const char* signInWord(SignInScope scope) { return scope == SignInScope::schoolClass ? "class" : "teacher"; }
+
+// A key's sign-in count: made when there is none, read, and written back. Both
+// engines say these the same way; PostgreSQL adds its row lock to the reading.
+inline constexpr const char* kSignInCountMade =
+    "INSERT INTO sign_in_counts (scope, subject_id, window_start, last_attempt, attempts)"
+    " VALUES (?, ?, 0, 0, 0) ON CONFLICT (scope, subject_id) DO NOTHING";
+inline constexpr const char* kSignInCountRead =
+    "SELECT window_start, last_attempt, attempts FROM sign_in_counts WHERE scope = ? AND subject_id = ?";
+inline constexpr const char* kSignInCountWritten =
+    "UPDATE sign_in_counts SET window_start = ?, last_attempt = ?, attempts = ?"
+    " WHERE scope = ? AND subject_id = ?";
+
+inline SignInCount signInCountFrom(const auto& row) {
+  return {row.integer(0), row.integer(1), static_cast<int>(row.integer(2))};
+}
 
 // The latest version of each task, joined to it as v.
 inline constexpr const char* kTaskColumns =

@@ -79,6 +79,15 @@ constexpr const char* kMigrations[] = {
     "  reason TEXT NOT NULL,"
     "  steps {integer} NOT NULL,"
     "  PRIMARY KEY (grading_id, case_index)){keyed table};",
+    // 3: the sign-in attempts counted per teacher and per class, shared by every
+    // server of the database.
+    "CREATE TABLE sign_in_counts ("
+    "  scope TEXT NOT NULL CHECK (scope IN ('teacher', 'class')),"
+    "  subject_id {integer} NOT NULL,"
+    "  window_start {integer} NOT NULL,"
+    "  last_attempt {integer} NOT NULL,"
+    "  attempts {integer} NOT NULL,"
+    "  PRIMARY KEY (scope, subject_id)){keyed table};",
 };
 
 struct DialectWord {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "class/postgres_store.h"
+#include "class/sign_in_throttle.h"
 #include "class/sqlite_store.h"
 #include "class/test_databases.h"
 #include "support/temporary_directory.h"
@@ -319,6 +320,35 @@ TEST_P(StoreTest, ServersStartingAndWritingSideBySideMigrateOnceAndLoseNothing) 
   for (std::size_t i = 0; i < pupils.size(); ++i) EXPECT_EQ(pupils[i].number, int(i + 1));
   EXPECT_EQ(stores[2]->handInSummaries(small.schoolClass).size(), std::size_t(kServers * kPupilsEach))
       << "every hand-in once, seen from another server";
+}
+
+// Two servers of one database count the same sign-in attempts: sent side by side
+// through both, no more pass than the rule lets through; a success gives one back
+// to both; the window's end and another key or scope start afresh.
+TEST_P(StoreTest, SignInAttemptsAreCountedTogetherByEveryServerOfTheDatabase) {
+  constexpr ThrottleRule kRule{10, 10, 3600, 0};
+  std::unique_ptr<ClassStore> stores[2] = {open(), open()};
+  SignInThrottle throttles[2] = {{*stores[0], SignInScope::schoolClass, kRule},
+                                 {*stores[1], SignInScope::schoolClass, kRule}};
+  constexpr int64_t kNow = 1'000'000;
+  std::atomic<int> allowed{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 8; ++i)
+    senders.emplace_back([&, i] {
+      for (int attempt = 0; attempt < 5; ++attempt) allowed += throttles[i % 2].attempt(7, kNow).allowed;
+    });
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(allowed, kRule.refusedAfter);
+  SignInThrottle::Decision refused = throttles[1].attempt(7, kNow + 100);
+  EXPECT_FALSE(refused.allowed);
+  EXPECT_EQ(refused.retryAfter, 3500) << "until the window that began at the first attempt ends";
+  throttles[0].succeeded(7);
+  EXPECT_TRUE(throttles[1].attempt(7, kNow + 100).allowed) << "the success gave one back";
+  EXPECT_FALSE(throttles[0].attempt(7, kNow + 100).allowed);
+  EXPECT_TRUE(throttles[0].attempt(8, kNow).allowed) << "another class";
+  EXPECT_TRUE(SignInThrottle(*stores[1], SignInScope::teacher, kRule).attempt(7, kNow).allowed)
+      << "a teacher of the same number";
+  EXPECT_TRUE(throttles[1].attempt(7, kNow + 3600).allowed) << "a new window";
 }
 
 // Connections the database ended (as a restart of it does) are replaced by the pool
