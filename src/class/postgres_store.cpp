@@ -53,9 +53,16 @@ bool namesPostgres(const std::string& database) {
   return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
 }
 
+namespace {
+
+// Bytes to bind as bytes (a salt, a hash, a program), not as a text.
+struct Bytes {
+  const std::string& bytes;
+};
+
 // A statement with its values bound in order (numbers and texts as text, bytes as
 // bytes), run at the first step; its rows are then read by index.
-class PostgresStore::Statement {
+class Statement {
  public:
   Statement(PGconn* connection, std::string_view sql) : connection_(connection), sql_(numbered(sql)) {}
   ~Statement() { PQclear(result_); }
@@ -66,6 +73,7 @@ class PostgresStore::Statement {
   Statement& bind(const std::string& text) { return add(text, 0); }
   Statement& bind(const char* text) { return add(text, 0); }
   Statement& bindBlob(const std::string& bytes) { return add(bytes, 1); }
+  Statement& bind(Bytes bytes) { return bindBlob(bytes.bytes); }
   Statement& bind(std::optional<int64_t> value) {
     if (value) return bind(*value);
     values_.emplace_back();
@@ -144,7 +152,7 @@ class PostgresStore::Statement {
 };
 
 // A transaction on one connection that is rolled back unless committed.
-class PostgresStore::Transaction {
+class Transaction {
  public:
   explicit Transaction(PGconn* connection, const char* begin = "BEGIN") : connection_(connection) {
     tivelka::execute(connection_, begin);
@@ -164,6 +172,27 @@ class PostgresStore::Transaction {
   bool committed_ = false;
 };
 
+// The record that `read` makes of the statement's first row, or nothing without one.
+template <class Read, class... Values>
+auto firstRow(PGconn* c, std::string_view sql, Read read, const Values&... values) {
+  Statement select(c, sql);
+  (select.bind(values), ...);
+  using Record = decltype(read(select));
+  return select.step() ? std::optional<Record>(read(select)) : std::nullopt;
+}
+
+// The records that `read` makes of every row of the statement.
+template <class Read, class... Values>
+auto everyRow(PGconn* c, std::string_view sql, Read read, const Values&... values) {
+  Statement select(c, sql);
+  (select.bind(values), ...);
+  std::vector<decltype(read(select))> records;
+  while (select.step()) records.push_back(read(select));
+  return records;
+}
+
+}  // namespace
+
 PostgresStore::PostgresStore(const std::string& connection, int upToVersion, std::size_t connections)
     : pool_(connection, connections) {
   migrate(upToVersion);
@@ -172,18 +201,9 @@ PostgresStore::PostgresStore(const std::string& connection, int upToVersion, std
 void PostgresStore::migrate(int upToVersion) {
   PostgresPool::Lease lease = pool_.lease();
   PGconn* c = lease.get();
-  // Notices of tables already there are not the administrator's business.
-  execute(c, "SET client_min_messages = warning");
   Transaction transaction(c, migrationBegin(kDialect));
   int version = static_cast<int>(Statement(c, schemaVersionQuery(kDialect)).single());
-  const int latest = latestSchemaVersion();
-  if (version > latest)
-    throw StoreError("база данных новее этой программы (версия схемы " + std::to_string(version) +
-                     ", программа знает до " + std::to_string(latest) + ")");
-  for (; version < upToVersion && version < latest; ++version) {
-    execute(c, migrationSql(version, kDialect));
-    execute(c, schemaVersionUpdate(kDialect, version + 1));
-  }
+  applyMigrations(kDialect, version, upToVersion, [&](const std::string& sql) { execute(c, sql); });
   transaction.commit();
 }
 
@@ -203,17 +223,11 @@ std::optional<RowId> PostgresStore::addTeacher(const std::string& name,
 }
 
 std::optional<TeacherRecord> PostgresStore::teacherByName(const std::string& name) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(), "SELECT id, name, password_hash FROM teachers WHERE name = ?");
-  if (!select.bind(name).step()) return std::nullopt;
-  return teacherFrom(select);
+  return firstRow(pool_.lease().get(), kTeacherByName, teacherFrom<Statement>, name);
 }
 
 std::optional<TeacherRecord> PostgresStore::teacher(RowId id) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(), "SELECT id, name, password_hash FROM teachers WHERE id = ?");
-  if (!select.bind(id).step()) return std::nullopt;
-  return teacherFrom(select);
+  return firstRow(pool_.lease().get(), kTeacherById, teacherFrom<Statement>, id);
 }
 
 void PostgresStore::setTeacherPassword(RowId id, const std::string& passwordHash) {
@@ -239,30 +253,15 @@ std::optional<RowId> PostgresStore::addClass(RowId teacherId, const std::string&
 }
 
 std::vector<ClassRecord> PostgresStore::classesOf(RowId teacherId) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(),
-                   "SELECT id, teacher_id, name, code, code_salt, created FROM classes"
-                   " WHERE teacher_id = ? ORDER BY created, id");
-  select.bind(teacherId);
-  std::vector<ClassRecord> classes;
-  while (select.step()) classes.push_back(classFrom(select));
-  return classes;
+  return everyRow(pool_.lease().get(), kClassesOfTeacher, classFrom<Statement>, teacherId);
 }
 
 std::optional<ClassRecord> PostgresStore::classById(RowId id) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(),
-                   "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE id = ?");
-  if (!select.bind(id).step()) return std::nullopt;
-  return classFrom(select);
+  return firstRow(pool_.lease().get(), kClassById, classFrom<Statement>, id);
 }
 
 std::optional<ClassRecord> PostgresStore::classByCode(const std::string& code) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(),
-                   "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE code = ?");
-  if (!select.bind(code).step()) return std::nullopt;
-  return classFrom(select);
+  return firstRow(pool_.lease().get(), kClassByCode, classFrom<Statement>, code);
 }
 
 std::optional<std::vector<RowId>> PostgresStore::addPupils(RowId classId,
@@ -288,28 +287,15 @@ std::optional<std::vector<RowId>> PostgresStore::addPupils(RowId classId,
 }
 
 std::vector<PupilRecord> PostgresStore::pupilsOf(RowId classId) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(),
-                   "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? ORDER BY number");
-  select.bind(classId);
-  std::vector<PupilRecord> pupils;
-  while (select.step()) pupils.push_back(pupilFrom(select));
-  return pupils;
+  return everyRow(pool_.lease().get(), kPupilsOfClass, pupilFrom<Statement>, classId);
 }
 
 std::optional<PupilRecord> PostgresStore::pupil(RowId id) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(), "SELECT id, class_id, name, number FROM pupils WHERE id = ?");
-  if (!select.bind(id).step()) return std::nullopt;
-  return pupilFrom(select);
+  return firstRow(pool_.lease().get(), kPupilById, pupilFrom<Statement>, id);
 }
 
 std::optional<PupilRecord> PostgresStore::pupilByCode(RowId classId, const std::string& codeHash) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(),
-                   "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? AND code_hash = ?");
-  if (!select.bind(classId).bindBlob(codeHash).step()) return std::nullopt;
-  return pupilFrom(select);
+  return firstRow(pool_.lease().get(), kPupilByCode, pupilFrom<Statement>, classId, Bytes{codeHash});
 }
 
 bool PostgresStore::replacePupilCode(RowId pupilId, const std::string& codeHash) {
@@ -359,7 +345,9 @@ int PostgresStore::addTaskVersion(RowId taskId, const std::string& title, const 
   // Versions uploaded at once from two servers are numbered one after the other.
   Statement(c, "UPDATE tasks SET title = ? WHERE id = ?").bind(title).bind(taskId).run();
   int number = static_cast<int>(
-      Statement(c, "SELECT COALESCE(MAX(number), 0) FROM task_versions WHERE task_id = ?").bind(taskId).single() +
+      Statement(c, "SELECT COALESCE(MAX(number), 0) FROM task_versions WHERE task_id = ?")
+          .bind(taskId)
+          .single() +
       1);
   Statement(c, "INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, ?, ?, ?)")
       .bind(taskId)
@@ -372,35 +360,21 @@ int PostgresStore::addTaskVersion(RowId taskId, const std::string& title, const 
 }
 
 std::vector<TaskRecord> PostgresStore::tasksOf(RowId classId) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(), std::string(kTaskColumns) + "WHERE t.class_id = ? ORDER BY t.id");
-  select.bind(classId);
-  std::vector<TaskRecord> tasks;
-  while (select.step()) tasks.push_back(taskFrom(select));
-  return tasks;
+  return everyRow(pool_.lease().get(), std::string(kTaskColumns) + "WHERE t.class_id = ? ORDER BY t.id",
+                  taskFrom<Statement>, classId);
 }
 
 std::optional<TaskRecord> PostgresStore::task(RowId id) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(), std::string(kTaskColumns) + "WHERE t.id = ?");
-  if (!select.bind(id).step()) return std::nullopt;
-  return taskFrom(select);
+  return firstRow(pool_.lease().get(), std::string(kTaskColumns) + "WHERE t.id = ?", taskFrom<Statement>, id);
 }
 
 std::optional<TaskVersionRecord> PostgresStore::taskVersion(RowId versionId) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(), "SELECT id, task_id, number, file, uploaded FROM task_versions WHERE id = ?");
-  select.bind(versionId);
-  return versionFrom(select);
+  return firstRow(pool_.lease().get(), kVersionById, versionRecordFrom<Statement>, versionId);
 }
 
 std::optional<TaskVersionRecord> PostgresStore::taskVersionNumbered(RowId taskId, int number) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(),
-                   "SELECT id, task_id, number, file, uploaded FROM task_versions"
-                   " WHERE task_id = ? AND number = ?");
-  select.bind(taskId).bind(int64_t{number});
-  return versionFrom(select);
+  return firstRow(pool_.lease().get(), kVersionNumbered, versionRecordFrom<Statement>, taskId,
+                  int64_t{number});
 }
 
 void PostgresStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
@@ -427,8 +401,7 @@ void PostgresStore::writeGrading(PGconn* c, RowId handInId, const GradingRecord&
       .bind(grading.versionId)
       .run();
   RowId gradingId =
-      Statement(c, "INSERT INTO gradings (hand_in_id, version_id, points, total, mark, unusable, graded)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
+      Statement(c, std::string(kGradingAdded) + " RETURNING id")
           .bind(handInId)
           .bind(grading.versionId)
           .bind(static_cast<int64_t>(grading.points))
@@ -440,7 +413,8 @@ void PostgresStore::writeGrading(PGconn* c, RowId handInId, const GradingRecord&
   if (grading.cases.empty()) return;
   // The verdicts in one statement: a hand-in of many cases costs one round trip.
   std::string insert = "INSERT INTO verdicts (grading_id, case_index, passed, reason, steps) VALUES ";
-  for (std::size_t i = 0; i < grading.cases.size(); ++i) insert += i ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+  for (std::size_t i = 0; i < grading.cases.size(); ++i)
+    insert += i ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
   Statement verdicts(c, insert);
   for (std::size_t i = 0; i < grading.cases.size(); ++i) {
     const CaseResult& result = grading.cases[i];
@@ -483,10 +457,7 @@ void PostgresStore::addGrading(RowId handInId, const GradingRecord& grading) {
 }
 
 void PostgresStore::fillGrading(PGconn* c, HandInRecord& handIn) {
-  Statement select(c,
-                   "SELECT g.id, g.version_id, v.number, g.points, g.total, g.mark, g.unusable, g.graded"
-                   " FROM gradings g JOIN task_versions v ON v.id = g.version_id"
-                   " WHERE g.hand_in_id = ? ORDER BY v.number DESC LIMIT 1");
+  Statement select(c, kLatestGradingOf);
   if (!select.bind(handIn.id).step()) return;
   GradingRecord& grading = handIn.grading;
   RowId gradingId = select.integer(0);
@@ -497,7 +468,7 @@ void PostgresStore::fillGrading(PGconn* c, HandInRecord& handIn) {
   grading.mark = select.text(5);
   grading.unusable = select.text(6);
   grading.graded = select.integer(7);
-  Statement cases(c, "SELECT passed, reason, steps FROM verdicts WHERE grading_id = ? ORDER BY case_index");
+  Statement cases(c, kVerdictsOf);
   cases.bind(gradingId);
   while (cases.step())
     grading.cases.push_back({cases.integer(0) != 0, cases.text(1), static_cast<uint64_t>(cases.integer(2))});
@@ -524,45 +495,22 @@ std::optional<HandInRecord> PostgresStore::handIn(RowId id) {
 std::vector<HandInRecord> PostgresStore::handInsOf(RowId pupilId, std::optional<RowId> taskId) {
   PostgresPool::Lease lease = pool_.lease();
   if (taskId)
-    return handInsWhere(lease.get(),
-                        "WHERE h.pupil_id = ? AND h.task_id = ? ORDER BY h.submitted DESC, h.id DESC",
-                        pupilId, taskId);
-  return handInsWhere(lease.get(), "WHERE h.pupil_id = ? ORDER BY h.submitted DESC, h.id DESC", pupilId,
-                      std::nullopt);
+    return handInsWhere(lease.get(), kHandInsOfPupilTask, pupilId, taskId);
+  return handInsWhere(lease.get(), kHandInsOfPupil, pupilId, std::nullopt);
 }
 
 std::vector<HandInSummary> PostgresStore::handInSummaries(RowId classId) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(),
-                   "SELECT h.id, h.pupil_id, h.task_id, h.submitted, g.points, g.total, g.mark, v.number,"
-                   " g.unusable FROM hand_ins h JOIN pupils p ON p.id = h.pupil_id"
-                   " JOIN gradings g ON g.hand_in_id = h.id JOIN task_versions v ON v.id = g.version_id"
-                   " WHERE p.class_id = ? AND v.number = (SELECT MAX(v2.number) FROM gradings g2"
-                   " JOIN task_versions v2 ON v2.id = g2.version_id WHERE g2.hand_in_id = h.id)"
-                   " ORDER BY h.submitted, h.id");
-  select.bind(classId);
-  std::vector<HandInSummary> summaries;
-  while (select.step()) summaries.push_back(summaryFrom(select));
-  return summaries;
+  return everyRow(pool_.lease().get(), kHandInSummariesOfClass, summaryFrom<Statement>, classId);
 }
 
 std::vector<HandInRecord> PostgresStore::latestHandIns(RowId classId) {
   PostgresPool::Lease lease = pool_.lease();
-  return handInsWhere(
-      lease.get(),
-      "JOIN pupils p ON p.id = h.pupil_id WHERE p.class_id = ? AND h.id = (SELECT h2.id FROM"
-      " hand_ins h2 WHERE h2.pupil_id = h.pupil_id AND h2.task_id = h.task_id"
-      " ORDER BY h2.submitted DESC, h2.id DESC LIMIT 1) ORDER BY h.task_id, p.number",
-      classId, std::nullopt);
+  return handInsWhere(lease.get(), kLatestHandInsOfClass, classId, std::nullopt);
 }
 
 std::vector<HandInRecord> PostgresStore::handInsNotGradedOn(RowId taskId, RowId versionId) {
   PostgresPool::Lease lease = pool_.lease();
-  return handInsWhere(
-      lease.get(),
-      "WHERE h.task_id = ? AND NOT EXISTS (SELECT 1 FROM gradings g WHERE g.hand_in_id = h.id"
-      " AND g.version_id = ?) ORDER BY h.id",
-      taskId, versionId);
+  return handInsWhere(lease.get(), kHandInsNotGradedOn, taskId, versionId);
 }
 
 void PostgresStore::addSession(const std::string& tokenHash, const SessionRecord& session) {
@@ -576,11 +524,7 @@ void PostgresStore::addSession(const std::string& tokenHash, const SessionRecord
 }
 
 std::optional<SessionRecord> PostgresStore::session(const std::string& tokenHash, int64_t now) {
-  PostgresPool::Lease lease = pool_.lease();
-  Statement select(lease.get(),
-                   "SELECT kind, subject_id, expires FROM sessions WHERE token_hash = ? AND expires > ?");
-  if (!select.bindBlob(tokenHash).bind(now).step()) return std::nullopt;
-  return sessionFrom(select);
+  return firstRow(pool_.lease().get(), kSessionOf, sessionFrom<Statement>, Bytes{tokenHash}, now);
 }
 
 void PostgresStore::removeSession(const std::string& tokenHash) {

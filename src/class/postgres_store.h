@@ -81,8 +81,6 @@ class PostgresStore final : public ClassStore {
   void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) override;
 
  private:
-  class Statement;
-  class Transaction;
   std::vector<HandInRecord> handInsWhere(PGconn* connection, const char* sql, RowId first,
                                          std::optional<RowId> second);
   void fillGrading(PGconn* connection, HandInRecord& handIn);

@@ -162,7 +162,8 @@ void SqliteStore::useWriteAheadLog(const std::string& path) {
     } catch (const StoreError&) {
       if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY) throw;
     }
-    if (steadyMilliseconds() >= deadline) throw StoreError("база данных " + path + ": журнал WAL недоступен");
+    if (steadyMilliseconds() >= deadline)
+      throw StoreError("база данных " + path + ": журнал WAL недоступен");
     sqlite3_sleep(5);
   }
 }
@@ -187,14 +188,7 @@ void SqliteStore::migrate(int upToVersion) {
   constexpr SqlDialect kDialect = SqlDialect::sqlite;
   WriteTransaction transaction(db_, migrationBegin(kDialect));
   int version = static_cast<int>(prepare(schemaVersionQuery(kDialect)).single());
-  const int latest = latestSchemaVersion();
-  if (version > latest)
-    throw StoreError("база данных новее этой программы (версия схемы " + std::to_string(version) +
-                     ", программа знает до " + std::to_string(latest) + ")");
-  for (; version < upToVersion && version < latest; ++version) {
-    execute(migrationSql(version, kDialect).c_str());
-    execute(schemaVersionUpdate(kDialect, version + 1).c_str());
-  }
+  applyMigrations(kDialect, version, upToVersion, [&](const std::string& sql) { execute(sql.c_str()); });
   transaction.commit();
 }
 
@@ -245,7 +239,7 @@ std::optional<RowId> SqliteStore::addTeacher(const std::string& name,
 
 std::optional<TeacherRecord> SqliteStore::teacherByName(const std::string& name) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare("SELECT id, name, password_hash FROM teachers WHERE name = ?");
+  Statement select = prepare(kTeacherByName);
   select.bind(name);
   if (!select.step()) return std::nullopt;
   return teacherFrom(select);
@@ -253,7 +247,7 @@ std::optional<TeacherRecord> SqliteStore::teacherByName(const std::string& name)
 
 std::optional<TeacherRecord> SqliteStore::teacher(RowId id) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare("SELECT id, name, password_hash FROM teachers WHERE id = ?");
+  Statement select = prepare(kTeacherById);
   select.bind(id);
   if (!select.step()) return std::nullopt;
   return teacherFrom(select);
@@ -281,9 +275,7 @@ std::optional<RowId> SqliteStore::addClass(RowId teacherId, const std::string& n
 
 std::vector<ClassRecord> SqliteStore::classesOf(RowId teacherId) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare(
-      "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE teacher_id = ?"
-      " ORDER BY created, id");
+  Statement select = prepare(kClassesOfTeacher);
   select.bind(teacherId);
   std::vector<ClassRecord> classes;
   while (select.step()) classes.push_back(classFrom(select));
@@ -292,8 +284,7 @@ std::vector<ClassRecord> SqliteStore::classesOf(RowId teacherId) {
 
 std::optional<ClassRecord> SqliteStore::classById(RowId id) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE id = ?");
+  Statement select = prepare(kClassById);
   select.bind(id);
   if (!select.step()) return std::nullopt;
   return classFrom(select);
@@ -301,8 +292,7 @@ std::optional<ClassRecord> SqliteStore::classById(RowId id) {
 
 std::optional<ClassRecord> SqliteStore::classByCode(const std::string& code) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE code = ?");
+  Statement select = prepare(kClassByCode);
   select.bind(code);
   if (!select.step()) return std::nullopt;
   return classFrom(select);
@@ -329,8 +319,7 @@ std::optional<std::vector<RowId>> SqliteStore::addPupils(RowId classId,
 
 std::vector<PupilRecord> SqliteStore::pupilsOf(RowId classId) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT id, class_id, name, number FROM pupils WHERE class_id = ? ORDER BY number");
+  Statement select = prepare(kPupilsOfClass);
   select.bind(classId);
   std::vector<PupilRecord> pupils;
   while (select.step()) pupils.push_back(pupilFrom(select));
@@ -339,7 +328,7 @@ std::vector<PupilRecord> SqliteStore::pupilsOf(RowId classId) {
 
 std::optional<PupilRecord> SqliteStore::pupil(RowId id) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare("SELECT id, class_id, name, number FROM pupils WHERE id = ?");
+  Statement select = prepare(kPupilById);
   select.bind(id);
   if (!select.step()) return std::nullopt;
   return pupilFrom(select);
@@ -347,8 +336,7 @@ std::optional<PupilRecord> SqliteStore::pupil(RowId id) {
 
 std::optional<PupilRecord> SqliteStore::pupilByCode(RowId classId, const std::string& codeHash) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare(
-      "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? AND code_hash = ?");
+  Statement select = prepare(kPupilByCode);
   select.bind(classId).bindBlob(codeHash);
   if (!select.step()) return std::nullopt;
   return pupilFrom(select);
@@ -427,16 +415,14 @@ std::optional<TaskRecord> SqliteStore::task(RowId id) {
 
 std::optional<TaskVersionRecord> SqliteStore::taskVersion(RowId versionId) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT id, task_id, number, file, uploaded FROM task_versions WHERE id = ?");
+  Statement select = prepare(kVersionById);
   select.bind(versionId);
   return versionFrom(select);
 }
 
 std::optional<TaskVersionRecord> SqliteStore::taskVersionNumbered(RowId taskId, int number) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare(
-      "SELECT id, task_id, number, file, uploaded FROM task_versions WHERE task_id = ? AND number = ?");
+  Statement select = prepare(kVersionNumbered);
   select.bind(taskId).bind(int64_t{number});
   return versionFrom(select);
 }
@@ -461,9 +447,7 @@ void SqliteStore::writeGrading(RowId handInId, const GradingRecord& grading) {
       .bind(handInId)
       .bind(grading.versionId)
       .run();
-  prepare(
-      "INSERT INTO gradings (hand_in_id, version_id, points, total, mark, unusable, graded)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?)")
+  prepare(kGradingAdded)
       .bind(handInId)
       .bind(grading.versionId)
       .bind(static_cast<int64_t>(grading.points))
@@ -512,10 +496,7 @@ void SqliteStore::addGrading(RowId handInId, const GradingRecord& grading) {
 }
 
 void SqliteStore::fillGrading(HandInRecord& handIn) {
-  Statement select = prepare(
-      "SELECT g.id, g.version_id, v.number, g.points, g.total, g.mark, g.unusable, g.graded"
-      " FROM gradings g JOIN task_versions v ON v.id = g.version_id"
-      " WHERE g.hand_in_id = ? ORDER BY v.number DESC LIMIT 1");
+  Statement select = prepare(kLatestGradingOf);
   select.bind(handIn.id);
   if (!select.step()) return;
   GradingRecord& grading = handIn.grading;
@@ -527,8 +508,7 @@ void SqliteStore::fillGrading(HandInRecord& handIn) {
   grading.mark = select.text(5);
   grading.unusable = select.text(6);
   grading.graded = select.integer(7);
-  Statement cases = prepare(
-      "SELECT passed, reason, steps FROM verdicts WHERE grading_id = ? ORDER BY case_index");
+  Statement cases = prepare(kVerdictsOf);
   cases.bind(gradingId);
   while (cases.step())
     grading.cases.push_back(
@@ -556,21 +536,13 @@ std::optional<HandInRecord> SqliteStore::handIn(RowId id) {
 std::vector<HandInRecord> SqliteStore::handInsOf(RowId pupilId, std::optional<RowId> taskId) {
   std::lock_guard lock(mutex_);
   if (taskId)
-    return handInsWhere("WHERE h.pupil_id = ? AND h.task_id = ? ORDER BY h.submitted DESC, h.id DESC",
-                        pupilId, taskId);
-  return handInsWhere("WHERE h.pupil_id = ? ORDER BY h.submitted DESC, h.id DESC", pupilId,
-                      std::nullopt);
+    return handInsWhere(kHandInsOfPupilTask, pupilId, taskId);
+  return handInsWhere(kHandInsOfPupil, pupilId, std::nullopt);
 }
 
 std::vector<HandInSummary> SqliteStore::handInSummaries(RowId classId) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare(
-      "SELECT h.id, h.pupil_id, h.task_id, h.submitted, g.points, g.total, g.mark, v.number,"
-      " g.unusable FROM hand_ins h JOIN pupils p ON p.id = h.pupil_id"
-      " JOIN gradings g ON g.hand_in_id = h.id JOIN task_versions v ON v.id = g.version_id"
-      " WHERE p.class_id = ? AND v.number = (SELECT MAX(v2.number) FROM gradings g2"
-      " JOIN task_versions v2 ON v2.id = g2.version_id WHERE g2.hand_in_id = h.id)"
-      " ORDER BY h.submitted, h.id");
+  Statement select = prepare(kHandInSummariesOfClass);
   select.bind(classId);
   std::vector<HandInSummary> summaries;
   while (select.step()) summaries.push_back(summaryFrom(select));
@@ -579,19 +551,12 @@ std::vector<HandInSummary> SqliteStore::handInSummaries(RowId classId) {
 
 std::vector<HandInRecord> SqliteStore::latestHandIns(RowId classId) {
   std::lock_guard lock(mutex_);
-  return handInsWhere(
-      "JOIN pupils p ON p.id = h.pupil_id WHERE p.class_id = ? AND h.id = (SELECT h2.id FROM"
-      " hand_ins h2 WHERE h2.pupil_id = h.pupil_id AND h2.task_id = h.task_id"
-      " ORDER BY h2.submitted DESC, h2.id DESC LIMIT 1) ORDER BY h.task_id, p.number",
-      classId, std::nullopt);
+  return handInsWhere(kLatestHandInsOfClass, classId, std::nullopt);
 }
 
 std::vector<HandInRecord> SqliteStore::handInsNotGradedOn(RowId taskId, RowId versionId) {
   std::lock_guard lock(mutex_);
-  return handInsWhere(
-      "WHERE h.task_id = ? AND NOT EXISTS (SELECT 1 FROM gradings g WHERE g.hand_in_id = h.id"
-      " AND g.version_id = ?) ORDER BY h.id",
-      taskId, versionId);
+  return handInsWhere(kHandInsNotGradedOn, taskId, versionId);
 }
 
 void SqliteStore::addSession(const std::string& tokenHash, const SessionRecord& session) {
@@ -606,8 +571,7 @@ void SqliteStore::addSession(const std::string& tokenHash, const SessionRecord& 
 
 std::optional<SessionRecord> SqliteStore::session(const std::string& tokenHash, int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT kind, subject_id, expires FROM sessions WHERE token_hash = ? AND expires > ?");
+  Statement select = prepare(kSessionOf);
   select.bindBlob(tokenHash).bind(now);
   if (!select.step()) return std::nullopt;
   return sessionFrom(select);

@@ -1,7 +1,7 @@
 #pragma once
 // What both stores share besides the schema: the words that stand for the records'
-// kinds in the database, the columns of the longer queries, and how a row of each
-// query becomes a record. A row is any object with integer(), optionalInteger() and
+// kinds in the database, the statements both run, and how a row of each query
+// becomes a record. A row is any object with integer(), optionalInteger() and
 // text() by column index, as each store's statements have.
 
 #include <optional>
@@ -15,7 +15,9 @@ inline const char* scoringWord(Scoring scoring) { return scoring == Scoring::las
 inline Scoring scoringOf(const std::string& word) { return word == "last" ? Scoring::last : Scoring::best; }
 inline const char* kindWord(ProgramKind kind) { return kind == ProgramKind::image ? "image" : "source"; }
 inline const char* sessionWord(SessionKind kind) { return kind == SessionKind::pupil ? "pupil" : "teacher"; }
-inline const char* signInWord(SignInScope scope) { return scope == SignInScope::schoolClass ? "class" : "teacher"; }
+inline const char* signInWord(SignInScope scope) {
+  return scope == SignInScope::schoolClass ? "class" : "teacher";
+}
 
 // A key's sign-in count: made when there is none, read, and written back. Both
 // engines say these the same way; PostgreSQL adds its row lock to the reading.
@@ -40,6 +42,68 @@ inline constexpr const char* kTaskColumns =
 
 inline constexpr const char* kHandInColumns =
     "SELECT h.id, h.pupil_id, h.task_id, h.kind, h.program, h.submitted FROM hand_ins h ";
+
+// The statements both stores run as they are, so that the two databases answer the
+// same questions in the same words. The PostgreSQL store adds "RETURNING id" to an
+// insert whose new key it needs.
+
+// A teacher, a class, a pupil, a task version and a session by what the pages look
+// them up by.
+inline constexpr const char* kTeacherByName =
+    "SELECT id, name, password_hash FROM teachers WHERE name = ?";
+inline constexpr const char* kTeacherById = "SELECT id, name, password_hash FROM teachers WHERE id = ?";
+inline constexpr const char* kClassesOfTeacher =
+    "SELECT id, teacher_id, name, code, code_salt, created FROM classes"
+    " WHERE teacher_id = ? ORDER BY created, id";
+inline constexpr const char* kClassById =
+    "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE id = ?";
+inline constexpr const char* kClassByCode =
+    "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE code = ?";
+inline constexpr const char* kPupilsOfClass =
+    "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? ORDER BY number";
+inline constexpr const char* kPupilById = "SELECT id, class_id, name, number FROM pupils WHERE id = ?";
+inline constexpr const char* kPupilByCode =
+    "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? AND code_hash = ?";
+inline constexpr const char* kVersionById =
+    "SELECT id, task_id, number, file, uploaded FROM task_versions WHERE id = ?";
+inline constexpr const char* kVersionNumbered =
+    "SELECT id, task_id, number, file, uploaded FROM task_versions WHERE task_id = ? AND number = ?";
+
+inline constexpr const char* kSessionOf =
+    "SELECT kind, subject_id, expires FROM sessions WHERE token_hash = ? AND expires > ?";
+
+// A grading written, and a hand-in's grading on its latest version with its verdicts.
+inline constexpr const char* kGradingAdded =
+    "INSERT INTO gradings (hand_in_id, version_id, points, total, mark, unusable, graded)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?)";
+inline constexpr const char* kLatestGradingOf =
+    "SELECT g.id, g.version_id, v.number, g.points, g.total, g.mark, g.unusable, g.graded"
+    " FROM gradings g JOIN task_versions v ON v.id = g.version_id"
+    " WHERE g.hand_in_id = ? ORDER BY v.number DESC LIMIT 1";
+inline constexpr const char* kVerdictsOf =
+    "SELECT passed, reason, steps FROM verdicts WHERE grading_id = ? ORDER BY case_index";
+
+// The gradebook's hand-ins of a class, each with its latest grading (summaryFrom).
+inline constexpr const char* kHandInSummariesOfClass =
+    "SELECT h.id, h.pupil_id, h.task_id, h.submitted, g.points, g.total, g.mark, v.number,"
+    " g.unusable FROM hand_ins h JOIN pupils p ON p.id = h.pupil_id"
+    " JOIN gradings g ON g.hand_in_id = h.id JOIN task_versions v ON v.id = g.version_id"
+    " WHERE p.class_id = ? AND v.number = (SELECT MAX(v2.number) FROM gradings g2"
+    " JOIN task_versions v2 ON v2.id = g2.version_id WHERE g2.hand_in_id = h.id)"
+    " ORDER BY h.submitted, h.id";
+
+// What follows kHandInColumns: a pupil's hand-ins (of one task), the newest first;
+// each pupil's latest of each task of a class; those a version has not graded.
+inline constexpr const char* kHandInsOfPupilTask =
+    "WHERE h.pupil_id = ? AND h.task_id = ? ORDER BY h.submitted DESC, h.id DESC";
+inline constexpr const char* kHandInsOfPupil = "WHERE h.pupil_id = ? ORDER BY h.submitted DESC, h.id DESC";
+inline constexpr const char* kLatestHandInsOfClass =
+    "JOIN pupils p ON p.id = h.pupil_id WHERE p.class_id = ? AND h.id = (SELECT h2.id FROM"
+    " hand_ins h2 WHERE h2.pupil_id = h.pupil_id AND h2.task_id = h.task_id"
+    " ORDER BY h2.submitted DESC, h2.id DESC LIMIT 1) ORDER BY h.task_id, p.number";
+inline constexpr const char* kHandInsNotGradedOn =
+    "WHERE h.task_id = ? AND NOT EXISTS (SELECT 1 FROM gradings g WHERE g.hand_in_id = h.id"
+    " AND g.version_id = ?) ORDER BY h.id";
 
 inline TeacherRecord teacherFrom(const auto& row) { return {row.integer(0), row.text(1), row.text(2)}; }
 
@@ -76,10 +140,14 @@ inline HandInRecord handInFrom(const auto& row) {
   return handIn;
 }
 
+inline TaskVersionRecord versionRecordFrom(const auto& row) {
+  return TaskVersionRecord{row.integer(0), row.integer(1), static_cast<int>(row.integer(2)),
+                           row.text(3), row.integer(4)};
+}
+
 inline std::optional<TaskVersionRecord> versionFrom(auto& select) {
   if (!select.step()) return std::nullopt;
-  return TaskVersionRecord{select.integer(0), select.integer(1),
-                           static_cast<int>(select.integer(2)), select.text(3), select.integer(4)};
+  return versionRecordFrom(select);
 }
 
 // The columns of the gradebook's query: a hand-in with its latest grading.

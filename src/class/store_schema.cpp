@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "class/class_store.h"
+
 namespace tivelka {
 namespace {
 
@@ -127,6 +129,18 @@ std::string migrationSql(int index, SqlDialect dialect) {
     }
   }
   return sql;
+}
+
+void applyMigrations(SqlDialect dialect, int version, int upToVersion,
+                     const std::function<void(const std::string&)>& execute) {
+  const int latest = latestSchemaVersion();
+  if (version > latest)
+    throw StoreError("база данных новее этой программы (версия схемы " + std::to_string(version) +
+                     ", программа знает до " + std::to_string(latest) + ")");
+  for (; version < upToVersion && version < latest; ++version) {
+    execute(migrationSql(version, dialect));
+    execute(schemaVersionUpdate(dialect, version + 1));
+  }
 }
 
 const char* migrationBegin(SqlDialect dialect) {

@@ -5,6 +5,7 @@
 // key, where the schema's version is kept, and how a migration holds off another
 // process migrating the same database. Every store takes its SQL for these from here.
 
+#include <functional>
 #include <string>
 
 namespace tivelka {
@@ -17,6 +18,13 @@ int latestSchemaVersion();
 // Migration `index` (from 0: it brings version `index` to `index + 1`) in the
 // dialect's words; one or more statements.
 std::string migrationSql(int index, SqlDialect dialect);
+
+// Brings a database of the schema's version `version` up to `upToVersion` (at most
+// the latest), each migration and its new version run through `execute`, inside the
+// caller's migration transaction; throws StoreError for a database of a newer
+// program, before anything is run.
+void applyMigrations(SqlDialect dialect, int version, int upToVersion,
+                     const std::function<void(const std::string&)>& execute);
 
 // Run in a migration's transaction before anything else: keeps out any other
 // process's migration until the transaction ends (SQLite: the write lock, taken at
