@@ -50,14 +50,9 @@ std::optional<std::string> databaseNamed(const ParsedArguments& arguments) {
 
 std::string sqliteFile(const std::string& database) { return database.substr(std::strlen("sqlite:")); }
 
-// The database as the terminal may show it: a PostgreSQL address without its password.
+// The database as the terminal may show it.
 std::string shownDatabase(const std::string& database) {
-  if (!namesPostgres(database)) return sqliteFile(database);
-  std::size_t start = database.find("://") + 3;
-  std::size_t at = database.find('@', start);
-  std::size_t colon = database.find(':', start);
-  if (at == std::string::npos || colon == std::string::npos || colon > at) return database;
-  return database.substr(0, colon) + database.substr(at);
+  return namesPostgres(database) ? withoutPassword(database) : sqliteFile(database);
 }
 
 std::unique_ptr<ClassStore> openStore(const std::string& database) {

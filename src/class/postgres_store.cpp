@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -51,6 +52,30 @@ void execute(PGconn* connection, const std::string& sql) {
 
 bool namesPostgres(const std::string& database) {
   return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+}
+
+std::string withoutPassword(const std::string& address) {
+  std::size_t start = address.find("://");
+  if (start == std::string::npos) return address;
+  start += 3;
+  std::size_t authorityEnd = std::min(address.find_first_of("/?", start), address.size());
+  std::size_t at = address.rfind('@', authorityEnd);
+  std::string shown = address;
+  if (at != std::string::npos && at >= start) {
+    std::size_t colon = address.find(':', start);
+    if (colon < at) shown = address.substr(0, colon) + address.substr(at);
+  }
+  std::size_t query = shown.find('?');
+  if (query == std::string::npos) return shown;
+  std::string kept;
+  for (std::size_t from = query + 1; from <= shown.size();) {
+    std::size_t end = std::min(shown.find('&', from), shown.size());
+    std::string parameter = shown.substr(from, end - from);
+    if (parameter.rfind("password=", 0) != 0 && !parameter.empty())
+      kept += (kept.empty() ? "" : "&") + parameter;
+    from = end + 1;
+  }
+  return shown.substr(0, query) + (kept.empty() ? "" : "?" + kept);
 }
 
 namespace {

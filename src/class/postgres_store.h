@@ -24,6 +24,10 @@ inline constexpr std::size_t kPostgresConnections = 8;
 // the address alone ("postgresql://") leaves everything to the PG* variables.
 bool namesPostgres(const std::string& database);
 
+// A PostgreSQL address as a terminal or a log may show it: without the password of
+// its user part ("user:secret@host") or of its parameters ("?password=secret").
+std::string withoutPassword(const std::string& address);
+
 class PostgresStore final : public ClassStore {
  public:
   // Connects and migrates; throws StoreError. `upToVersion` stops the migrations

@@ -354,7 +354,7 @@ TEST_P(StoreTest, SignInAttemptsAreCountedTogetherByEveryServerOfTheDatabase) {
 // Connections the database ended (as a restart of it does) are replaced by the pool
 // without the server's help: the next requests find the store working.
 TEST(PostgresStoreTest, ConnectionsTheDatabaseEndedAreReplacedByThemselves) {
-  if (!test::postgresCluster()) GTEST_SKIP() << "no PostgreSQL: TIVELKA_TEST_POSTGRES is not set";
+  TIVELKA_SKIP_WITHOUT_POSTGRES(SqlDialect::postgresql);
   test::TestDatabase database(SqlDialect::postgresql);
   PostgresStore store(database.place(), latestSchemaVersion(), 3);
   SmallClass small(store);

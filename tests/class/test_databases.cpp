@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "class/postgres_store.h"
@@ -70,6 +71,17 @@ std::unique_ptr<ClassStore> TestDatabase::open(int upToVersion) const {
 std::unique_ptr<ClassStore> TestDatabase::openNowhere() const {
   if (dialect_ == SqlDialect::sqlite) return std::make_unique<SqliteStore>(dir_.path("no/such/folder/class.db"));
   return std::make_unique<PostgresStore>(std::string(postgresCluster()) + " dbname=" + name_ + "_none");
+}
+
+std::string TestDatabase::dbOption() const {
+  if (dialect_ == SqlDialect::sqlite) return "sqlite:" + place_;
+  // The cluster's words (host=FOLDER port=N user=NAME, no blanks in any value) as the
+  // parameters of an address.
+  std::string parameters;
+  std::istringstream words(postgresCluster());
+  for (std::string word; words >> word;)
+    if (word.rfind("dbname=", 0) != 0) parameters += (parameters.empty() ? "?" : "&") + word;
+  return "postgresql:///" + name_ + parameters;
 }
 
 void TestDatabase::execute(const std::string& sql) const {

@@ -39,6 +39,8 @@ class TestDatabase {
   void execute(const std::string& sql) const;
   // The connection (a key=value one for PostgreSQL) or the file.
   const std::string& place() const { return place_; }
+  // What --db of the class commands names it by: sqlite:FILE or a postgresql:// address.
+  std::string dbOption() const;
 
  private:
   SqlDialect dialect_;
