@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <string_view>
 #include <utility>
 
 #include "class/class_store.h"
@@ -49,6 +50,13 @@ PGconn* PostgresPool::open() {
   // What the database says beside its answers (a connection it is ending, a table
   // already there) is not for the terminal: a failure comes back as StoreError.
   PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+  // A hand-in is acknowledged once its commit is on disk: a database set not to wait
+  // for that is made to wait on this connection (a stronger setting is kept).
+  PGresult* setting = PQexec(connection, "SHOW synchronous_commit");
+  bool waits = PQresultStatus(setting) == PGRES_TUPLES_OK && PQntuples(setting) == 1 &&
+               std::string_view(PQgetvalue(setting, 0, 0)) != "off";
+  PQclear(setting);
+  if (!waits) PQclear(PQexec(connection, "SET synchronous_commit = on"));
   return connection;
 }
 
