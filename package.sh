@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package with Debian's own tools from debian/, installing what is
-# missing, and prints the path of what it built.
-#   ./package.sh            the binary package, build/package/tivelka_VERSION-1_ARCH.deb,
-#                           from the tree as it is (uncommitted changes too)
+# Builds the Debian packages with Debian's own tools from debian/, installing what is
+# missing, and prints the paths of what it built.
+#   ./package.sh            the binary packages from the tree as it is (uncommitted
+#                           changes too): the browser version's site,
+#                           build/package/tivelka-web_VERSION-1_all.deb, then the
+#                           program, build/package/tivelka_VERSION-1_ARCH.deb (the
+#                           last line)
 #   ./package.sh --source   the release tarball of the last commit (git archive, all
 #                           but debian/), build/package/source/tivelka_VERSION.orig.tar.gz,
 #                           and the source package made from it and debian/,
@@ -11,9 +14,11 @@
 # The version is the one of CMakeLists.txt (the one --version prints and the manual
 # pages name); a debian/changelog at another version is refused before anything is
 # built. dpkg-buildpackage writes its results beside the tree it builds, so the binary
-# package is built in a copy of the tree in build/package/; the tests are left out
+# packages are built in a copy of the tree in build/package/; the tests are left out
 # (nocheck: ./test.sh runs them) and warnings are not errors (Debian's hardening
-# flags can raise their own).
+# flags can raise their own). The site that tivelka-web holds is built first, with
+# ./web.sh --dist into the copy's web-site/, since Debian's build fetches nothing
+# and its compiler is not one of the build's dependencies.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/tools/script_usage.sh"
@@ -71,19 +76,27 @@ if [ "$mode" = source ]; then
 fi
 
 version_of "$root" >/dev/null
-"$root/tools/ensure_packages.sh" package
+"$root/tools/ensure_packages.sh" package web
 tree="$out/tivelka"
 rm -rf "$tree" "$out"/*.deb "$out"/*.ddeb "$out"/*.buildinfo "$out"/*.changes "$out/build.log"
 mkdir -p "$tree"
 tar -C "$root" --exclude=./build --exclude=./.git --exclude=./web/node_modules -cf - . |
   tar -C "$tree" -xf -
+"$root/web.sh" --dist "$tree/web-site" >"$out/web.log" 2>&1 || {
+  tail -n 40 "$out/web.log" >&2
+  exit 1
+}
 cd "$tree"
-DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" DEB_BUILD_PROFILES=nocheck \
+# The machine may be shared: at most six jobs, unless DEB_BUILD_OPTIONS says otherwise.
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-parallel=$jobs}" DEB_BUILD_PROFILES=nocheck \
   dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1 || {
   tail -n 40 "$out/build.log" >&2
   exit 1
 }
 version=$(dpkg-parsechangelog -S Version)
-deb="$out/tivelka_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
-[ -f "$deb" ] || { echo "no package at $deb" >&2; exit 1; }
-echo "$deb"
+for deb in "$out/tivelka-web_${version}_all.deb" \
+  "$out/tivelka_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"; do
+  [ -f "$deb" ] || { echo "no package at $deb" >&2; exit 1; }
+  echo "$deb"
+done

@@ -2,16 +2,17 @@
 # Builds everything with warnings as errors and runs every test: once in a normal
 # build, once under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
 # targets for a while, then the web version's unit tests and smoke tests, then the
-# Debian package: built, checked with lintian, installed, used and removed, and its
-# source package. Each of the two test builds runs against a throw-away PostgreSQL
-# cluster of its own (tools/postgres_cluster.sh), stopped when its tests end. Every Debian package the whole run needs is installed (as root) or
+# Debian packages (the program and the browser version): built, checked with
+# lintian, installed, used and removed, and their source package. Each of the two test
+# builds runs against a throw-away PostgreSQL cluster of its own (tools/postgres_cluster.sh),
+# stopped when its tests end. Every Debian package the whole run needs is installed (as root) or
 # listed before it starts.
 #   ./test.sh           run everything
 #   ./test.sh --help    print this
 # The environment chooses the stages:
 #   TIVELKA_FUZZ_SECONDS=N   seconds of fuzzing per target (default 60; 0 skips it)
 #   TIVELKA_WEB=0            skips the web stage
-#   TIVELKA_PACKAGE=0        skips the package stage (it installs the package: root)
+#   TIVELKA_PACKAGE=0        skips the package stage (it installs the packages: root)
 # and the length of the random-keys soak in the native builds:
 #   TIVELKA_RANDOM_KEYS=N    keys through the whole system, all its runs together
 #                            (default 1000000)
@@ -24,7 +25,8 @@ seconds=${TIVELKA_FUZZ_SECONDS:-60}
 # Everything the whole run needs is installed (or listed) before it starts.
 needs=(test)
 if [ "${TIVELKA_WEB:-1}" != 0 ]; then needs+=(web-test); fi
-if [ "${TIVELKA_PACKAGE:-1}" != 0 ]; then needs+=(package); fi
+# The package stage builds the browser version for its package too.
+if [ "${TIVELKA_PACKAGE:-1}" != 0 ]; then needs+=(package web); fi
 "$root/tools/ensure_packages.sh" "${needs[@]}"
 jobs=$(nproc)
 generator=()
@@ -72,6 +74,7 @@ if [ "$seconds" -gt 0 ] && ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
     seeds="$root/tests/fuzz/seeds/$name"
     [ -d "$seeds" ] || seeds=
     "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$root/build/fuzz/logs/$name-" \
       "$corpus" $seeds >"$root/build/fuzz/logs/$name.log" 2>&1 &
     pids+=("$!:$name")
   done
@@ -93,11 +96,13 @@ if [ "${TIVELKA_WEB:-1}" != 0 ]; then
   echo "the web stage took $((SECONDS - web_started))s"
 fi
 if [ "${TIVELKA_PACKAGE:-1}" != 0 ]; then
-  echo "== the Debian package and its source package: lintian, contents, install, use, removal"
+  echo "== the Debian packages and their source package: lintian, contents, install, use, removal"
   package_started=$SECONDS
-  deb=$("$root/package.sh" | tail -n 1)
+  # The browser version's package and the program's, one a line.
+  debs=$("$root/package.sh" | tail -n 2)
+  readarray -t debs <<<"$debs"
   dsc=$("$root/package.sh" --source | tail -n 1)
-  "$root/tests/package/check_package.sh" "$deb" "$dsc"
+  "$root/tests/package/check_package.sh" "${debs[@]}" "$dsc"
   echo "the package stage took $((SECONDS - package_started))s"
 fi
 echo "all test runs passed"

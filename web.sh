@@ -5,7 +5,9 @@
 #   ./web.sh [PORT]     build, then serve at http://127.0.0.1:PORT/ (default 8080)
 #   ./web.sh --build    build only
 #   ./web.sh --test     build with the tests, run the unit tests under node and the
-#                       smoke tests in headless Chromium
+#                       smoke tests in headless Chromium, and the whole lesson against
+#                       the class server of the native build (build/test/tivelka, built
+#                       if need be; TIVELKA_NATIVE names another)
 #   ./web.sh --dist DIR build, then write into DIR exactly what a static web server
 #                       needs, with precompressed .gz and .br files beside the large
 #                       ones, and print the sizes a browser loads
@@ -58,6 +60,15 @@ if [ "$mode" = test ]; then
   ctest --test-dir "$build" --output-on-failure
   node --test-reporter=spec "$web/smoke_test.mjs" "$build/site"
   node --test-reporter=spec "$web/classroom_test.mjs" "$build/site"
+  # The whole lesson needs the class server: the terminal program of the native build.
+  native=${TIVELKA_NATIVE:-$root/build/test/tivelka}
+  if [ -z "${TIVELKA_NATIVE:-}" ]; then
+    [ -f "$root/build/test/CMakeCache.txt" ] ||
+      cmake -S "$root" -B "$root/build/test" "${generator[@]}" -DTIVELKA_WERROR=ON \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$root/build/test" --target tivelka -j "$jobs"
+  fi
+  node --test-reporter=spec "$web/class_lesson_test.mjs" "$build/site" "$native"
   exit 0
 fi
 cmake --build "$build" --target tivelka service_worker -j "$jobs"

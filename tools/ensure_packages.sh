@@ -17,10 +17,11 @@ commands=()  # COMMAND:PACKAGE, installed when the command is missing
 for job in "$@"; do
   case "$job" in
     build) ;;
-    test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev unzip postgresql) ;;
+    test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev unzip openssl postgresql) ;;
     web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
     web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
-    package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux librsvg2-bin git autopkgtest) ;;
+    package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux librsvg2-bin git autopkgtest
+      curl brotli) ;;
     *) script_refuse "unknown job: $job" ;;
   esac
 done

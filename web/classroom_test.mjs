@@ -1,13 +1,15 @@
 // The web version as a classroom uses it, in headless Chromium with only keys and
-// clicks a user can produce: the server against bad requests, the screen fitted to
-// the window (no seams at fractional pixel ratios, the hint to turn a phone), the
+// clicks a user can produce (and, where a fault is wanted, one made in the page or
+// its worker): the server against bad requests, the screen fitted to the window
+// (frame lines whole and no seams at fractional pixel ratios, real and emulated, in
+// both renderers; the hint to turn a phone), no class panel on static hosting, the
 // on-screen keys, the keyboard's way to the buttons and back, Esc and the keys right
 // after it, the leave question for unsaved code, one tab owning drive C: (with Web
 // Locks and with the lease that stands in for them) and no file lost in the move, nor
-// when the owner sleeps through its lease, uploads that replace nothing, a link that
-// carries a program and one the program could not open, a second visit offline, and
-// the folder that `--dist` writes, served and started. Every wait is a deadline on
-// the clock.
+// when the owner sleeps through its lease, a tab whose storage refuses the lease,
+// uploads that replace nothing and show outside names escaped, a link that carries a
+// program and one the program could not open, a second visit offline, and the folder
+// that `--dist` writes, served and started. Every wait is a deadline on the clock.
 //   node classroom_test.mjs SITE_FOLDER
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -163,6 +165,30 @@ test('the server answers bad requests with 400 or 404, serves nothing outside, a
     assert.match(await get('/favicon.svg'), /^HTTP\/1\.1 200/);
   });
 
+test('on static hosting the page asks no class route, shows no "Класс" panel and says nothing',
+  async () => {
+    const { context, page } = await freshPage();
+    const said = [];
+    const failed = [];
+    const asked = [];
+    page.on('console', message => {
+      if (['error', 'warn'].includes(message.type())) said.push(message.text());
+    });
+    page.on('response', response => { if (response.status() >= 400) failed.push(response.url()); });
+    page.on('request', request => asked.push(request.method() + ' ' + new URL(request.url()).pathname));
+    const ownAddressLookedAt = page.waitForResponse(
+      response => response.request().method() === 'HEAD', { timeout: deadlineMs });
+    await page.goto(url);
+    await waitForMainScreen(page);
+    await ownAddressLookedAt;
+    assert.deepEqual(await page.evaluate(() => ['class-toggle', 'class-panel']
+      .map(id => document.getElementById(id).hidden)), [true, true]);
+    assert.deepEqual(asked.filter(line => line.includes('/api/') || line.includes('/teacher')), []);
+    assert.deepEqual(failed, []);
+    assert.deepEqual(said, []);
+    await context.close();
+  });
+
 test('the screen takes the largest size that fits, at two window sizes and after a resize',
   async () => {
     const { context, page } = await freshPage();
@@ -229,21 +255,112 @@ test('the screen takes the largest size that fits, at two window sizes and after
     await context.close();
   });
 
-test('the DOM renderer joins its rows at fractional pixel ratios, and a phone held upright is told to turn',
-  async () => {
-    // The editor's empty window is one blue: a seam between two rows would show the
-    // black under the screen in a line of darker pixels.
-    const blue = [0, 0, 170];
+// How whole the editor's frame lines are drawn, for its left ║ (column 0, rows 5 to
+// 14) and its top ═ (row 1, columns 50 to 59, right of its title; both away from the
+// cursor): for each line of pixels along a stroke that the white of the stroke mostly
+// covers (a pixel column of the ║, a pixel row of the ═), its darkest pixel against
+// its median, the worst of them. 1 is a line drawn whole; a break between two cells
+// shows as the blue of the window in it.
+async function frameJoins(page) {
+  const rows = await screenRows(page);
+  assert.equal(rows.slice(5, 15).map(row => row[0]).join(''), '║'.repeat(10));
+  assert.equal(rows[1].slice(50, 60), '═'.repeat(10));
+  const worst = lines => {
+    const strokes = lines.map(line => [...line].sort((a, b) => a - b))
+      .filter(line => line[line.length >> 1] >= 128);
+    assert.ok(strokes.length >= 2, 'the two strokes of a double line');
+    return Math.min(...strokes.map(line => line[0] / line[line.length >> 1]));
+  };
+  // The red of each pixel: 255 in the white of a stroke, 0 in the blue around it.
+  const column = await cellPixels(page, 0, 5, 1, 10);
+  const height = column.pixels.length / column.width;
+  const upright = Array.from({ length: column.width }, (_, x) =>
+    Array.from({ length: height }, (_, y) => column.pixels[y * column.width + x][0]));
+  const row = await cellPixels(page, 50, 1, 10, 1);
+  const across = Array.from({ length: row.pixels.length / row.width }, (_, y) =>
+    row.pixels.slice(y * row.width, (y + 1) * row.width).map(pixel => pixel[0]));
+  return { '║': worst(upright), '═': worst(across) };
+}
+
+// The glyphs of a ║ reach into the rows above and below, so that nothing of the
+// window shows between them; those of a ═ meet as the font has them, where a cell's
+// edge inside a device pixel leaves that pixel a little paler (to about four fifths).
+const joinedAtLeast = { '║': 0.9, '═': 0.75 };
+
+function assertJoined(joins, what) {
+  for (const [line, worst] of Object.entries(joins)) {
+    assert.ok(worst >= joinedAtLeast[line],
+      `${what}: the ${line} breaks (a pixel at ${worst.toFixed(2)} of its line)`);
+  }
+}
+
+// The editor's empty window is one blue: a seam between two rows would show the black
+// under the screen in a line of darker pixels.
+async function assertNoSeams(page, what) {
+  const blue = [0, 0, 170];
+  const { width, pixels } = await cellPixels(page, 20, 4, 40, 12);
+  const off = pixels.findIndex(pixel => pixel.some((value, at) => Math.abs(value - blue[at]) > 24));
+  assert.equal(off, -1, `${what}: pixel (${off % width}, ${Math.floor(off / width)}) is ` +
+    `${JSON.stringify(pixels[off])}, not the window's blue`);
+}
+
+// Gives the tab's window the inner size `width` x `height` in CSS pixels, as a user
+// sizes a window (at a fractional ratio, to within a pixel), and waits for the page to
+// fit its screen to it and draw it.
+async function sizeWindow(page, width, height) {
+  const session = await page.createCDPSession();
+  const { windowId } = await session.send('Browser.getWindowForTarget');
+  const inner = () => page.evaluate(() => [innerWidth, innerHeight]);
+  const started = Date.now();
+  let { bounds } = await session.send('Browser.getWindowBounds', { windowId });
+  for (;;) {
+    const [nowWidth, nowHeight] = await inner();
+    if (Math.abs(nowWidth - width) <= 1 && Math.abs(nowHeight - height) <= 1) break;
+    assert.ok(Date.now() - started < deadlineMs, `no window of ${width}x${height}: ${nowWidth}x${nowHeight}`);
+    bounds = { width: bounds.width + width - nowWidth, height: bounds.height + height - nowHeight };
+    await session.send('Browser.setWindowBounds', { windowId, bounds });
+    await waitForPage(page, 'the resize', (w, h) => innerWidth !== w || innerHeight !== h,
+      nowWidth, nowHeight);
+  }
+  await session.detach();
+  await page.evaluate(() => new Promise(resolve =>
+    requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+test('the frame lines join and the rows leave no seams at fractional pixel ratios in both ' +
+  'renderers, and a phone held upright is told to turn', async () => {
+    // A device's own ratio, as a browser there has it: windows of a laptop, of a
+    // netbook and of a small one (fonts 25-26, 15-16 and 12).
+    for (const ratio of [1.25, 1.5, 2.625]) {
+      const ratioBrowser = await launchBrowser(path.join(scratch, `profile-${ratio}`),
+        { pixelRatio: ratio });
+      try {
+        for (const renderer of ['dom', 'webgl']) {
+          const page = await ratioBrowser.newPage();
+          await page.goto(url + '?renderer=' + renderer);
+          await waitForMainScreen(page);
+          await closeAboutBox(page);
+          for (const [width, height] of [[1280, 800], [1000, 520], [700, 430]]) {
+            await sizeWindow(page, width, height);
+            const what = `${renderer} at ${ratio} in ${width}x${height}`;
+            assertJoined(await frameJoins(page), what);
+            if (renderer === 'dom') await assertNoSeams(page, what);
+          }
+          await page.close();
+        }
+      } finally {
+        await ratioBrowser.close();
+      }
+    }
+    // The same ratios as a browser's emulation of a device gives them.
     for (const ratio of [1.25, 1.5, 2.625]) {
       const { context, page } = await freshPage();
       await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: ratio });
       await page.goto(url + '?renderer=dom');
       await waitForMainScreen(page);
       await closeAboutBox(page);
-      const { width, pixels } = await cellPixels(page, 20, 4, 40, 12);
-      const off = pixels.findIndex(pixel => pixel.some((value, at) => Math.abs(value - blue[at]) > 24));
-      assert.equal(off, -1, `at ${ratio}: pixel (${off % width}, ${Math.floor(off / width)}) is ` +
-        `${JSON.stringify(pixels[off])}, not the window's blue`);
+      await assertNoSeams(page, `emulated ${ratio}`);
+      assertJoined(await frameJoins(page), `emulated ${ratio}`);
       await context.close();
     }
 
@@ -526,6 +643,58 @@ test('an owner that sleeps through its lease stops, and its work goes beside the
     await context.close();
   });
 
+// Without Web Locks, and with the page's own storage refusing it (as a full or broken
+// profile does) from the start where the tab's session says so, or once the page calls
+// refuseStorage(); the program's runtime, in its worker, still has it.
+function refusingStorage() {
+  delete Navigator.prototype.locks;
+  window.refuseStorage = () => {
+    IDBFactory.prototype.open = () => { throw new DOMException('no room', 'QuotaExceededError'); };
+  };
+  if (sessionStorage.getItem('refuse')) window.refuseStorage();
+}
+
+test('a tab whose storage refuses the lease says so, at the start and while it waits, and ' +
+  'stores nothing over the drive', async () => {
+  const driveNote = page => page.$eval('#drive-note', note => note.textContent);
+  const unkept = /^Файлы C: не сохранятся: хранилище браузера не дало этой вкладке занять диск .*no room/;
+  const { context, page: tabA } = await freshPage(refusingStorage);
+  await tabA.goto(url);
+  await waitForMainScreen(tabA);
+  await closeAboutBox(tabA);
+  await typeText(tabA, 'ENT');
+  await saveAs(tabA, 'KEPT.ZKS');
+
+  // Refused from the start: the program runs on the stored files and stores nothing.
+  await tabA.evaluate(() => sessionStorage.setItem('refuse', '1'));
+  await tabA.reload();
+  await waitForMainScreen(tabA);
+  assert.equal(await tabA.evaluate(() => window.tivelkaPage.ownership.kind), 'unkept');
+  assert.match(await driveNote(tabA), unkept);
+  assert.equal(await driveFile(tabA, 'KEPT.ZKS'), 'ENT\x1a');
+  await closeAboutBox(tabA);
+  await typeText(tabA, 'HLT');
+  await saveAs(tabA, 'LOST.ZKS');
+  await tabA.evaluate(() => sessionStorage.removeItem('refuse'));
+  await tabA.reload();
+  await waitForMainScreen(tabA);
+  assert.equal(await tabA.evaluate(() => window.tivelkaPage.ownership.kind), 'lease');
+  assert.deepEqual(await driveNames(tabA), ['KEPT.ZKS']);
+
+  // Refused while it waits for the owner: it stops waiting, says so, and starts.
+  const tabB = await newTab(context, refusingStorage);
+  await tabB.goto(url);
+  await waitForPage(tabB, 'the notice that another tab has the system',
+    () => !document.getElementById('owner').hidden);
+  await tabB.evaluate(() => window.refuseStorage());
+  await waitForMainScreen(tabB);
+  assert.equal(await tabB.evaluate(() => document.getElementById('owner').hidden), true);
+  assert.equal(await tabB.evaluate(() => window.tivelkaPage.ownership.kind), 'unkept');
+  assert.match(await driveNote(tabB), unkept);
+  assert.equal(await tabA.evaluate(() => window.tivelkaPage.isRunning()), true, 'A goes on');
+  await context.close();
+});
+
 test('an upload replaces nothing, takes the names and sizes the program can open, and says which',
   async () => {
     const { context, page } = await freshPage();
@@ -538,24 +707,61 @@ test('an upload replaces nothing, takes the names and sizes the program can open
 
     const folder = path.join(scratch, 'uploads');
     fs.mkdirSync(folder, { recursive: true });
+    // A name with a right-to-left override, which would turn the line around, and one
+    // of a file too large to be read at all: both shown escaped.
     const uploads = { 'SUMMA.ZKS': 'HLT\r\n', 'my long program name.zks': 'NOP\r\n',
-      'big.zks': 'a'.repeat(30000), 'CON.ZKS': 'ENT\r\n' };
+      'big.zks': 'a'.repeat(30000), 'padded.zks': 'ENT\r\nHLT\r\n\x1a' + 'a'.repeat(30000),
+      'evil\u202Egpj.zks': 'HLT\r\n', 'huge\u202Etxt.zks': 'a'.repeat(1024 * 1024 + 1),
+      'CON.ZKS': 'ENT\r\n' };
     for (const [name, text] of Object.entries(uploads)) fs.writeFileSync(path.join(folder, name), text);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
     await chooser.accept(Object.keys(uploads).map(name => path.join(folder, name)));
-    await waitForPage(page, 'the line on every upload',
-      () => /CON\.ZKS/.test(document.getElementById('drive-note').textContent));
+    // The files are read in whatever order the browser hands them over: the line is
+    // complete once it names every one.
+    await waitForPage(page, 'the line on every upload', () => {
+      const note = document.getElementById('drive-note').textContent;
+      return ['SUMMA1.ZKS', 'my long', 'big.zks', 'padded.zks', 'evil', 'huge', 'CON.ZKS']
+        .every(name => note.includes(name));
+    });
     const said = await page.$eval('#drive-note', note => note.textContent);
     assert.match(said, /SUMMA\.ZKS на C: уже есть: загруженный файл записан рядом как SUMMA1\.ZKS\./);
     assert.match(said, /Имя «my long program name\.zks» не в форме ИМЯ\.РАС .*как NONAME\.ZKS\./);
     assert.match(said, /Файл «big\.zks» не загружен: текст в нём длиннее 20000 байт/);
+    assert.match(said, /Файл «padded\.zks» не загружен: текст в нём длиннее 20000 байт/);
+    assert.ok(said.includes('Имя «evil\\u202Egpj.zks» не в форме ИМЯ.РАС'), said);
+    assert.ok(said.includes('Файл «huge\\u202Etxt.zks» не загружен: он больше 1 МБ.'), said);
+    assert.ok(!said.includes('\u202E'), 'no override reaches the page');
     assert.match(said, /Файл CON\.ZKS загружен на C:\./);
 
     assert.equal(await driveFile(page, 'SUMMA.ZKS'), 'ENT\x1a');
     assert.equal(await driveFile(page, 'SUMMA1.ZKS'), uploads['SUMMA.ZKS']);
     assert.equal(await driveFile(page, 'NONAME.ZKS'), uploads['my long program name.zks']);
-    assert.ok(!(await driveNames(page)).some(name => /^BIG/i.test(name)));
+    assert.ok(!(await driveNames(page)).some(name => /^(BIG|PADDED|HUGE)/i.test(name)));
+    assert.equal(await driveFile(page, 'NONAME1.ZKS'), uploads['evil\u202Egpj.zks']);
     assert.ok(await page.evaluate(() => window.tivelkaPage.unsaved()), 'the open text is still unsaved');
+
+    // A file that lands on the planned name after the plan (nothing in the page can
+    // put one there: the worker is made to) is neither replaced nor named as loaded.
+    const [worker] = page.workers();
+    await worker.evaluate(() => {
+      const plan = Module._tivelkaPlanUpload;
+      Module._tivelkaPlanUpload = (...args) => {
+        Module._tivelkaPlanUpload = plan;
+        const line = plan(...args);
+        const planned = HEAPU32[args[4] >> 2];
+        if (planned) FS.writeFile(Module.tivelkaDrive + '/' + readText(planned), 'FIRST');
+        return line;
+      };
+    });
+    fs.writeFileSync(path.join(folder, 'race.zks'), 'HLT\r\n');
+    const [raceChooser] = await Promise.all([page.waitForFileChooser(), page.click('#upload')]);
+    await raceChooser.accept([path.join(folder, 'race.zks')]);
+    await waitForPage(page, 'the line on the upload that lost the race',
+      () => /race\.zks/.test(document.getElementById('drive-note').textContent));
+    assert.equal(await page.$eval('#drive-note', note => note.textContent),
+      'Файл «race.zks» не загружен: пока он загружался, на C: появился файл RACE.ZKS; ' +
+      'загрузите его ещё раз.');
+    assert.equal(await driveFile(page, 'RACE.ZKS'), 'FIRST');
     // The open form lists what was uploaded (the unsaved text given up: НЕТ).
     await page.keyboard.press('F3');
     await waitForScreen(page, 'the question on the unsaved text', screenHas('Текст не записан!!!'));
@@ -571,18 +777,23 @@ test('an upload replaces nothing, takes the names and sizes the program can open
       'z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n' +
       'print(" ".join(sorted(z.namelist())))\nprint(z.read("CON_.ZKS").decode("latin-1"), end="")', zip],
     { encoding: 'latin1' });
-    assert.equal(stored, 'CON_.ZKS NONAME.ZKS SUMMA.ZKS SUMMA1.ZKS\n' + uploads['CON.ZKS']);
+    assert.equal(stored, 'CON_.ZKS NONAME.ZKS NONAME1.ZKS RACE.ZKS SUMMA.ZKS SUMMA1.ZKS\n' +
+      uploads['CON.ZKS']);
     assert.match(await page.$eval('#drive-note', note => note.textContent), /CON\.ZKS — как CON_\.ZKS/);
     await context.close();
   });
 
-test('a link opens only what the editor can: 20,001 bytes of text are refused, 20,000 and 0x1A open',
+test('a link opens only what the editor can: 20,001 bytes of text are refused, and so is a short ' +
+  'text padded past 20,001 bytes after its 0x1A; 20,000 and 0x1A open',
   async () => {
     const { context, page } = await freshPage();
-    await page.goto(linkWithText('BIG.ZKS', 'N'.repeat(20001)));
-    await waitForMainScreen(page);
-    assert.match(await page.$eval('#notice', element => element.textContent), /длиннее 20000 байт/);
-    assert.ok(!(await driveNames(page)).some(name => /^BIG/.test(name)), 'nothing stored');
+    for (const text of ['N'.repeat(20001), 'ENT\r\nHLT\r\n\x1a' + 'a'.repeat(30000)]) {
+      await page.goto('about:blank');
+      await page.goto(linkWithText('BIG.ZKS', text));
+      await waitForMainScreen(page);
+      assert.match(await page.$eval('#notice', element => element.textContent), /длиннее 20000 байт/);
+      assert.ok(!(await driveNames(page)).some(name => /^BIG/.test(name)), 'nothing stored');
+    }
 
     await page.goto('about:blank');
     await page.goto(linkWithText('BIG.ZKS', 'NOP\r\n'.repeat(4000) + '\x1a'));

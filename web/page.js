@@ -10,8 +10,8 @@
   const $ = id => document.getElementById(id);
 
   // The program's worker starts before anything else, so that it compiles the
-  // program while the page sets itself up; the program runs once this tab owns the
-  // drive (see start).
+  // program and sets up its runtime while the page sets itself up; the program runs
+  // once this tab owns the drive (see start).
   let program = null;
   let programFailure = null;
   try {
@@ -201,7 +201,44 @@
     term.options.fontSize = size;
     measureCells();
     placeCursor();
+    stretchGlyphs();
     suggestTurning(size);
+  }
+
+  // How much taller than its rows the DOM renderer draws its text (see index.html).
+  // The terminal sizes its rows from the font's metrics at the CSS size, rounded up to
+  // whole device pixels, while the glyphs are drawn at the device's size, a frame
+  // character's as tall as the font's line there: a row may be up to two device pixels
+  // taller than its glyphs. The rows' text is drawn in a larger font narrowed back to
+  // the width of the cells, so that every glyph is a device pixel taller than its row
+  // and as wide as before, and the spacing keeps the characters on their cells.
+  const glyphMeasure = document.createElement('span');
+  glyphMeasure.setAttribute('aria-hidden', 'true');
+  glyphMeasure.textContent = '\u2550'.repeat(term.cols);
+  glyphMeasure.style.cssText = 'position: absolute; visibility: hidden; white-space: pre; ' +
+    'line-height: normal; font-kerning: none; left: 0; top: 0;';
+  $('screen').appendChild(glyphMeasure);
+  const largestStretch = 1.2;
+  function glyphBox(size) {
+    glyphMeasure.style.fontFamily = term.options.fontFamily;
+    glyphMeasure.style.fontSize = size + 'px';
+    const box = glyphMeasure.getBoundingClientRect();
+    return { width: box.width / term.cols, height: box.height };
+  }
+  function stretchGlyphs() {
+    const size = term.options.fontSize;
+    const screen = cellArea().getBoundingClientRect();
+    const cell = { width: screen.width / term.cols, height: screen.height / term.rows };
+    const line = glyphBox(size).height;
+    if (!(line > 0)) return;
+    const pixel = 1 / window.devicePixelRatio;
+    const stretch = Math.min(largestStretch, Math.max(1, (cell.height + pixel) / line));
+    const style = $('screen').style;
+    style.setProperty('--row-font-size', size * stretch + 'px');
+    style.setProperty('--row-narrowing', String(1 / stretch));
+    style.setProperty('--row-spacing',
+      stretch * cell.width - glyphBox(size * stretch).width + 'px');
+    $('screen').classList.add('stretched');
   }
 
   // On a phone held upright the screen's 80 columns leave a font too small to read;
@@ -212,10 +249,19 @@
     if ($('turn').hidden !== hidden) $('turn').hidden = hidden;
   }
   window.addEventListener('resize', fitScreen);
+  // A window moved to a screen of another pixel ratio is fitted to it once the
+  // terminal has measured its font there.
+  function fitAtNextRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      requestAnimationFrame(fitScreen);
+      fitAtNextRatio();
+    }, { once: true });
+  }
+  fitAtNextRatio();
   document.addEventListener('fullscreenchange', fitScreen);
   if (typeof ResizeObserver === 'function') {
     const observer = new ResizeObserver(() => fitScreen());
-    for (const id of ['notice', 'turn', 'owner', 'keys', 'toolbar', 'link-box'])
+    for (const id of ['notice', 'turn', 'owner', 'keys', 'toolbar', 'link-box', 'class-panel'])
       observer.observe($(id));
   }
 
@@ -261,7 +307,7 @@
   let asked = 0;
   const answersDue = new Map();
   function ask(what, details = {}, transfer = []) {
-    if (!started) return Promise.reject(new Error('the program has not started'));
+    if (programFailure) return Promise.reject(new Error(String(programFailure)));
     const id = ++asked;
     return new Promise((resolve, reject) => {
       answersDue.set(id, { resolve, reject });
@@ -301,8 +347,11 @@
     driveNote({ text }) { tell('Файлы C: не сохранятся: ' + text); },
     driveChanged() { listDrive(); },
     abort({ what }) {
+      programFailure = what;
       stopRunning();
       tell('Программа остановилась из-за ошибки: ' + what);
+      for (const due of answersDue.values()) due.reject(new Error(what));
+      answersDue.clear();
     },
     answer({ id, value, error }) {
       const due = answersDue.get(id);
@@ -311,6 +360,16 @@
       else due.reject(new Error(error));
     },
   };
+
+  if (program) {
+    program.onmessage = event => fromProgram[event.data.type](event.data);
+    program.onerror = event => fromProgram.abort({ what: event.message || 'program_worker.js' });
+    // The dissolve table comes along as a file of its own beside the program.
+    fetch('RANDOM.ZKR')
+      .then(response => (response.ok ? response.arrayBuffer() : null))
+      .catch(() => null)
+      .then(bytes => program.postMessage({ type: 'table', bytes }, bytes ? [bytes] : []));
+  }
 
   term.onData(data => { if (running) host.type(data); });
 
@@ -536,13 +595,17 @@
   const largestUpload = 1024 * 1024;
   async function upload(file) {
     if (!drive() || !running) return 'Программа ещё не запущена.';
-    if (file.size > largestUpload) return 'Файл «' + file.name + '» не загружен: он больше 1 МБ.';
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let shown;
     let result;
     try {
+      // The browser's name is outside text: shown as the program shows such text.
+      shown = await ask('escaped', { text: file.name });
+      if (file.size > largestUpload) return 'Файл «' + shown + '» не загружен: он больше 1 МБ.';
+      const bytes = new Uint8Array(await file.arrayBuffer());
       result = await ask('upload', { name: file.name, bytes }, [bytes.buffer]);
     } catch (failure) {
-      return 'Файл «' + file.name + '» не загружен: ' + failure.message;
+      return (shown === undefined ? 'Файл' : 'Файл «' + shown + '»') + ' не загружен: ' +
+        failure.message;
     }
     listDrive();
     return result.error ? result.said + ' Но браузер не сохранил его: ' + result.error
@@ -805,29 +868,29 @@
   // frozen tab, a closed laptop lid) can write nothing over the new owner's files;
   // and an owner whose renewal or store finds the lease taken stops at once, as in a
   // hand-over.
+  //
+  // A tab that cannot use the lease (the storage fails) cannot know that it alone
+  // writes the drive: its program gets the stored files but stores nothing, and the
+  // line under the screen says so.
   const lockName = 'tivelka-drive';
   const leaseMs = 3000;
-  // The drive's store as the program's runtime makes it (IDBFS): a database named
-  // after the drive's directory, of that version, with one store of files indexed by
-  // their time of change.
-  const driveStore = { name: '/C', version: 21, files: 'FILE_DATA', index: 'timestamp',
-    lease: 'lease' };
+  const leaseKey = 'lease';
   const pageId = Date.now().toString(36) + Math.random().toString(36).slice(2);
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(lockName) : null;
   let letGo = null;  // ends this tab's hold on the drive
   let leaseNumber = null;
+  let unkeptDrive = null;  // why the program is not to store the drive, or null
+  // The drive's database as the program's runtime makes it, and the name of its store
+  // of files: asked of the worker, so that the layout is the runtime's own.
+  let driveStore = null;
 
-  function openDriveStore() {
+  async function openDriveStore() {
+    if (!driveStore) driveStore = await ask('driveStore');
     return new Promise((resolve, reject) => {
-      const request = indexedDB.open(driveStore.name, driveStore.version);
-      request.onupgradeneeded = () => {
-        const db = request.result;
-        const files = db.objectStoreNames.contains(driveStore.files)
-          ? request.transaction.objectStore(driveStore.files)
-          : db.createObjectStore(driveStore.files);
-        if (!files.indexNames.contains(driveStore.index))
-          files.createIndex(driveStore.index, driveStore.index, { unique: false });
-      };
+      const request = indexedDB.open(driveStore.name);
+      // The runtime has made the database: one that is not there has been taken away
+      // meanwhile, and is not made again here in another form.
+      request.onupgradeneeded = () => request.transaction.abort();
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
@@ -838,13 +901,19 @@
   async function changeLease(decide) {
     const db = await openDriveStore();
     return new Promise(resolve => {
-      const transaction = db.transaction(driveStore.files, 'readwrite');
+      let transaction;
+      try {
+        transaction = db.transaction(driveStore.files, 'readwrite');
+      } catch (error) {
+        db.close();
+        throw error;
+      }
       const store = transaction.objectStore(driveStore.files);
       let stored = null;
-      const request = store.get(driveStore.lease);
+      const request = store.get(leaseKey);
       request.onsuccess = () => {
         stored = decide(request.result || null, Date.now());
-        if (stored) store.put(stored, driveStore.lease);
+        if (stored) store.put(stored, leaseKey);
       };
       transaction.oncomplete = () => { db.close(); resolve({ read: true, stored }); };
       transaction.onerror = transaction.onabort = () => {
@@ -856,12 +925,14 @@
 
   const ownLease = lease => !!lease && lease.owner === pageId && lease.number === leaseNumber;
 
-  // Takes the lease when it is free or has lapsed: true when this tab holds it now.
+  // Takes the lease when it is free or has lapsed: true when this tab holds it now;
+  // fails when the storage does.
   async function takeLease() {
-    const { stored } = await changeLease((lease, now) => {
+    const { read, stored } = await changeLease((lease, now) => {
       const free = !lease || !lease.owner || now - lease.at > leaseMs || lease.at > now;
       return free ? { owner: pageId, at: now, number: ((lease && lease.number) || 0) + 1 } : null;
     });
+    if (!read) throw new Error('the storage refused the lease');
     if (stored) leaseNumber = stored.number;
     return !!stored;
   }
@@ -882,7 +953,8 @@
     await changeLease(lease => (ownLease(lease) ? { owner: null, at: 0, number: lease.number } : null));
   }
 
-  // Resolves once this tab owns the drive; `waiting()` runs if it must wait first.
+  // Resolves once this tab owns the drive, or knows that it cannot use the lease
+  // ('unkept', and `unkeptDrive` says why); `waiting()` runs if it must wait first.
   async function ownDrive(waiting) {
     if (navigator.locks && navigator.locks.request) {
       const hold = options => new Promise(resolve => {
@@ -904,13 +976,24 @@
     try {
       if (!(await takeLease())) {
         waiting();
-        await new Promise(resolve => {
+        await new Promise((resolve, reject) => {
+          let trying = false;
           const retry = async () => {
-            if (await takeLease()) {
-              clearInterval(timer);
-              channel.removeEventListener('message', onReleased);
-              resolve();
+            if (trying) return;
+            trying = true;
+            let failure = null;
+            let taken = false;
+            try {
+              taken = await takeLease();
+            } catch (error) {
+              failure = error;
             }
+            trying = false;
+            if (!taken && !failure) return;
+            clearInterval(timer);
+            channel.removeEventListener('message', onReleased);
+            if (failure) reject(failure);
+            else resolve();
           };
           const onReleased = event => { if (event.data.type === 'released') retry(); };
           const timer = setInterval(retry, leaseMs / 6);
@@ -918,7 +1001,9 @@
         });
       }
     } catch (error) {
-      return 'alone';
+      unkeptDrive = 'хранилище браузера не дало этой вкладке занять диск (' +
+        String(error && error.message || error) + ')';
+      return 'unkept';
     }
     const renew = () => renewLease().then(kept => { if (!kept) stopForLostDrive(); },
       () => {});
@@ -1018,19 +1103,12 @@
     $('take-over').disabled = false;
     term.focus();
     const payload = await programOfLink();
-    if (!program) {
+    if (programFailure) {
       fromProgram.abort({ what: String(programFailure && programFailure.message || programFailure) });
       return;
     }
-    program.onmessage = event => fromProgram[event.data.type](event.data);
-    program.onerror = event => fromProgram.abort({ what: event.message || 'program_worker.js' });
     started = running = true;
-    program.postMessage({ type: 'start', payload, lease: leaseNumber });
-    // The dissolve table comes along as a file of its own beside the program.
-    fetch('RANDOM.ZKR')
-      .then(response => (response.ok ? response.arrayBuffer() : null))
-      .catch(() => null)
-      .then(bytes => program.postMessage({ type: 'table', bytes }, bytes ? [bytes] : []));
+    program.postMessage({ type: 'start', payload, lease: leaseNumber, unkept: unkeptDrive });
   }
 
   const driveFile = name => ask('file', { name })
@@ -1043,6 +1121,9 @@
     // The program waits for a key and has had every key given to it.
     isWaitingForKey: () => state.waiting && state.seen === typed,
     driveNames: () => ask('files'),
+    // The program in the editor as it is now: { source } or { image } (class_panel.js).
+    currentProgram: () => ask('program'),
+    focusScreen: () => term.focus(),
   };
 
   start();

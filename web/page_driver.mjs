@@ -11,13 +11,17 @@ export const deadlineMs = 30000;
 
 const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 
-// Headless Chromium (CHROMIUM names it) with its profile in `profile`.
-export function launchBrowser(profile) {
+// Headless Chromium (CHROMIUM names it) with its profile in `profile`; with
+// `pixelRatio`, on a screen of that device pixel ratio, its pages as large as their
+// window (as a user's browser has them, not emulated).
+export function launchBrowser(profile, { pixelRatio } = {}) {
+  const screen = pixelRatio ? [`--force-device-scale-factor=${pixelRatio}`] : [];
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', ...screen],
+    ...(pixelRatio ? { defaultViewport: null } : {}),
   });
 }
 

@@ -1,11 +1,15 @@
 // The program (tivelka.js) in a worker of its own, so that a run never holds the
 // page up: the page draws the terminal and reads the keys while the program runs,
-// and the two talk in messages.
+// and the two talk in messages. The program's runtime is loaded as soon as the
+// worker is there; the program itself starts when the page says so, once its tab
+// owns the drive.
 //
 // From the page:
-//   { type: 'start', payload, lease }  load the program; `payload` is a link's packed
-//                                program, `lease` the number of the page's lease on
-//                                the drive (null where it holds no lease)
+//   { type: 'start', payload, lease, unkept }  start the program; `payload` is a
+//                                link's packed program, `lease` the number of the
+//                                page's lease on the drive (null where it holds no
+//                                lease), `unkept` why the drive is not to be stored
+//                                (null: it is)
 //   { type: 'table', bytes }     the dissolve table (or null: none came)
 //   { type: 'input', seq, bytes } the bytes of one key (or one paste), numbered from 1
 //   { type: 'frame' }            the page's animation frame that was asked for
@@ -103,6 +107,15 @@ function driveFileNames(directory = drive(), prefix = '') {
   return names.sort();
 }
 
+// A copy of a text in the program's memory, ended by a zero byte, which the caller frees.
+function stringCopy(text) {
+  const bytes = encoder.encode(text);
+  const copy = Module._malloc(bytes.length + 1);
+  HEAPU8.set(bytes, copy);
+  HEAPU8[copy + bytes.length] = 0;
+  return copy;
+}
+
 function readText(address) {
   let end = address;
   while (HEAPU8[end] !== 0) ++end;
@@ -145,12 +158,36 @@ const questions = {
     const said = readText(line);
     Module._free(line);
     if (!hostName) return { said, error: null };
-    const path = directory + '/' + readText(hostName);
+    const stored = readText(hostName);
     Module._free(hostName);
-    if (FS.analyzePath(path).exists) throw new Error(said);  // never over a file
+    const path = directory + '/' + stored;
+    // Never over a file, not even one that came after the plan.
+    if (FS.analyzePath(path).exists)
+      throw new Error('пока он загружался, на C: появился файл ' + stored +
+        '; загрузите его ещё раз.');
     FS.writeFile(path, bytes);
     const error = await Module.tivelkaSyncDrive();
     return { said, error: error ? String(error) : null };
+  },
+  // Outside text as the program shows it, escaped (src/base/escaped_text.h).
+  async escaped({ text }) {
+    await runtime;
+    const copy = stringCopy(text);
+    const shown = Module._tivelkaEscapedText(copy);
+    Module._free(copy);
+    const answer = readText(shown);
+    Module._free(shown);
+    return answer;
+  },
+  // The drive's database in the browser's storage, opened (and made, if it is not
+  // there yet) by the program's runtime with the layout it uses, for the page's lease:
+  // { name, files } with the name of the store of files.
+  async driveStore() {
+    await runtime;
+    const name = readText(Module._tivelkaDriveDirectory());
+    const db = await new Promise((resolve, reject) => IDBFS.getDB(name, (error, opened) =>
+      (error ? reject(error) : resolve(opened))));
+    return { name: db.name, files: IDBFS.DB_STORE_NAME };
   },
   // The packed program of the editor (in code-editor mode, the memory image).
   share() {
@@ -162,6 +199,19 @@ const questions = {
     Module._free(packedAt);
     Module._free(box);
     return packed;
+  },
+  // The program as the editor has it now, unsaved changes included: { source } with
+  // the text (UTF-8, LF line ends), or in code-editor mode { image } with the memory
+  // image's bytes.
+  program() {
+    theDrive();
+    const box = Module._malloc(8);
+    const image = Module._tivelkaCurrentProgram(Module.tivelkaApp, box, box + 4) === 1;
+    const at = HEAPU32[box >> 2];
+    const bytes = HEAPU8.slice(at, at + HEAPU32[(box + 4) >> 2]);
+    Module._free(at);
+    Module._free(box);
+    return image ? { image: bytes } : { source: new TextDecoder().decode(bytes) };
   },
   // Saves what is unsaved beside its file, stops the program (a run in progress as
   // Esc stops it; nothing more is read) and stores the drive: the line that says what
@@ -189,6 +239,7 @@ const questions = {
 
 function buffersOf(value) {
   if (value instanceof Uint8Array) return [value.buffer];
+  if (value && value.image instanceof Uint8Array) return [value.image.buffer];
   if (!Array.isArray(value)) return [];
   return value.filter(item => item && item.bytes instanceof Uint8Array)
     .map(item => item.bytes.buffer);
@@ -206,9 +257,10 @@ async function answer({ id, what, ...details }) {
 
 // --- Start.
 
-// The program's code is compiled as soon as the worker is there, while the page sets
-// itself up and makes sure that its tab owns the drive. A server that sends the code
-// with another type than application/wasm gets it compiled once it has all come.
+// The program's code is compiled and its runtime set up as soon as the worker is
+// there, while the page sets itself up and makes sure that its tab owns the drive;
+// its main runs on 'start'. A server that sends the code with another type than
+// application/wasm gets it compiled once it has all come.
 const programCode = 'tivelka.wasm';
 const compiled = (() => {
   const whole = () => fetch(programCode)
@@ -219,46 +271,53 @@ const compiled = (() => {
     .then(bytes => WebAssembly.compile(bytes));
   const compiling = typeof WebAssembly.compileStreaming === 'function'
     ? WebAssembly.compileStreaming(fetch(programCode)).catch(whole) : whole();
-  compiling.catch(() => {});  // said when the program starts
+  compiling.catch(() => {});  // said when the runtime cannot start
   return compiling;
 })();
 
 let tableCame;
 const table = new Promise(resolve => { tableCame = resolve; });
+let runtimeReady;
+const runtime = new Promise(resolve => { runtimeReady = resolve; });
 
-function start({ payload, lease }) {
-  self.Module = {
-    tivelkaHost: host,
-    tivelkaSharedPayload: payload,
-    tivelkaLease: lease,
-    tivelkaDriveLost: () => post({ type: 'driveLost' }),
-    tivelkaLinkNote: text => post({ type: 'note', text }),
-    tivelkaDriveChanged: () => post({ type: 'driveChanged' }),
-    instantiateWasm(imports, receive) {
-      compiled
-        .then(code => WebAssembly.instantiate(code, imports))
-        .then(instance => receive(instance))
-        .catch(error => post({ type: 'abort', what: String(error && error.message || error) }));
-      return {};
-    },
-    preRun: [() => {
-      // The dissolve table comes along as a file of its own beside the program.
-      FS.mkdir('/data');
-      addRunDependency('RANDOM.ZKR');
-      table
-        .then(bytes => { if (bytes) FS.writeFile('/data/RANDOM.ZKR', new Uint8Array(bytes)); })
-        .catch(() => {})
-        .finally(() => removeRunDependency('RANDOM.ZKR'));
-    }],
-    onAbort(what) { post({ type: 'abort', what: String(what) }); },
-    print: text => console.log(text),
-    printErr: text => {
-      console.warn(text);
-      const note = Module.tivelkaDriveNote;
-      if (note) post({ type: 'driveNote', text: String(note) });
-    },
-  };
-  importScripts('tivelka.js');
+self.Module = {
+  noInitialRun: true,
+  onRuntimeInitialized: () => runtimeReady(),
+  tivelkaHost: host,
+  tivelkaDriveLost: () => post({ type: 'driveLost' }),
+  tivelkaLinkNote: text => post({ type: 'note', text }),
+  tivelkaDriveChanged: () => post({ type: 'driveChanged' }),
+  instantiateWasm(imports, receive) {
+    compiled
+      .then(code => WebAssembly.instantiate(code, imports))
+      .then(instance => receive(instance))
+      .catch(error => post({ type: 'abort', what: String(error && error.message || error) }));
+    return {};
+  },
+  preRun: [() => {
+    // The dissolve table comes along as a file of its own beside the program.
+    FS.mkdir('/data');
+    addRunDependency('RANDOM.ZKR');
+    table
+      .then(bytes => { if (bytes) FS.writeFile('/data/RANDOM.ZKR', new Uint8Array(bytes)); })
+      .catch(() => {})
+      .finally(() => removeRunDependency('RANDOM.ZKR'));
+  }],
+  onAbort(what) { post({ type: 'abort', what: String(what) }); },
+  print: text => console.log(text),
+  printErr: text => {
+    console.warn(text);
+    const note = Module.tivelkaDriveNote;
+    if (note) post({ type: 'driveNote', text: String(note) });
+  },
+};
+importScripts('tivelka.js');
+
+function start({ payload, lease, unkept }) {
+  Module.tivelkaSharedPayload = payload;
+  Module.tivelkaLease = lease;
+  Module.tivelkaUnkept = unkept;
+  runtime.then(() => Module.callMain([]));
 }
 
 const messages = {

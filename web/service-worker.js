@@ -18,10 +18,17 @@ self.addEventListener('activate', event => {
     .then(() => self.clients.claim()));
 });
 
+// Where a class server (tivelka class serve) serves the site, its own routes: the
+// pupils' requests and the teachers' pages. They never come from the cache nor go
+// into it, and pass this worker by, so that a page gets what the server says now.
+const classRoutes = /^\/(api\/class|teacher)(\/|$)/;
+
 // The site's own files come from the cache, anything else from the network.
 self.addEventListener('fetch', event => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  if (classRoutes.test(url.pathname)) return;
   event.respondWith(caches.open(cacheName)
     .then(cache => cache.match(request, { ignoreSearch: true }))
     .then(cached => cached || fetch(request)));

@@ -50,7 +50,7 @@ target_link_options(tivelka PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=worker
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','callMain']")
 set_target_properties(tivelka PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TIVELKA_SITE_DIR})
 
 # The decoded run loop alone, for web/loop_speed.mjs: built with the tests, beside the
@@ -78,7 +78,7 @@ add_custom_command(OUTPUT ${TIVELKA_DISSOLVE_TABLE}
 # The page and xterm.js beside the program.
 set(TIVELKA_PAGE_FILES
   ${TIVELKA_WEB_DIR}/index.html ${TIVELKA_WEB_DIR}/page.js ${TIVELKA_WEB_DIR}/program_worker.js
-  ${TIVELKA_WEB_DIR}/favicon.svg
+  ${TIVELKA_WEB_DIR}/class_panel.js ${TIVELKA_WEB_DIR}/favicon.svg
   ${TIVELKA_XTERM_DIR}/lib/xterm.js ${TIVELKA_XTERM_DIR}/css/xterm.css
   ${TIVELKA_WEBGL_DIR}/lib/addon-webgl.js)
 set(TIVELKA_SITE_PAGE_FILES)

@@ -3,6 +3,7 @@
 // byte.
 
 #include <string>
+#include <string_view>
 
 namespace tivelka {
 
@@ -29,5 +30,11 @@ class LineEndPairing {
  private:
   bool afterReturn_ = false;
 };
+
+// A source text (code page 866, CR LF lines, up to its first 0x1A) as the editor
+// shows it, in UTF-8 with LF line ends. Control bytes stay the same control
+// characters, where code page 866 would show them as glyphs, so that the text read
+// back as UTF-8 (CR LF lines again) gives the same bytes.
+std::string sourceTextInUtf8(std::string_view cp866Text);
 
 }  // namespace tivelka

@@ -107,6 +107,7 @@ constexpr std::string_view kClassUsage =
     "  tivelka class backup ФАЙЛ [--db sqlite:ФАЙЛ]\n"
     "      целостная копия базы SQLite в ФАЙЛ, в том числе при работающем\n"
     "      сервере (базу PostgreSQL копирует pg_dump).\n"
+    "      Коды завершения serve, add-teacher и backup: 0 удалось, 1 ошибка.\n"
     "  tivelka class submit АДРЕС ЗАДАНИЕ ПРОГРАММА\n"
     "      сдаёт программу (*.ZKS или *.ZKB) на сервер класса по АДРЕСУ\n"
     "      (http://СЕРВЕР:8028); ЗАДАНИЕ - номер или название задания. Код класса\n"

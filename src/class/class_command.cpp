@@ -145,8 +145,8 @@ std::optional<std::string> typedPassword() {
     printProgramError("пароли не совпали");
     return std::nullopt;
   }
-  if (first->size() < kPasswordShortest || first->size() > kPasswordLongest) {
-    printProgramError("пароль - от " + std::to_string(kPasswordShortest) + " до " +
+  if (characterCount(*first) < kPasswordShortest || first->size() > kPasswordLongest) {
+    printProgramError("пароль - не короче " + std::to_string(kPasswordShortest) + " знаков и не длиннее " +
                       std::to_string(kPasswordLongest) + " байт");
     return std::nullopt;
   }

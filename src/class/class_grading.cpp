@@ -43,26 +43,6 @@ ProgramReading imageOfBytes(std::string_view bytes) {
   return reading;
 }
 
-std::string unicodeSourceText(std::string_view cp866File) {
-  std::string_view text = cp866File.substr(0, cp866File.find(kEndOfText));
-  std::string unicode;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    bool lineEnd = i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n';
-    bool control = i < text.size() && (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F);
-    if (i < text.size() && !lineEnd && !control) continue;
-    unicode += cp866ToUtf8(text.substr(start, i - start));
-    if (lineEnd) {
-      unicode += '\n';
-      ++i;
-    } else if (control) {
-      unicode += text[i];
-    }
-    start = i + 1;
-  }
-  return unicode;
-}
-
 std::string handInFileName(ProgramKind kind) {
   return kind == ProgramKind::image ? "ПРОГРАММА.ZKB" : "ПРОГРАММА.ZKS";
 }

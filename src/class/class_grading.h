@@ -44,10 +44,6 @@ ProgramReading sourceOfText(std::string_view utf8);
 // A memory image: exactly kCodeImageBytes bytes.
 ProgramReading imageOfBytes(std::string_view bytes);
 
-// A source file's text (code page 866, CR LF, up to 0x1A) in Unicode with LF line
-// ends, control bytes as the same control characters: what sourceOfText reads back
-// to the same file.
-std::string unicodeSourceText(std::string_view cp866File);
 
 // The name a hand-in goes by in reasons and in the exported folder.
 std::string handInFileName(ProgramKind kind);

@@ -7,15 +7,14 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Code points of a valid UTF-8 text.
-std::size_t characters(std::string_view text) {
+}  // namespace
+
+std::size_t characterCount(std::string_view text) {
   std::size_t count = 0;
   for (char c : text)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
   return count;
 }
-
-}  // namespace
 
 NameReading readName(std::string_view typed, std::size_t longest) {
   NameReading reading;
@@ -37,7 +36,7 @@ NameReading readName(std::string_view typed, std::size_t longest) {
     // What escaping would change: a control, a mark that turns text around, or bytes
     // that are no UTF-8.
     reading.problem = "в имени управляющий знак или байты не из UTF-8";
-  } else if (characters(reading.name) > longest) {
+  } else if (characterCount(reading.name) > longest) {
     reading.problem = "имя длиннее " + std::to_string(longest) + " знаков";
   }
   if (!reading.problem.empty()) reading.name.clear();

@@ -19,7 +19,8 @@ inline constexpr std::size_t kPupilNameCharacters = 80;
 inline constexpr std::size_t kPasswordShortest = 10;
 inline constexpr std::size_t kPasswordLongest = 256;
 
-inline constexpr std::size_t kPupilsPerClass = 200;
+// A class may be a whole year of a school (every pupil of one course, one gradebook).
+inline constexpr std::size_t kPupilsPerClass = 1000;
 inline constexpr std::size_t kClassesPerTeacher = 100;
 inline constexpr std::size_t kTasksPerClass = 200;
 inline constexpr std::size_t kVersionsPerTask = 100;
@@ -46,5 +47,8 @@ struct NameReading {
   std::string problem;
 };
 NameReading readName(std::string_view typed, std::size_t longest);
+
+// The characters of a UTF-8 text (the bytes that start one).
+std::size_t characterCount(std::string_view text);
 
 }  // namespace tivelka

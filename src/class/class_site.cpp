@@ -163,6 +163,10 @@ bool ClassSite::secureCookies(const httplib::Request& request) const {
   return local && request.get_header_value("X-Forwarded-Proto") == "https";
 }
 
+std::string ClassSite::siteAddress(const httplib::Request& request) const {
+  return (secureCookies(request) ? "https://" : "http://") + request.get_header_value("Host") + "/";
+}
+
 void ClassSite::setCookie(httplib::Response& response, const httplib::Request& request,
                           const char* name, const std::string& value, const char* path,
                           int64_t maxAge) const {
@@ -244,6 +248,9 @@ void ClassSite::install(httplib::Server& server) {
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "same-origin");
     response.set_header("X-Frame-Options", "DENY");
+    // Tells the browser version, which asks its own address, that a class server
+    // served it (a static host that happens to send the other headers does not).
+    response.set_header("Tivelka-Class-Server", "1");
     if (isApi(request) || startsWith(request.path, "/teacher/"))
       response.set_header("Cache-Control", "no-store");
     if (request.has_header("Content-Length") &&

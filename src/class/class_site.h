@@ -23,6 +23,7 @@
 
 #include "class/class_grading.h"
 #include "class/class_store.h"
+#include "class/http_transport.h"
 #include "class/sign_in_throttle.h"
 
 namespace tivelka {
@@ -66,6 +67,9 @@ class ClassSite {
   // Who sends the request.
   std::optional<TeacherVisit> teacherVisit(const httplib::Request& request);
   std::optional<PupilVisit> pupilVisit(const httplib::Request& request);
+  // The pupil of a JSON request from this server's origin, or nothing after answering
+  // 403 (another origin) or 401 (no session).
+  std::optional<PupilVisit> signedInPupil(const httplib::Request& request, httplib::Response& response);
   // The teacher and their class named by the path's first number, or nothing after
   // answering: a redirect to sign in, or 404 for a class of another teacher.
   std::optional<OwnClass> ownClass(const httplib::Request& request, httplib::Response& response);
@@ -76,6 +80,8 @@ class ClassSite {
                    const std::string& token);
   bool sameOrigin(const httplib::Request& request) const;
   bool secureCookies(const httplib::Request& request) const;
+  // The address pupils open, as this request reached the server ("https://HOST/").
+  std::string siteAddress(const httplib::Request& request) const;
   void setCookie(httplib::Response& response, const httplib::Request& request, const char* name,
                  const std::string& value, const char* path, int64_t maxAge) const;
   std::string startSession(SessionKind kind, RowId subject, int64_t lifetime);
@@ -131,6 +137,17 @@ class ClassSite {
   TaskFiles taskFiles_;
   GradingPool grading_;
 };
+
+// A route's handler: the request's deadline ends when the method starts (its work,
+// grading among it, takes its own bounds) and the answer's starts when it returns.
+template <class Method>
+httplib::Server::Handler routeTo(ClassSite* site, Method method) {
+  return [site, method](const httplib::Request& request, httplib::Response& response) {
+    requestRead();
+    (site->*method)(request, response);
+    answerStarts();
+  };
+}
 
 // A number of the path's pattern, or nothing for one out of range.
 std::optional<RowId> pathNumber(const httplib::Request& request, std::size_t index);

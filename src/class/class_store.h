@@ -196,6 +196,8 @@ class ClassStore {
   virtual std::optional<HandInRecord> handIn(RowId id) = 0;
   // A pupil's hand-ins, the newest first; of one task when `taskId` is given.
   virtual std::vector<HandInRecord> handInsOf(RowId pupilId, std::optional<RowId> taskId) = 0;
+  // How many hand-ins of a task a pupil has made (a store counts them without reading them).
+  virtual std::size_t handInCount(RowId pupilId, RowId taskId) { return handInsOf(pupilId, taskId).size(); }
   // Every hand-in of a class's pupils, oldest first.
   virtual std::vector<HandInSummary> handInSummaries(RowId classId) = 0;
   // Each pupil's latest hand-in of each task of the class, with its program.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/escaped_text.h"
+#include "base/source_text.h"
 #include "batch/batch_files.h"
 #include "batch/batch_output.h"
 #include "class/class_grading.h"
@@ -49,7 +50,7 @@ std::optional<json> programBody(const std::string& file) {
     if (memory) return json{{"image", base64Of(memoryImageBytes(*memory))}};
   } else {
     std::optional<std::string> text = readSourceFile(file, SourceEncoding::detected, problem);
-    if (text) return json{{"source", unicodeSourceText(*text)}};
+    if (text) return json{{"source", sourceTextInUtf8(*text)}};
   }
   printFileProblem(problem);
   return std::nullopt;

@@ -4,12 +4,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,9 @@ namespace {
 constexpr int64_t kNoDeadline = INT64_MAX;
 // How often an idle kept-alive connection looks whether the server is stopping.
 constexpr int kStopCheckMilliseconds = 200;
+// How long a kept-alive connection has been idle at least before its thread goes to
+// a connection that waits for one.
+constexpr int64_t kGraceBeforeYieldMilliseconds = 20;
 
 constexpr std::string_view kRefusalText =
     "Сервер занят: слишком много соединений. Повторите через несколько секунд.\n";
@@ -51,16 +56,31 @@ class DeadlineStream final : public httplib::Stream {
 
   void setDeadline(int64_t deadline) { deadline_ = deadline; }
 
-  // Waits up to `seconds` for the next request to start; false when none does or the
-  // server stops meanwhile.
-  bool nextRequestArrives(int seconds, const httplib::Server& server) {
+  // Waits up to `seconds` for the next request to start; false when none does, the
+  // server stops meanwhile, or `turns` (when given) hands this connection's thread to
+  // one that waits for it.
+  bool nextRequestArrives(int seconds, const httplib::Server& server, ThreadTurns* turns) {
     if (bufferStart_ < bufferEnd_) return true;
-    int64_t until = steadyMilliseconds() + int64_t{seconds} * 1000;
-    for (int64_t now = steadyMilliseconds(); now < until && server.is_running();
-         now = steadyMilliseconds()) {
-      int slice = static_cast<int>(std::min<int64_t>(until - now, kStopCheckMilliseconds));
-      int ready = waitFor(POLLIN, slice);
-      if (ready != 0) return ready > 0;
+    std::optional<ThreadTurns::Wait> wait;
+    bool asked = turns && wait.emplace(*turns).yieldAtOnce();
+    int64_t start = steadyMilliseconds();
+    int64_t until = start + int64_t{seconds} * 1000;
+    for (int64_t now = start; now < until && server.is_running(); now = steadyMilliseconds()) {
+      // Asked for, the thread still waits out a client that sends its next request
+      // right after an answer, rather than close the connection under it.
+      int64_t end = asked ? std::min(until, start + kGraceBeforeYieldMilliseconds) : until;
+      if (now >= end) return false;
+      int slice = static_cast<int>(std::min<int64_t>(end - now, kStopCheckMilliseconds));
+      pollfd entries[2] = {{sock_, POLLIN, 0}, {wait && !asked ? wait->descriptor() : -1, POLLIN, 0}};
+      int ready;
+      do {
+        ready = ::poll(entries, 2, slice);
+      } while (ready < 0 && errno == EINTR);
+      // A request that came is served even when the thread was asked for meanwhile:
+      // its answer then ends the connection, since a connection waits.
+      if (ready < 0 || (entries[0].revents & (POLLERR | POLLNVAL))) return false;
+      if (entries[0].revents) return true;
+      if (entries[1].revents) asked = true;
     }
     return false;
   }
@@ -148,11 +168,12 @@ thread_local const ConnectionLimits* currentLimits = nullptr;
 thread_local bool closing = false;
 
 // The library's fixed pool, with a count of the connections it holds: one over the
-// cap is refused on the accepting thread.
+// cap is refused on the accepting thread, and one that finds every thread taken asks
+// (`turns`, when given) for an idle connection's.
 class CappedQueue final : public httplib::TaskQueue {
  public:
-  CappedQueue(unsigned threads, std::size_t cap, std::atomic<std::size_t>& open)
-      : pool_(threads), cap_(cap), open_(open) {}
+  CappedQueue(unsigned threads, std::size_t cap, std::atomic<std::size_t>& open, ThreadTurns* turns)
+      : pool_(threads), threads_(threads), cap_(cap), open_(open), turns_(turns) {}
   void enqueue(std::function<void()> job) override {
     if (open_.load() >= cap_) {
       refusing = true;
@@ -160,34 +181,90 @@ class CappedQueue final : public httplib::TaskQueue {
       refusing = false;
       return;
     }
-    ++open_;
+    if (++open_ > threads_ && turns_) turns_->ask();
     pool_.enqueue(std::move(job));
   }
   void shutdown() override { pool_.shutdown(); }
 
  private:
   httplib::ThreadPool pool_;
+  std::size_t threads_;
   std::size_t cap_;
   std::atomic<std::size_t>& open_;
+  ThreadTurns* turns_;
 };
 
 }  // namespace
 
+ThreadTurns::ThreadTurns(unsigned threads, const std::atomic<std::size_t>& open)
+    : threads_(threads), open_(open) {}
+
+void ThreadTurns::ask() {
+  std::lock_guard lock(mutex_);
+  if (waiting_.empty()) return;  // the next thread to wait, or to answer, gives way
+  Wait* longest = waiting_.front();
+  waiting_.erase(waiting_.begin());
+  longest->asked_ = true;
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = ::write(longest->descriptor_, &one, sizeof one);
+}
+
+namespace {
+
+// The calling thread's descriptor to be woken by, made once.
+int threadWakeDescriptor() {
+  thread_local struct Owned {
+    int descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Owned() {
+      if (descriptor >= 0) ::close(descriptor);
+    }
+  } owned;
+  return owned.descriptor;
+}
+
+}  // namespace
+
+ThreadTurns::Wait::Wait(ThreadTurns& turns) : turns_(turns), descriptor_(threadWakeDescriptor()) {
+  std::lock_guard lock(turns_.mutex_);
+  // Under the lock, so that a connection counted before is seen here, and one
+  // counted after finds this thread waiting.
+  yieldAtOnce_ = descriptor_ < 0 || turns_.open_.load() > turns_.threads_;
+  if (!yieldAtOnce_) turns_.waiting_.push_back(this);
+}
+
+ThreadTurns::Wait::~Wait() {
+  std::lock_guard lock(turns_.mutex_);
+  if (asked_) {
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t got = ::read(descriptor_, &count, sizeof count);
+  } else if (!yieldAtOnce_) {
+    turns_.waiting_.erase(std::find(turns_.waiting_.begin(), turns_.waiting_.end(), this));
+  }
+}
+
 void applyConnectionLimits(httplib::Server& server, const ConnectionLimits& limits,
-                           std::atomic<std::size_t>& openConnections) {
+                           std::atomic<std::size_t>& openConnections, ThreadTurns* turns) {
   server.set_read_timeout(limits.readTimeoutSeconds, 0);
   server.set_write_timeout(limits.writeTimeoutSeconds, 0);
   server.set_keep_alive_timeout(limits.keepAliveSeconds);
   server.set_keep_alive_max_count(limits.keepAliveRequests);
   server.set_idle_interval(0, 0);  // the accepting thread sleeps in accept
+  // The library's default shares the port (SO_REUSEPORT): a second server started on
+  // it by mistake would take every other connection, and its own database with them.
+  // Only a port left waiting after a stop is reused.
+  server.set_socket_options([](socket_t sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   server.new_task_queue = [threads = limits.threads, cap = limits.openConnections,
-                           &openConnections] {
-    return new CappedQueue(threads, cap, openConnections);
+                           &openConnections, turns] {
+    return new CappedQueue(threads, cap, openConnections, turns);
   };
 }
 
-DeadlineServer::DeadlineServer(const ConnectionLimits& limits) : limits_(limits) {
-  applyConnectionLimits(*this, limits_, open_);
+DeadlineServer::DeadlineServer(const ConnectionLimits& limits)
+    : limits_(limits), turns_(limits.threads, open_) {
+  applyConnectionLimits(*this, limits_, open_, &turns_);
 }
 
 void DeadlineServer::widenBacklog() {
@@ -214,10 +291,14 @@ bool DeadlineServer::process_and_close_socket(socket_t sock) {
   for (std::size_t left = limits_.keepAliveRequests; left > 0; --left) {
     // The first request gets the keep-alive wait too, for a client that connects
     // before it has anything to send.
-    if (!stream.nextRequestArrives(limits_.keepAliveSeconds, *this)) break;
+    bool first = left == limits_.keepAliveRequests;
+    if (!stream.nextRequestArrives(limits_.keepAliveSeconds, *this, first ? nullptr : &turns_)) break;
     stream.setDeadline(steadyMilliseconds() + int64_t{limits_.requestSeconds} * 1000);
     bool closed = false;
-    served = process_request(stream, left == 1, closed, nullptr);
+    // While other connections wait for a thread, this one ends with its answer rather
+    // than hold its thread through a wait for its next request.
+    bool othersWait = open_.load() > limits_.threads;
+    served = process_request(stream, left == 1 || othersWait, closed, nullptr);
     if (!served || closed || closing) break;
   }
   currentStream = nullptr;

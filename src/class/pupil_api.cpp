@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "base/source_text.h"
 #include "class/class_limits.h"
 #include "class/class_secrets.h"
 #include "class/class_site.h"
@@ -16,15 +17,6 @@ namespace tivelka {
 namespace {
 
 using nlohmann::json;
-
-template <class Method>
-httplib::Server::Handler routeTo(ClassSite* site, Method method) {
-  return [site, method](const httplib::Request& request, httplib::Response& response) {
-    requestRead();
-    (site->*method)(request, response);
-    answerStarts();
-  };
-}
 
 void answer(httplib::Response& response, int status, const json& body) {
   // Outside text may hold bytes that are no UTF-8: they are replaced, never thrown at.
@@ -204,12 +196,8 @@ void ClassSite::pupilSignOut(const httplib::Request& request, httplib::Response&
 }
 
 void ClassSite::pupilTasks(const httplib::Request& request, httplib::Response& response) {
-  if (!originAllowed(sameOrigin(request), request, response)) return;
-  std::optional<PupilVisit> visit = pupilVisit(request);
-  if (!visit) {
-    fail(response, 401, "Нужно войти: код класса и личный код.");
-    return;
-  }
+  std::optional<PupilVisit> visit = signedInPupil(request, response);
+  if (!visit) return;
   int64_t now = utcSecondsNow();
   json tasks = json::array();
   for (const TaskRecord& task : store_.tasksOf(visit->schoolClass.id)) {
@@ -220,7 +208,6 @@ void ClassSite::pupilTasks(const httplib::Request& request, httplib::Response& r
     json samples = json::array();
     for (const GradeCase& sample : graded.cases)
       if (sample.sample) samples.push_back({{"name", sample.name}, {"keys", sample.keys}, {"board", sample.boardLines}});
-    std::vector<HandInRecord> own = store_.handInsOf(visit->pupil.id, task.id);
     json item = {{"id", task.id},
                  {"title", task.title},
                  {"statement", graded.statement},
@@ -230,7 +217,7 @@ void ClassSite::pupilTasks(const httplib::Request& request, httplib::Response& r
                  {"hiddenCases", graded.cases.size() - graded.sampleCases()},
                  {"closes", task.closesAt ? json(*task.closesAt) : json(nullptr)},
                  {"closesText", task.closesAt ? json(localTimeText(*task.closesAt)) : json(nullptr)},
-                 {"handIns", own.size()}};
+                 {"handIns", store_.handInCount(visit->pupil.id, task.id)}};
     tasks.push_back(std::move(item));
   }
   answer(response, 200, json{{"tasks", tasks}});
@@ -254,18 +241,29 @@ std::optional<ClassSite::OpenTask> ClassSite::pupilTask(const PupilVisit& visit,
   return read;
 }
 
-void ClassSite::pupilCheck(const httplib::Request& request, httplib::Response& response) {
-  if (!originAllowed(sameOrigin(request), request, response)) return;
+std::optional<ClassSite::PupilVisit> ClassSite::signedInPupil(const httplib::Request& request,
+                                                             httplib::Response& response) {
+  if (!originAllowed(sameOrigin(request), request, response)) return std::nullopt;
   std::optional<PupilVisit> visit = pupilVisit(request);
-  if (!visit) {
-    fail(response, 401, "Нужно войти: код класса и личный код.");
-    return;
-  }
-  std::optional<OpenTask> task = pupilTask(*visit, request, response);
-  if (!task) return;
+  if (!visit) fail(response, 401, "Нужно войти: код класса и личный код.");
+  return visit;
+}
+
+namespace {
+
+// The program a check or a hand-in sends, or nothing after answering why not.
+std::optional<HandedProgram> requestProgram(const httplib::Request& request, httplib::Response& response) {
   std::optional<json> body = jsonBody(request, response);
-  if (!body) return;
-  std::optional<HandedProgram> program = programOfRequest(*body, response);
+  return body ? programOfRequest(*body, response) : std::nullopt;
+}
+
+}  // namespace
+
+void ClassSite::pupilCheck(const httplib::Request& request, httplib::Response& response) {
+  std::optional<PupilVisit> visit = signedInPupil(request, response);
+  if (!visit) return;
+  std::optional<OpenTask> task = pupilTask(*visit, request, response);
+  std::optional<HandedProgram> program = task ? requestProgram(request, response) : std::nullopt;
   if (!program) return;
   SampleRuns samples;
   if (!grading_.run([&] { samples = runSamples(*task->graded, *program); })) {
@@ -285,19 +283,12 @@ void ClassSite::pupilCheck(const httplib::Request& request, httplib::Response& r
 }
 
 void ClassSite::pupilHandIn(const httplib::Request& request, httplib::Response& response) {
-  if (!originAllowed(sameOrigin(request), request, response)) return;
-  std::optional<PupilVisit> visit = pupilVisit(request);
-  if (!visit) {
-    fail(response, 401, "Нужно войти: код класса и личный код.");
-    return;
-  }
+  std::optional<PupilVisit> visit = signedInPupil(request, response);
+  if (!visit) return;
   std::optional<OpenTask> task = pupilTask(*visit, request, response);
-  if (!task) return;
-  std::optional<json> body = jsonBody(request, response);
-  if (!body) return;
-  std::optional<HandedProgram> program = programOfRequest(*body, response);
+  std::optional<HandedProgram> program = task ? requestProgram(request, response) : std::nullopt;
   if (!program) return;
-  if (store_.handInsOf(visit->pupil.id, task->task.id).size() >= kHandInsPerTask) {
+  if (store_.handInCount(visit->pupil.id, task->task.id) >= kHandInsPerTask) {
     fail(response, 409, "По этому заданию уже " + std::to_string(kHandInsPerTask) + " сдач: больше нельзя.");
     return;
   }
@@ -313,12 +304,8 @@ void ClassSite::pupilHandIn(const httplib::Request& request, httplib::Response& 
 }
 
 void ClassSite::pupilHandIns(const httplib::Request& request, httplib::Response& response) {
-  if (!originAllowed(sameOrigin(request), request, response)) return;
-  std::optional<PupilVisit> visit = pupilVisit(request);
-  if (!visit) {
-    fail(response, 401, "Нужно войти: код класса и личный код.");
-    return;
-  }
+  std::optional<PupilVisit> visit = signedInPupil(request, response);
+  if (!visit) return;
   std::optional<RowId> taskFilter;
   if (request.has_param("task")) {
     RowId id = 0;
@@ -340,12 +327,8 @@ void ClassSite::pupilHandIns(const httplib::Request& request, httplib::Response&
 }
 
 void ClassSite::pupilHandInOne(const httplib::Request& request, httplib::Response& response) {
-  if (!originAllowed(sameOrigin(request), request, response)) return;
-  std::optional<PupilVisit> visit = pupilVisit(request);
-  if (!visit) {
-    fail(response, 401, "Нужно войти: код класса и личный код.");
-    return;
-  }
+  std::optional<PupilVisit> visit = signedInPupil(request, response);
+  if (!visit) return;
   std::optional<RowId> id = pathNumber(request, 1);
   std::optional<HandInRecord> handIn = id ? store_.handIn(*id) : std::nullopt;
   if (!handIn || handIn->pupilId != visit->pupil.id) {
@@ -358,7 +341,7 @@ void ClassSite::pupilHandInOne(const httplib::Request& request, httplib::Respons
   if (handIn->kind == ProgramKind::image) {
     body["image"] = base64Of(handIn->program);
   } else {
-    body["source"] = unicodeSourceText(handIn->program);
+    body["source"] = sourceTextInUtf8(handIn->program);
   }
   answer(response, 200, json{{"handIn", body}});
 }

@@ -26,8 +26,9 @@ struct ThrottleRule {
 
 // A teacher is one person typing a password: a few slips are free.
 inline constexpr ThrottleRule kTeacherSignInRule{5, 20, 3600, 10};
-// A class of up to kPupilsPerClass signs in at once behind one address, each pupil
-// mistyping now and then: a hundred failures in an hour pass unslowed.
+// A lesson's class of some forty signs in at once behind one address, each pupil
+// mistyping now and then, and a year of a thousand signs in over its lessons: a
+// hundred failures in an hour pass unslowed.
 inline constexpr ThrottleRule kClassSignInRule{100, 300, 3600, 1};
 
 class SignInThrottle {

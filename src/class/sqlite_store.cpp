@@ -17,17 +17,34 @@ constexpr int kBusyWaitMilliseconds = 10000;
 
 }  // namespace
 
-// A prepared statement: values bound in order, columns read by index.
+// A prepared statement: values bound in order, columns read by index. Each text of
+// SQL is prepared once and kept (parsing it again cost more than running it); a
+// statement taken from the store's cache goes back to it reset when done with, and
+// one whose text is already in use meanwhile is prepared on its own.
 class SqliteStore::Statement {
  public:
   Statement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) fail();
   }
-  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(sqlite3* db, KeptStatement& kept) : db_(db), statement_(kept.statement), kept_(&kept) {
+    kept.inUse = true;
+  }
+  ~Statement() {
+    if (!kept_) {
+      sqlite3_finalize(statement_);
+    } else if (statement_) {
+      sqlite3_reset(statement_);
+      sqlite3_clear_bindings(statement_);
+      kept_->inUse = false;
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   Statement(Statement&& other) noexcept
-      : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)), next_(other.next_) {}
+      : db_(other.db_),
+        statement_(std::exchange(other.statement_, nullptr)),
+        kept_(other.kept_),
+        next_(other.next_) {}
 
   Statement& bind(int64_t value) {
     check(sqlite3_bind_int64(statement_, ++next_, value));
@@ -93,6 +110,7 @@ class SqliteStore::Statement {
 
   sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
+  KeptStatement* kept_ = nullptr;
   int next_ = 0;
 };
 
@@ -141,13 +159,12 @@ SqliteStore::SqliteStore(const std::string& path, int upToVersion) {
     execute("PRAGMA foreign_keys = ON");
     migrate(upToVersion);
   } catch (...) {
-    sqlite3_close(db_);
-    db_ = nullptr;
+    close();
     throw;
   }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() { close(); }
 
 // Switching a new file to the write-ahead log takes it whole for a moment, and SQLite
 // answers "busy" at once then rather than waiting as it does for a writer: a store
@@ -157,7 +174,7 @@ void SqliteStore::useWriteAheadLog(const std::string& path) {
   const int64_t deadline = steadyMilliseconds() + kBusyWaitMilliseconds;
   for (;;) {
     try {
-      Statement journal = prepare("PRAGMA journal_mode = WAL");
+      Statement journal(db_, "PRAGMA journal_mode = WAL");
       if (journal.step() && journal.text(0) == "wal") return;
     } catch (const StoreError&) {
       if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY) throw;
@@ -168,7 +185,24 @@ void SqliteStore::useWriteAheadLog(const std::string& path) {
   }
 }
 
-SqliteStore::Statement SqliteStore::prepare(const char* sql) { return Statement(db_, sql); }
+void SqliteStore::close() {
+  for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.statement);
+  kept_.clear();
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+SqliteStore::Statement SqliteStore::prepare(const char* sql) {
+  auto [found, fresh] = kept_.try_emplace(sql);
+  KeptStatement& kept = found->second;
+  if (fresh && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept.statement, nullptr) !=
+                   SQLITE_OK) {
+    kept_.erase(found);
+    return Statement(db_, sql);  // throws with the database's message
+  }
+  if (kept.inUse) return Statement(db_, sql);
+  return Statement(db_, kept);
+}
 
 void SqliteStore::execute(const char* sql) {
   char* error = nullptr;
@@ -538,6 +572,11 @@ std::vector<HandInRecord> SqliteStore::handInsOf(RowId pupilId, std::optional<Ro
   if (taskId)
     return handInsWhere(kHandInsOfPupilTask, pupilId, taskId);
   return handInsWhere(kHandInsOfPupil, pupilId, std::nullopt);
+}
+
+std::size_t SqliteStore::handInCount(RowId pupilId, RowId taskId) {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(prepare(kHandInCountOf).bind(pupilId).bind(taskId).single());
 }
 
 std::vector<HandInSummary> SqliteStore::handInSummaries(RowId classId) {

@@ -9,11 +9,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "class/class_store.h"
 #include "class/store_schema.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tivelka {
 
@@ -70,6 +72,7 @@ class SqliteStore final : public ClassStore {
   void addGrading(RowId handInId, const GradingRecord& grading) override;
   std::optional<HandInRecord> handIn(RowId id) override;
   std::vector<HandInRecord> handInsOf(RowId pupilId, std::optional<RowId> taskId) override;
+  std::size_t handInCount(RowId pupilId, RowId taskId) override;
   std::vector<HandInSummary> handInSummaries(RowId classId) override;
   std::vector<HandInRecord> latestHandIns(RowId classId) override;
   std::vector<HandInRecord> handInsNotGradedOn(RowId taskId, RowId versionId) override;
@@ -82,7 +85,12 @@ class SqliteStore final : public ClassStore {
 
  private:
   class Statement;
+  struct KeptStatement {
+    sqlite3_stmt* statement = nullptr;
+    bool inUse = false;
+  };
   Statement prepare(const char* sql);
+  void close();
   void execute(const char* sql);
   void useWriteAheadLog(const std::string& path);
   void migrate(int upToVersion);
@@ -92,6 +100,7 @@ class SqliteStore final : public ClassStore {
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, KeptStatement> kept_;  // by the text of their SQL
 };
 
 }  // namespace tivelka

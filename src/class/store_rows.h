@@ -92,6 +92,10 @@ inline constexpr const char* kHandInSummariesOfClass =
     " JOIN task_versions v2 ON v2.id = g2.version_id WHERE g2.hand_in_id = h.id)"
     " ORDER BY h.submitted, h.id";
 
+// How many hand-ins of a task a pupil has made, counted without reading them.
+inline constexpr const char* kHandInCountOf =
+    "SELECT COUNT(*) FROM hand_ins WHERE pupil_id = ? AND task_id = ?";
+
 // What follows kHandInColumns: a pupil's hand-ins (of one task), the newest first;
 // each pupil's latest of each task of a class; those a version has not graded.
 inline constexpr const char* kHandInsOfPupilTask =

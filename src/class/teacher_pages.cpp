@@ -22,15 +22,6 @@ namespace {
 
 constexpr const char* kClassPath = R"(/teacher/classes/(\d+))";
 
-template <class Method>
-httplib::Server::Handler routeTo(ClassSite* site, Method method) {
-  return [site, method](const httplib::Request& request, httplib::Response& response) {
-    requestRead();
-    (site->*method)(request, response);
-    answerStarts();
-  };
-}
-
 std::string classLink(const ClassRecord& schoolClass) {
   return "/teacher/classes/" + std::to_string(schoolClass.id);
 }
@@ -165,7 +156,7 @@ UploadedTask uploadedTask(const httplib::Request& request) {
   return uploaded;
 }
 
-std::string slipsPage(const ClassRecord& schoolClass, const std::string& host,
+std::string slipsPage(const ClassRecord& schoolClass, const std::string& address,
                       const std::vector<std::pair<PupilRecord, std::string>>& slips,
                       const std::vector<PupilRecord>& classmates) {
   std::string body =
@@ -175,7 +166,7 @@ std::string slipsPage(const ClassRecord& schoolClass, const std::string& host,
       classLink(schoolClass) + "/pupils\">К ученикам</a></p>\n<div class=\"slips\">\n";
   for (const auto& [pupil, code] : slips)
     body += "<div class=\"slip\"><div>" + html(shownPupilName(pupil, classmates)) +
-            "</div><div>Адрес: " + html("http://" + host + "/") + "</div><div>Класс: <span class=\"code\">" +
+            "</div><div>Адрес: " + html(address) + "</div><div>Класс: <span class=\"code\">" +
             html(schoolClass.code) + "</span></div><div>Личный код: <span class=\"code\">" + html(code) +
             "</span></div></div>\n";
   return body + "</div>\n";
@@ -420,7 +411,7 @@ void ClassSite::addPupils(const httplib::Request& request, httplib::Response& re
   PageFrame frame{own->visit.teacher.name, formToken(own->visit.token)};
   answerHtml(response, 200,
              htmlPage("Коды учеников: " + html(schoolClass.name),
-                      slipsPage(schoolClass, request.get_header_value("Host"), slips, classmates), frame));
+                      slipsPage(schoolClass, siteAddress(request), slips, classmates), frame));
 }
 
 void ClassSite::newPupilCode(const httplib::Request& request, httplib::Response& response) {
@@ -443,7 +434,7 @@ void ClassSite::newPupilCode(const httplib::Request& request, httplib::Response&
   answerHtml(response, 200,
              htmlPage("Новый код",
                       "<p>Старый код больше не действует, вход по нему закрыт.</p>\n" +
-                          slipsPage(own->schoolClass, request.get_header_value("Host"), {{*pupil, code}},
+                          slipsPage(own->schoolClass, siteAddress(request), {{*pupil, code}},
                                     store_.pupilsOf(own->schoolClass.id)),
                       frame));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/cp866.h"
+#include "base/escaped_text.h"
 #include "files/dos/dos_names.h"
 #include "files/formats/memory_image.h"
 #include "files/formats/own_file_names.h"
@@ -40,7 +41,7 @@ std::optional<StartFileKind> kindOfName(std::string_view name) {
 }
 
 UploadPlan refusedUpload(std::string_view offeredName, std::string_view why) {
-  return {std::nullopt, "Файл «" + std::string(offeredName) + "» не загружен: " +
+  return {std::nullopt, "Файл «" + escapedText(offeredName) + "» не загружен: " +
                             std::string(why) + "."};
 }
 
@@ -59,7 +60,7 @@ std::string packSharedProgram(const SharedProgram& program) {
 ProgramFit programFit(StartFileKind kind, std::string_view bytes, std::size_t textCapacity) {
   if (kind == StartFileKind::memoryImage)
     return bytes.size() == kCodeImageBytes ? ProgramFit::opens : ProgramFit::imageNotWhole;
-  return sourceTextOfFile(bytes, textCapacity) ? ProgramFit::opens : ProgramFit::textTooLong;
+  return sourceTextAsOpened(bytes, textCapacity) ? ProgramFit::opens : ProgramFit::textTooLong;
 }
 
 UnpackedProgram unpackSharedProgram(std::string_view packed, std::size_t textCapacity) {
@@ -129,7 +130,7 @@ UploadPlan planUpload(std::string_view offeredName, std::string_view bytes,
   const std::string stored = cp866ToUtf8(*name);
   std::string line;
   if (listed != wanted)
-    line = "Имя «" + std::string(offeredName) + "» " + std::string(kNameNotShort) +
+    line = "Имя «" + escapedText(offeredName) + "» " + std::string(kNameNotShort) +
            ": файл записан на C: как " + stored + ".";
   else if (*name != wanted)
     line = cp866ToUtf8(wanted) + " на C: уже есть: загруженный файл записан рядом как " +

@@ -26,8 +26,8 @@ struct SharedProgram {
 std::string packSharedProgram(const SharedProgram& program);
 
 // Whether a program's bytes open as the editor and the code editor open a file: a
-// text is taken up to its first 0x1A with its line breaks made pairs, and must then
-// fit `textCapacity` bytes; an image is 512 bytes.
+// text as sourceTextAsOpened takes it, for `textCapacity` bytes of text; an image is
+// 512 bytes.
 enum class ProgramFit { opens, textTooLong, imageNotWhole };
 ProgramFit programFit(StartFileKind kind, std::string_view bytes, std::size_t textCapacity);
 
@@ -55,7 +55,7 @@ std::optional<std::string> freeDosName(std::string_view name,
 // link's program (its kind by its extension, .ZKS or .ZKB; NONAME for a name that is
 // not 8.3; NAME1 ... for a taken one, so that nothing is replaced), or nothing when it
 // is refused (another extension, bytes that would not open, no free name); and the
-// line (UTF-8) that says which.
+// line (UTF-8) that says which, the offered name in it escaped as all outside text.
 struct UploadPlan {
   std::optional<std::string> dosName;  // code page 866
   std::string line;

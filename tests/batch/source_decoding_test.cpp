@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp866.h"
+#include "base/source_text.h"
 
 namespace tivelka {
 namespace {
@@ -107,6 +108,21 @@ TEST(SourceDecoding, Cp866WordsThatLookLikeUtf8StayCp866) {
 TEST(SourceDecoding, TextsThatAreNotSourcesKeepTheirEndOfTextCharacter) {
   expectDecoded(decodeUtf8Text("A\x1A\nБ"), {"A\x1A\r\nБ"_cp866, true}, "0x1A");
   expectDecoded(decodeUtf8Text("A\r\n😀"), {"A\r\n", true, kOutside, {2, 1}}, "emoji");
+}
+
+TEST(SourceDecoding, TheEditorsTextInUtf8ReadsBackToTheSameBytes) {
+  std::string text;
+  for (int byte = 1; byte < 0x100; ++byte) {
+    if (byte == kEndOfText) continue;
+    text += static_cast<char>(byte);
+    if (byte % 16 == 0) text += "\r\n";
+  }
+  text += "\r\n";
+  // Lone CR and LF bytes are line ends when read back, as the editor pairs them.
+  std::string paired;
+  LineEndPairing pairing;
+  for (char byte : text) pairing.append(paired, byte);
+  expectDecoded(decodeUtf8Text(sourceTextInUtf8(paired)), {paired, true}, "every byte");
 }
 
 TEST(SourceDecoding, PositionCountsLinesByCrAndColumnsByBytes) {

@@ -77,6 +77,12 @@ TEST_P(ClassAccessTest, EveryRouteAnswersEachKindOfVisitorWithItsOwnStatus) {
       {"GET", "/teacher/classes/999", {}, {303, 303, 303, 303, 404, 404}},
       {"GET", "/api/class/hand-ins/999", {}, {401, 404, 404, 404, 401, 401}},
       {"GET", "/no/such/page", {}, {404, 404, 404, 404, 404, 404}},
+      // Signing out ends the session in the server, not only the cookie: the same
+      // cookie sent again finds nothing.
+      {"JSON", "/api/class/sign-out", {{"json", "{}"}}, {200, 200, 200, 200, 200, 200}},
+      {"FORM", "/teacher/sign-out", {}, {303, 303, 303, 303, 303, 303}},
+      {"GET", "/api/class/tasks", {}, {401, 401, 401, 401, 401, 401}},
+      {"GET", classPage, {}, {303, 303, 303, 303, 303, 303}},
   };
   for (const Route& route : routes) {
     for (int who = 0; who < kVisitors; ++who) {

@@ -188,9 +188,9 @@ TEST_P(ClassHostileTest, BadFormsAreRefusedInRussianWithNothingChanged) {
     expectNoInternals(answer.body);
   }
   std::string many;
-  for (int i = 0; i < 199; ++i) many += "Ученик " + std::to_string(i) + "\n";
+  for (std::size_t i = 0; i + 1 < kPupilsPerClass; ++i) many += "Ученик " + std::to_string(i) + "\n";
   Answer tooMany = postMultipart(classPath(class_.id) + "/pupils", teacher_, {{"names", many, "", ""}});
-  EXPECT_EQ(tooMany.status, 400) << "two pupils and 199 more are over " << kPupilsPerClass;
+  EXPECT_EQ(tooMany.status, 400) << "two pupils and " << kPupilsPerClass - 1 << " more are over " << kPupilsPerClass;
   EXPECT_EQ(store_->classesOf(store_->teacherByName("Мария Ивановна")->id).size(), classes);
   EXPECT_EQ(store_->tasksOf(class_.id).size(), tasks);
   EXPECT_EQ(store_->pupilCount(class_.id), 2u);

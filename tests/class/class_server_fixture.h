@@ -220,6 +220,7 @@ class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
     return cookie.substr(0, cookie.find(';'));
   }
 
+  TemporaryDirectory dir_;  // the test's own files
   std::unique_ptr<TestDatabase> database_;
   std::unique_ptr<ClassStore> store_;
   std::unique_ptr<ClassServer> server_;

@@ -174,19 +174,14 @@ void checkRun(const Input& input) {
   require(wholeHooks.keys.size() == stepHooks.keys.size());
 }
 
-// What the reference interpreter's program meets: the same keys, every output kept.
+// What the reference interpreter's program meets: the hooks a loop meets, through the
+// reference's own names.
 struct ReferenceWorld {
-  std::deque<Key> keys;
-  std::vector<std::pair<int, uint16_t>> outputs;
+  CheckingHooks& hooks;
   static constexpr bool kLimited = true;
-  void board(BoardOperation operation, uint16_t accumulator) { outputs.emplace_back(operation, accumulator); }
-  void bell() { outputs.emplace_back(-1, 0); }
-  std::optional<Key> key() {
-    if (keys.empty()) return std::nullopt;
-    Key key = keys.front();
-    keys.pop_front();
-    return key;
-  }
+  void board(BoardOperation operation, uint16_t accumulator) { hooks.boardOutput(operation, accumulator); }
+  void bell() { hooks.bell(); }
+  std::optional<Key> key() { return hooks.readKey(); }
 };
 
 // The step-by-step loop against the reference interpreter: the same end, registers,
@@ -199,13 +194,14 @@ void checkAgainstReference(const Input& input) {
   const uint64_t steps = runSteps(stepped, hooks, kStepLimit);
 
   MemoryCells memory = input.state.memory;
-  ReferenceWorld world;
-  world.keys = input.keys;
+  CheckingHooks referenceHooks;
+  referenceHooks.keys = input.keys;
+  ReferenceWorld world{referenceHooks};
   const test::ReferenceEnd end = test::referenceRun(memory, input.state.accumulator, world, kStepLimit);
   require(end.steps == steps && end.status == stepped.status);
   require(end.accumulator == stepped.accumulator && end.instructionRegister == stepped.instructionRegister);
   require(memory == stepped.memory);
-  require(world.outputs == hooks.outputs && world.keys.size() == hooks.keys.size());
+  require(referenceHooks.outputs == hooks.outputs && referenceHooks.keys.size() == hooks.keys.size());
 }
 
 // The step-by-step loop, stopping before the marked cells.

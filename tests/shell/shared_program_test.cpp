@@ -4,6 +4,7 @@
 
 #include "files/formats/memory_image.h"
 #include "base/cp866.h"
+#include "base/escaped_text.h"
 
 namespace tivelka {
 namespace {
@@ -39,10 +40,15 @@ TEST(SharedProgramTest, APackedProgramUnpacksToTheSameAndWrongSizesAreRefused) {
   }
 }
 
-// What a link or an upload accepts also opens: the text up to its first 0x1A, its line
-// breaks made pairs, fits the editor.
+// What a link or an upload accepts also opens: a file of at most 20,001 bytes, whatever
+// its 0x1A would cut off, whose text up to that 0x1A, its line breaks made pairs, fits
+// the editor.
 TEST(SharedProgramTest, ATextFitsAsTheEditorOpensIt) {
   const std::string full(20000, 'a');
+  const std::string shortText = "ENT\r\nHLT\r\n\x1a";
+  const auto padded = [&](std::size_t size) {
+    return shortText + std::string(size - shortText.size(), 'a');
+  };
   struct Case {
     std::string bytes;
     ProgramFit fit;
@@ -50,7 +56,10 @@ TEST(SharedProgramTest, ATextFitsAsTheEditorOpensIt) {
   const Case cases[] = {
       {full, ProgramFit::opens},
       {full + "\x1a", ProgramFit::opens},                   // 20,001 bytes with the terminator
-      {full + "\x1a" + std::string(500, 'b'), ProgramFit::opens},  // what follows 0x1A is not read
+      {full + "\x1a" + std::string(500, 'b'), ProgramFit::textTooLong},
+      {padded(20001), ProgramFit::opens},                   // what follows 0x1A is not read,
+      {padded(20002), ProgramFit::textTooLong},             // but the file's size is judged
+      {shortText + std::string(30000, 'a'), ProgramFit::textTooLong},
       {full + "b", ProgramFit::textTooLong},                // 20,001 bytes of text
       {std::string(19999, 'a') + "\n", ProgramFit::textTooLong},   // the lone LF becomes CR LF
       {std::string(19998, 'a') + "\r\n", ProgramFit::opens},
@@ -126,14 +135,21 @@ TEST(SharedProgramTest, AnUploadGetsTheLinksNameRulesAndSizeLimits) {
       {"notes.txt", text, std::nullopt, "загружаются только файлы .ZKS и .ZKB"},
       {"big.zks", std::string(30000, 'a'), std::nullopt, "текст в нём длиннее 20000 байт"},
       {"big.zks", std::string(20000, 'a') + "b", std::nullopt, "длиннее 20000 байт"},
+      {"big.zks", "ENT\r\nHLT\r\n\x1a" + std::string(30000, 'a'), std::nullopt,
+       "длиннее 20000 байт"},
       {"short.zkb", std::string(511, '\0'), std::nullopt, "ровно 512 байт"},
+      // The browser's name is outside text: shown escaped, it cannot turn the line
+      // around nor write into the page.
+      {"evil\u202Egpj.zks", text, "NONAME1.ZKS", "Имя «evil\\u202Egpj.zks» не в форме"},
+      {"a\x1b]0;T\a.txt", text, std::nullopt, "Файл «a\\e]0;T\\a.txt» не загружен"},
   };
   for (const Case& c : cases) {
     const UploadPlan plan = planUpload(c.offered, c.bytes, names, 20000);
     EXPECT_EQ(plan.dosName, c.stored) << c.offered;
     EXPECT_NE(plan.line.find(c.says), std::string::npos) << plan.line;
     if (!c.stored) {
-      EXPECT_NE(plan.line.find("«" + c.offered + "» не загружен"), std::string::npos) << plan.line;
+      EXPECT_NE(plan.line.find("«" + escapedText(c.offered) + "» не загружен"), std::string::npos)
+          << plan.line;
     }
   }
 }

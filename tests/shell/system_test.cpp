@@ -504,6 +504,7 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
   test::writeFile("FULL.ZKS", std::string(20000, 'x') + "\x1A");
   test::writeFile("PAIRS.ZKS", std::string(10000, '\n'));  // 20000 bytes once paired
   test::writeFile("OVER.ZKS", std::string(10001, '\n'));
+  test::writeFile("PADDED.ZKS", "ENT\r\n\x1a" + std::string(20000, 'x'));  // a short text
   const std::string root = std::filesystem::current_path().string();
   struct Case {
     std::string argument;
@@ -512,7 +513,7 @@ TEST(SystemStartFile, FilesThatCannotStartTheSystemAreRefused) {
       {"NEW.ZKS", false},  // a new text under this name
       {"SHORT.ZKB", true}, {"MISSING.ZKB", true}, {"NOTES.TXT", true},
       {"BIG.ZKS", true},   {"FULL.ZKS", false},   {"PAIRS.ZKS", false},
-      {"OVER.ZKS", true},  {"../OUT.ZKS", true},  {"/tmp/OUT.ZKS", true},
+      {"OVER.ZKS", true},  {"PADDED.ZKS", true}, {"../OUT.ZKS", true},  {"/tmp/OUT.ZKS", true},
       {"long name.ZKS", true}, {"NOSUCH/A.ZKS", true}, {"", true},
       // . and .. are taken away as text before the path is judged.
       {"sub/../FULL.ZKS", false}, {"./sub/./../FULL.ZKS", false},

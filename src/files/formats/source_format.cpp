@@ -16,4 +16,9 @@ std::optional<std::string> sourceTextOfFile(std::string_view fileBytes, std::siz
   return paired;
 }
 
+std::optional<std::string> sourceTextAsOpened(std::string_view fileBytes, std::size_t capacity) {
+  if (fileBytes.size() > capacity && fileBytes.size() - capacity > 1) return std::nullopt;
+  return sourceTextOfFile(fileBytes, capacity);
+}
+
 }  // namespace tivelka

@@ -15,4 +15,11 @@ namespace tivelka {
 // than `capacity` bytes once its line breaks are pairs.
 std::optional<std::string> sourceTextOfFile(std::string_view fileBytes, std::size_t capacity);
 
+// The bytes of a file as the editor opens them, for a text of at most `capacity`
+// bytes: nothing when the file is longer than `capacity` + 1 bytes (a full text and
+// its 0x1A), whatever a 0x1A in it would cut off, or when its text is longer than
+// `capacity` once its line breaks are pairs; else that text. Whatever opens a source
+// file, or takes one to be opened later, judges it by this.
+std::optional<std::string> sourceTextAsOpened(std::string_view fileBytes, std::size_t capacity);
+
 }  // namespace tivelka

@@ -100,16 +100,13 @@ StartFile readStartFile(FileSystem& files, const std::string& startupHostPath,
   FileContents contents = readWholeFile(files, host.hostPath, limit);
   if (!contents.result.ok) return refused(shown + ": " + errorText(contents.result.error));
   file.record = recordOf(contents.status);
-  if (file.kind == StartFileKind::memoryImage && contents.bytes.size() != kCodeImageBytes)
-    return refused(shown + ": образ памяти должен быть ровно 512 байт");
-  if (contents.bytes.size() > limit)
-    return refused(shown + ": " + errorText(kErrorSourceTooLong));
   if (file.kind == StartFileKind::memoryImage) {
+    if (contents.bytes.size() != kCodeImageBytes)
+      return refused(shown + ": образ памяти должен быть ровно 512 байт");
     file.bytes = std::move(contents.bytes);
     return file;
   }
-  // As the editor opens a file: up to its first 0x1A, every line break a CR LF.
-  std::optional<std::string> text = sourceTextOfFile(contents.bytes, sourceLimit - 1);
+  std::optional<std::string> text = sourceTextAsOpened(contents.bytes, sourceLimit - 1);
   if (!text) return refused(shown + ": " + errorText(kErrorSourceTooLong));
   file.bytes = std::move(*text);
   return file;

@@ -27,11 +27,17 @@ namespace {
 // a sync writes only files that the storage lacks and this page never stored (what
 // the hand-over saves beside its file), so that nothing of the new owner's is
 // replaced or removed, and is refused when it leaves any other change unwritten.
+//
+// A page that could not make sure that it alone holds the drive (`Module.tivelkaUnkept`
+// says why) gets the stored files but stores nothing, as without storage. A drive kept
+// in memory only is never written to the storage, not even by the runtime's own store
+// behind an fsync.
 EM_ASYNC_JS(int, mountDrive, (const char* directory), {
   const path = UTF8ToString(directory);
   const leaseKey = "lease";
   const passedOn = "drive C: has passed to another tab";
   const known = new Set();
+  let keeping = true;  // false: the drive lives in memory only
   let lost = false;
   // Calls `callback` once with `error`, once the transaction that `reconcile` opens on
   // `db` (if it opens one) has checked the lease.
@@ -67,6 +73,10 @@ EM_ASYNC_JS(int, mountDrive, (const char* directory), {
   };
   const reconcile = IDBFS.reconcile;
   IDBFS.reconcile = (source, target, callback) => {
+    if (source.type === "local" && !keeping) {
+      callback(null);
+      return;
+    }
     if (source.type === "local") {
       if (lost) {
         const fresh = {};
@@ -134,7 +144,9 @@ EM_ASYNC_JS(int, mountDrive, (const char* directory), {
     failure = error || "no storage";
   }
   Module.tivelkaDrive = path;
+  if (!failure && Module.tivelkaUnkept) failure = Module.tivelkaUnkept;
   if (!failure) return 0;
+  keeping = false;
   Module.tivelkaSyncDrive = () => Promise.resolve(null);
   Module.tivelkaAmongStoredNames = async save => save();
   Module.tivelkaDriveNote = String(failure);

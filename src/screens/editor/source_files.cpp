@@ -160,10 +160,8 @@ bool SourceFiles::loadSource(const std::string& hostPath, std::string_view name,
   contents.result = takeDeviceError(services_, contents.result);
   std::optional<std::string> text;
   DosErrorCode error = contents.result.error;
-  // The file's size is judged first, whatever a 0x1A in it would cut off.
   if (contents.result.ok) {
-    if (contents.bytes.size() <= std::size_t(kTextCapacity) + 1)
-      text = sourceTextOfFile(contents.bytes, kTextCapacity);
+    text = sourceTextAsOpened(contents.bytes, kTextCapacity);
     error = kErrorSourceTooLong;
   }
   if (!text) {

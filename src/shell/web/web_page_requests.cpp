@@ -16,6 +16,9 @@
 #include "files/dos/file_services.h"
 #include "files/formats/memory_image.h"
 #include "base/cp866.h"
+#include "base/escaped_text.h"
+#include "base/source_text.h"
+#include "files/web/web_drive.h"
 #include "shell/shared_program.h"
 
 namespace tivelka {
@@ -163,6 +166,17 @@ EMSCRIPTEN_KEEPALIVE int tivelkaShareProgram(tivelka::Application* app, char** p
   return static_cast<int>(bytes.size());
 }
 
+EMSCRIPTEN_KEEPALIVE int tivelkaCurrentProgram(tivelka::Application* app, char** program,
+                                               int* size) {
+  using namespace tivelka;
+  const bool image = app->codeModeActive;
+  const std::string bytes = image ? memoryImageBytes(app->machine.memory)
+                                  : sourceTextInUtf8(app->sourceEditor.text());
+  *program = pageCopy(bytes);
+  *size = static_cast<int>(bytes.size());
+  return image ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE char* tivelkaHandOver(tivelka::Application* app) {
   return tivelka::pageCopy(tivelka::handOver(*app));
 }
@@ -180,3 +194,9 @@ EMSCRIPTEN_KEEPALIVE char* tivelkaPlanUpload(tivelka::Application* app, const ch
   *hostName = plan.dosName ? pageCopy(hostNameOfDosName(*plan.dosName)) : nullptr;
   return pageCopy(plan.line);
 }
+
+EMSCRIPTEN_KEEPALIVE char* tivelkaEscapedText(const char* text) {
+  return tivelka::pageCopy(tivelka::escapedText(text));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tivelkaDriveDirectory() { return tivelka::kBrowserDriveDirectory; }
