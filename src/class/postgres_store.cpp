@@ -524,6 +524,11 @@ std::vector<HandInRecord> PostgresStore::handInsOf(RowId pupilId, std::optional<
   return handInsWhere(lease.get(), kHandInsOfPupil, pupilId, std::nullopt);
 }
 
+std::size_t PostgresStore::handInCount(RowId pupilId, RowId taskId) {
+  PostgresPool::Lease lease = pool_.lease();
+  return static_cast<std::size_t>(Statement(lease.get(), kHandInCountOf).bind(pupilId).bind(taskId).single());
+}
+
 std::vector<HandInSummary> PostgresStore::handInSummaries(RowId classId) {
   return everyRow(pool_.lease().get(), kHandInSummariesOfClass, summaryFrom<Statement>, classId);
 }

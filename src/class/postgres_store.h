@@ -74,6 +74,7 @@ class PostgresStore final : public ClassStore {
   void addGrading(RowId handInId, const GradingRecord& grading) override;
   std::optional<HandInRecord> handIn(RowId id) override;
   std::vector<HandInRecord> handInsOf(RowId pupilId, std::optional<RowId> taskId) override;
+  std::size_t handInCount(RowId pupilId, RowId taskId) override;
   std::vector<HandInSummary> handInSummaries(RowId classId) override;
   std::vector<HandInRecord> latestHandIns(RowId classId) override;
   std::vector<HandInRecord> handInsNotGradedOn(RowId taskId, RowId versionId) override;

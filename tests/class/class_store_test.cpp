@@ -129,6 +129,9 @@ TEST_P(StoreTest, AnEmptyDatabaseGetsTheWholeSchemaAndEveryRecordReadsBackAsWrit
   EXPECT_EQ(handInRead.grading.cases[1].reason, "строка 1: ожидалось 3");
   EXPECT_EQ(store.handInsOf(pupils[0], task).size(), 1u);
   EXPECT_TRUE(store.handInsOf(pupils[1], std::nullopt).empty());
+  store.recordHandIn(pupils[0], task, ProgramKind::source, "HLT\n", 26, grading(version, 2, 0, {false}));
+  EXPECT_EQ(store.handInCount(pupils[0], task), 2u);
+  EXPECT_EQ(store.handInCount(pupils[1], task), 0u);
 }
 
 TEST_P(StoreTest, AnOlderDatabaseIsBroughtUpToDateWithItsRecordsKept) {
@@ -271,6 +274,7 @@ TEST_P(StoreTest, AWriterKilledBetweenItsWritesLosesNothingFinishedAndLeavesNoth
     EXPECT_EQ(handIn.program.size(), 3001u);
   }
   EXPECT_GE(kept.size(), acknowledged.size());
+  EXPECT_EQ(store.handInCount(pupil, task), kept.size());
 }
 
 // Servers started together on one new database: one migrates, the others wait for
