@@ -28,17 +28,29 @@ std::string postgresMessage(const char* message) {
   return text;
 }
 
+PostgresConnection::~PostgresConnection() { PQfinish(connection_); }
+
+const char* PostgresConnection::prepared(const std::string& sql, std::string& error) {
+  auto found = names_.find(sql);
+  if (found != names_.end()) return found->second.c_str();
+  std::string name = "s" + std::to_string(names_.size() + 1);
+  PGresult* result = PQprepare(connection_, name.c_str(), sql.c_str(), 0, nullptr);
+  bool made = PQresultStatus(result) == PGRES_COMMAND_OK;
+  if (!made) error = result ? PQresultErrorMessage(result) : PQerrorMessage(connection_);
+  PQclear(result);
+  if (!made) return nullptr;
+  return names_.emplace(sql, std::move(name)).first->second.c_str();
+}
+
 PostgresPool::PostgresPool(std::string connection, std::size_t size)
     : connection_(std::move(connection)), size_(size < 1 ? 1 : size) {
   idle_.push_back(open());
   open_ = 1;
 }
 
-PostgresPool::~PostgresPool() {
-  for (PGconn* connection : idle_) PQfinish(connection);
-}
+PostgresPool::~PostgresPool() = default;
 
-PGconn* PostgresPool::open() {
+std::unique_ptr<PostgresConnection> PostgresPool::open() {
   PGconn* connection = PQconnectdb(connection_.c_str());
   if (PQstatus(connection) != CONNECTION_OK) {
     std::string message = connection ? postgresMessage(PQerrorMessage(connection)) : "нет памяти";
@@ -57,7 +69,7 @@ PGconn* PostgresPool::open() {
                std::string_view(PQgetvalue(setting, 0, 0)) != "off";
   PQclear(setting);
   if (!waits) PQclear(PQexec(connection, "SET synchronous_commit = on"));
-  return connection;
+  return std::make_unique<PostgresConnection>(connection);
 }
 
 PostgresPool::Lease PostgresPool::lease() {
@@ -65,10 +77,10 @@ PostgresPool::Lease PostgresPool::lease() {
   for (;;) {
     returned_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
     if (idle_.empty()) break;
-    PGconn* connection = idle_.back();
+    std::unique_ptr<PostgresConnection> connection = std::move(idle_.back());
     idle_.pop_back();
-    if (stillStanding(connection)) return Lease(*this, connection);
-    PQfinish(connection);
+    if (stillStanding(connection->get())) return Lease(*this, std::move(connection));
+    connection.reset();
     --open_;
   }
   ++open_;  // this thread's, while it opens it
@@ -83,13 +95,14 @@ PostgresPool::Lease PostgresPool::lease() {
   }
 }
 
-void PostgresPool::giveBack(PGconn* connection) {
-  bool usable = PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
-  if (!usable) PQfinish(connection);
+void PostgresPool::giveBack(std::unique_ptr<PostgresConnection> connection) {
+  PGconn* c = connection->get();
+  bool usable = PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE;
+  if (!usable) connection.reset();
   {
     std::lock_guard lock(mutex_);
     if (usable)
-      idle_.push_back(connection);
+      idle_.push_back(std::move(connection));
     else
       --open_;
   }
@@ -97,10 +110,10 @@ void PostgresPool::giveBack(PGconn* connection) {
 }
 
 PostgresPool::Lease::~Lease() {
-  if (connection_) pool_->giveBack(connection_);
+  if (connection_) pool_->giveBack(std::move(connection_));
 }
 
 PostgresPool::Lease::Lease(Lease&& other) noexcept
-    : pool_(other.pool_), connection_(std::exchange(other.connection_, nullptr)) {}
+    : pool_(other.pool_), connection_(std::move(other.connection_)) {}
 
 }  // namespace tivelka

@@ -8,13 +8,37 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef struct pg_conn PGconn;
 
 namespace tivelka {
+
+// One connection of the pool with the statements prepared on it: each text of SQL is
+// parsed and planned once a connection and run by its name after that. The prepared
+// statements end with the connection, so that one opened in place of a broken one
+// prepares them anew.
+class PostgresConnection {
+ public:
+  explicit PostgresConnection(PGconn* connection) : connection_(connection) {}
+  ~PostgresConnection();
+  PostgresConnection(const PostgresConnection&) = delete;
+  PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+  PGconn* get() const { return connection_; }
+  // The name `sql` (with $1, $2, ... for its values) is prepared under on this
+  // connection, prepared now if it has not been; nullptr with the database's message
+  // in `error` when it cannot be, and it is tried again the next time.
+  const char* prepared(const std::string& sql, std::string& error);
+
+ private:
+  PGconn* connection_;
+  std::unordered_map<std::string, std::string> names_;  // by the text of their SQL
+};
 
 class PostgresPool {
  public:
@@ -28,31 +52,32 @@ class PostgresPool {
 
   class Lease {
    public:
-    Lease(PostgresPool& pool, PGconn* connection) : pool_(&pool), connection_(connection) {}
+    Lease(PostgresPool& pool, std::unique_ptr<PostgresConnection> connection)
+        : pool_(&pool), connection_(std::move(connection)) {}
     ~Lease();
     Lease(Lease&& other) noexcept;
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     Lease& operator=(Lease&&) = delete;
-    PGconn* get() const { return connection_; }
+    PostgresConnection* get() const { return connection_.get(); }
 
    private:
     PostgresPool* pool_;
-    PGconn* connection_;
+    std::unique_ptr<PostgresConnection> connection_;
   };
   // A working connection (as far as can be told without a round trip); throws
   // StoreError when none can be opened.
   Lease lease();
 
  private:
-  PGconn* open();
-  void giveBack(PGconn* connection);
+  std::unique_ptr<PostgresConnection> open();
+  void giveBack(std::unique_ptr<PostgresConnection> connection);
 
   std::string connection_;
   std::size_t size_;
   std::mutex mutex_;
   std::condition_variable returned_;
-  std::vector<PGconn*> idle_;
+  std::vector<std::unique_ptr<PostgresConnection>> idle_;
   std::size_t open_ = 0;  // idle and lent
 };
 

@@ -86,10 +86,12 @@ struct Bytes {
 };
 
 // A statement with its values bound in order (numbers and texts as text, bytes as
-// bytes), run at the first step; its rows are then read by index.
+// bytes), run at the first step under the name it is prepared by on the connection;
+// its rows are then read by index.
 class Statement {
  public:
-  Statement(PGconn* connection, std::string_view sql) : connection_(connection), sql_(numbered(sql)) {}
+  Statement(PostgresConnection* connection, std::string_view sql)
+      : connection_(connection), sql_(numbered(sql)) {}
   ~Statement() { PQclear(result_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -154,8 +156,11 @@ class Statement {
       values.push_back(nulls_[i] ? nullptr : values_[i].data());
       lengths.push_back(static_cast<int>(values_[i].size()));
     }
-    result_ = PQexecParams(connection_, sql_.c_str(), static_cast<int>(values.size()), nullptr,
-                           values.data(), lengths.data(), formats_.data(), 0);
+    std::string error;
+    const char* name = connection_->prepared(sql_, error);
+    if (!name) fail(connection_->get(), error.c_str());
+    result_ = PQexecPrepared(connection_->get(), name, static_cast<int>(values.size()), values.data(),
+                             lengths.data(), formats_.data(), 0);
     ExecStatusType status = PQresultStatus(result_);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return true;
     const char* state = result_ ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
@@ -164,10 +169,10 @@ class Statement {
       *constraint = true;
       return false;
     }
-    fail(connection_, result_ ? PQresultErrorMessage(result_) : PQerrorMessage(connection_));
+    fail(connection_->get(), result_ ? PQresultErrorMessage(result_) : PQerrorMessage(connection_->get()));
   }
 
-  PGconn* connection_;
+  PostgresConnection* connection_;
   std::string sql_;
   std::vector<std::string> values_;
   std::vector<int> formats_;
@@ -179,7 +184,8 @@ class Statement {
 // A transaction on one connection that is rolled back unless committed.
 class Transaction {
  public:
-  explicit Transaction(PGconn* connection, const char* begin = "BEGIN") : connection_(connection) {
+  explicit Transaction(PostgresConnection* connection, const char* begin = "BEGIN")
+      : connection_(connection->get()) {
     tivelka::execute(connection_, begin);
   }
   ~Transaction() {
@@ -199,7 +205,7 @@ class Transaction {
 
 // The record that `read` makes of the statement's first row, or nothing without one.
 template <class Read, class... Values>
-auto firstRow(PGconn* c, std::string_view sql, Read read, const Values&... values) {
+auto firstRow(PostgresConnection* c, std::string_view sql, Read read, const Values&... values) {
   Statement select(c, sql);
   (select.bind(values), ...);
   using Record = decltype(read(select));
@@ -208,7 +214,7 @@ auto firstRow(PGconn* c, std::string_view sql, Read read, const Values&... value
 
 // The records that `read` makes of every row of the statement.
 template <class Read, class... Values>
-auto everyRow(PGconn* c, std::string_view sql, Read read, const Values&... values) {
+auto everyRow(PostgresConnection* c, std::string_view sql, Read read, const Values&... values) {
   Statement select(c, sql);
   (select.bind(values), ...);
   std::vector<decltype(read(select))> records;
@@ -225,10 +231,10 @@ PostgresStore::PostgresStore(const std::string& connection, int upToVersion, std
 
 void PostgresStore::migrate(int upToVersion) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c, migrationBegin(kDialect));
   int version = static_cast<int>(Statement(c, schemaVersionQuery(kDialect)).single());
-  applyMigrations(kDialect, version, upToVersion, [&](const std::string& sql) { execute(c, sql); });
+  applyMigrations(kDialect, version, upToVersion, [&](const std::string& sql) { execute(c->get(), sql); });
   transaction.commit();
 }
 
@@ -257,7 +263,7 @@ std::optional<TeacherRecord> PostgresStore::teacher(RowId id) {
 
 void PostgresStore::setTeacherPassword(RowId id, const std::string& passwordHash) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c);
   Statement(c, "UPDATE teachers SET password_hash = ? WHERE id = ?").bind(passwordHash).bind(id).run();
   Statement(c, "DELETE FROM sessions WHERE kind = 'teacher' AND subject_id = ?").bind(id).run();
@@ -292,7 +298,7 @@ std::optional<ClassRecord> PostgresStore::classByCode(const std::string& code) {
 std::optional<std::vector<RowId>> PostgresStore::addPupils(RowId classId,
                                                            const std::vector<PupilDraft>& pupils) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c);
   // Lists added to one class at once from two servers are numbered one after the other.
   Statement(c, "SELECT id FROM classes WHERE id = ? FOR UPDATE").bind(classId).run();
@@ -325,7 +331,7 @@ std::optional<PupilRecord> PostgresStore::pupilByCode(RowId classId, const std::
 
 bool PostgresStore::replacePupilCode(RowId pupilId, const std::string& codeHash) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c);
   bool taken = false;
   Statement(c, "UPDATE pupils SET code_hash = ? WHERE id = ?").bindBlob(codeHash).bind(pupilId).step(&taken);
@@ -344,7 +350,7 @@ std::size_t PostgresStore::pupilCount(RowId classId) {
 RowId PostgresStore::addTask(RowId classId, const std::string& title, Scoring scoring,
                              const std::string& file, int64_t now) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c);
   RowId task = Statement(c, "INSERT INTO tasks (class_id, title, scoring, created) VALUES (?, ?, ?, ?)"
                             " RETURNING id")
@@ -365,7 +371,7 @@ RowId PostgresStore::addTask(RowId classId, const std::string& title, Scoring sc
 int PostgresStore::addTaskVersion(RowId taskId, const std::string& title, const std::string& file,
                                   int64_t now) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c);
   // Versions uploaded at once from two servers are numbered one after the other.
   Statement(c, "UPDATE tasks SET title = ? WHERE id = ?").bind(title).bind(taskId).run();
@@ -420,7 +426,7 @@ void PostgresStore::setTaskScoring(RowId taskId, Scoring scoring) {
       .run();
 }
 
-void PostgresStore::writeGrading(PGconn* c, RowId handInId, const GradingRecord& grading) {
+void PostgresStore::writeGrading(PostgresConnection* c, RowId handInId, const GradingRecord& grading) {
   Statement(c, "DELETE FROM gradings WHERE hand_in_id = ? AND version_id = ?")
       .bind(handInId)
       .bind(grading.versionId)
@@ -456,7 +462,7 @@ RowId PostgresStore::recordHandIn(RowId pupilId, RowId taskId, ProgramKind kind,
                                   const std::string& program, int64_t submitted,
                                   const GradingRecord& grading) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c);
   RowId handInId = Statement(c, "INSERT INTO hand_ins (pupil_id, task_id, kind, program, submitted)"
                                 " VALUES (?, ?, ?, ?, ?) RETURNING id")
@@ -473,7 +479,7 @@ RowId PostgresStore::recordHandIn(RowId pupilId, RowId taskId, ProgramKind kind,
 
 void PostgresStore::addGrading(RowId handInId, const GradingRecord& grading) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c);
   // Two regrades of one hand-in at once, from two servers, replace one another in turn.
   Statement(c, "SELECT id FROM hand_ins WHERE id = ? FOR UPDATE").bind(handInId).run();
@@ -481,7 +487,7 @@ void PostgresStore::addGrading(RowId handInId, const GradingRecord& grading) {
   transaction.commit();
 }
 
-void PostgresStore::fillGrading(PGconn* c, HandInRecord& handIn) {
+void PostgresStore::fillGrading(PostgresConnection* c, HandInRecord& handIn) {
   Statement select(c, kLatestGradingOf);
   if (!select.bind(handIn.id).step()) return;
   GradingRecord& grading = handIn.grading;
@@ -499,7 +505,7 @@ void PostgresStore::fillGrading(PGconn* c, HandInRecord& handIn) {
     grading.cases.push_back({cases.integer(0) != 0, cases.text(1), static_cast<uint64_t>(cases.integer(2))});
 }
 
-std::vector<HandInRecord> PostgresStore::handInsWhere(PGconn* c, const char* sql, RowId first,
+std::vector<HandInRecord> PostgresStore::handInsWhere(PostgresConnection* c, const char* sql, RowId first,
                                                       std::optional<RowId> second) {
   Statement select(c, std::string(kHandInColumns) + sql);
   select.bind(first);
@@ -569,7 +575,7 @@ void PostgresStore::removeExpiredSessions(int64_t now) {
 
 void PostgresStore::changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) {
   PostgresPool::Lease lease = pool_.lease();
-  PGconn* c = lease.get();
+  PostgresConnection* c = lease.get();
   Transaction transaction(c);
   Statement(c, kSignInCountMade).bind(signInWord(scope)).bind(key).run();
   // Attempts on one key at once, through this server or another, are counted in turn.

@@ -86,10 +86,10 @@ class PostgresStore final : public ClassStore {
   void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) override;
 
  private:
-  std::vector<HandInRecord> handInsWhere(PGconn* connection, const char* sql, RowId first,
+  std::vector<HandInRecord> handInsWhere(PostgresConnection* connection, const char* sql, RowId first,
                                          std::optional<RowId> second);
-  void fillGrading(PGconn* connection, HandInRecord& handIn);
-  void writeGrading(PGconn* connection, RowId handInId, const GradingRecord& grading);
+  void fillGrading(PostgresConnection* connection, HandInRecord& handIn);
+  void writeGrading(PostgresConnection* connection, RowId handInId, const GradingRecord& grading);
   void migrate(int upToVersion);
 
   PostgresPool pool_;
