@@ -247,7 +247,7 @@ std::optional<RowId> PostgresStore::addTeacher(const std::string& name,
                                                const std::string& passwordHash, int64_t now) {
   PostgresPool::Lease lease = pool_.lease();
   Statement insert(lease.get(),
-                   "INSERT INTO teachers (name, password_hash, created) VALUES (?, ?, ?) RETURNING id");
+                   std::string(kTeacherAdded) + " RETURNING id");
   bool taken = false;
   if (!insert.bind(name).bind(passwordHash).bind(now).step(&taken)) return std::nullopt;
   return insert.integer(0);
@@ -265,8 +265,8 @@ void PostgresStore::setTeacherPassword(RowId id, const std::string& passwordHash
   PostgresPool::Lease lease = pool_.lease();
   PostgresConnection* c = lease.get();
   Transaction transaction(c);
-  Statement(c, "UPDATE teachers SET password_hash = ? WHERE id = ?").bind(passwordHash).bind(id).run();
-  Statement(c, "DELETE FROM sessions WHERE kind = 'teacher' AND subject_id = ?").bind(id).run();
+  Statement(c, kTeacherPasswordSet).bind(passwordHash).bind(id).run();
+  Statement(c, kTeacherSessionsRemoved).bind(id).run();
   transaction.commit();
 }
 
@@ -275,8 +275,7 @@ std::optional<RowId> PostgresStore::addClass(RowId teacherId, const std::string&
                                              int64_t now) {
   PostgresPool::Lease lease = pool_.lease();
   Statement insert(lease.get(),
-                   "INSERT INTO classes (teacher_id, name, code, code_salt, created)"
-                   " VALUES (?, ?, ?, ?, ?) RETURNING id");
+                   std::string(kClassAdded) + " RETURNING id");
   bool taken = false;
   if (!insert.bind(teacherId).bind(name).bind(code).bindBlob(codeSalt).bind(now).step(&taken))
     return std::nullopt;
@@ -303,11 +302,10 @@ std::optional<std::vector<RowId>> PostgresStore::addPupils(RowId classId,
   // Lists added to one class at once from two servers are numbered one after the other.
   Statement(c, "SELECT id FROM classes WHERE id = ? FOR UPDATE").bind(classId).run();
   int64_t number =
-      Statement(c, "SELECT COALESCE(MAX(number), 0) FROM pupils WHERE class_id = ?").bind(classId).single();
+      Statement(c, kLastPupilNumber).bind(classId).single();
   std::vector<RowId> ids;
   for (const PupilDraft& draft : pupils) {
-    Statement insert(c, "INSERT INTO pupils (class_id, number, name, code_hash) VALUES (?, ?, ?, ?)"
-                        " RETURNING id");
+    Statement insert(c, std::string(kPupilAdded) + " RETURNING id");
     bool taken = false;
     if (!insert.bind(classId).bind(++number).bind(draft.name).bindBlob(draft.codeHash).step(&taken))
       return std::nullopt;  // rolled back whole
@@ -334,9 +332,9 @@ bool PostgresStore::replacePupilCode(RowId pupilId, const std::string& codeHash)
   PostgresConnection* c = lease.get();
   Transaction transaction(c);
   bool taken = false;
-  Statement(c, "UPDATE pupils SET code_hash = ? WHERE id = ?").bindBlob(codeHash).bind(pupilId).step(&taken);
+  Statement(c, kPupilCodeReplaced).bindBlob(codeHash).bind(pupilId).step(&taken);
   if (taken) return false;
-  Statement(c, "DELETE FROM sessions WHERE kind = 'pupil' AND subject_id = ?").bind(pupilId).run();
+  Statement(c, kPupilSessionsRemoved).bind(pupilId).run();
   transaction.commit();
   return true;
 }
@@ -344,7 +342,7 @@ bool PostgresStore::replacePupilCode(RowId pupilId, const std::string& codeHash)
 std::size_t PostgresStore::pupilCount(RowId classId) {
   PostgresPool::Lease lease = pool_.lease();
   return static_cast<std::size_t>(
-      Statement(lease.get(), "SELECT COUNT(*) FROM pupils WHERE class_id = ?").bind(classId).single());
+      Statement(lease.get(), kPupilCountOf).bind(classId).single());
 }
 
 RowId PostgresStore::addTask(RowId classId, const std::string& title, Scoring scoring,
@@ -352,14 +350,13 @@ RowId PostgresStore::addTask(RowId classId, const std::string& title, Scoring sc
   PostgresPool::Lease lease = pool_.lease();
   PostgresConnection* c = lease.get();
   Transaction transaction(c);
-  RowId task = Statement(c, "INSERT INTO tasks (class_id, title, scoring, created) VALUES (?, ?, ?, ?)"
-                            " RETURNING id")
+  RowId task = Statement(c, std::string(kTaskAdded) + " RETURNING id")
                    .bind(classId)
                    .bind(title)
                    .bind(scoringWord(scoring))
                    .bind(now)
                    .single();
-  Statement(c, "INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, 1, ?, ?)")
+  Statement(c, kFirstVersionAdded)
       .bind(task)
       .bindBlob(file)
       .bind(now)
@@ -374,13 +371,13 @@ int PostgresStore::addTaskVersion(RowId taskId, const std::string& title, const 
   PostgresConnection* c = lease.get();
   Transaction transaction(c);
   // Versions uploaded at once from two servers are numbered one after the other.
-  Statement(c, "UPDATE tasks SET title = ? WHERE id = ?").bind(title).bind(taskId).run();
+  Statement(c, kTaskTitleSet).bind(title).bind(taskId).run();
   int number = static_cast<int>(
-      Statement(c, "SELECT COALESCE(MAX(number), 0) FROM task_versions WHERE task_id = ?")
+      Statement(c, kLastVersionNumber)
           .bind(taskId)
           .single() +
       1);
-  Statement(c, "INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, ?, ?, ?)")
+  Statement(c, kVersionAdded)
       .bind(taskId)
       .bind(int64_t{number})
       .bindBlob(file)
@@ -411,7 +408,7 @@ std::optional<TaskVersionRecord> PostgresStore::taskVersionNumbered(RowId taskId
 void PostgresStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
                                  std::optional<int64_t> closesAt) {
   PostgresPool::Lease lease = pool_.lease();
-  Statement(lease.get(), "UPDATE tasks SET opens_at = ?, closes_at = ? WHERE id = ?")
+  Statement(lease.get(), kTaskTimesSet)
       .bind(opensAt)
       .bind(closesAt)
       .bind(taskId)
@@ -420,14 +417,14 @@ void PostgresStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
 
 void PostgresStore::setTaskScoring(RowId taskId, Scoring scoring) {
   PostgresPool::Lease lease = pool_.lease();
-  Statement(lease.get(), "UPDATE tasks SET scoring = ? WHERE id = ?")
+  Statement(lease.get(), kTaskScoringSet)
       .bind(scoringWord(scoring))
       .bind(taskId)
       .run();
 }
 
 void PostgresStore::writeGrading(PostgresConnection* c, RowId handInId, const GradingRecord& grading) {
-  Statement(c, "DELETE FROM gradings WHERE hand_in_id = ? AND version_id = ?")
+  Statement(c, kGradingOfVersionRemoved)
       .bind(handInId)
       .bind(grading.versionId)
       .run();
@@ -464,8 +461,7 @@ RowId PostgresStore::recordHandIn(RowId pupilId, RowId taskId, ProgramKind kind,
   PostgresPool::Lease lease = pool_.lease();
   PostgresConnection* c = lease.get();
   Transaction transaction(c);
-  RowId handInId = Statement(c, "INSERT INTO hand_ins (pupil_id, task_id, kind, program, submitted)"
-                                " VALUES (?, ?, ?, ?, ?) RETURNING id")
+  RowId handInId = Statement(c, std::string(kHandInAdded) + " RETURNING id")
                        .bind(pupilId)
                        .bind(taskId)
                        .bind(kindWord(kind))
@@ -551,7 +547,7 @@ std::vector<HandInRecord> PostgresStore::handInsNotGradedOn(RowId taskId, RowId 
 
 void PostgresStore::addSession(const std::string& tokenHash, const SessionRecord& session) {
   PostgresPool::Lease lease = pool_.lease();
-  Statement(lease.get(), "INSERT INTO sessions (token_hash, kind, subject_id, expires) VALUES (?, ?, ?, ?)")
+  Statement(lease.get(), kSessionAdded)
       .bindBlob(tokenHash)
       .bind(sessionWord(session.kind))
       .bind(session.subjectId)
@@ -565,12 +561,12 @@ std::optional<SessionRecord> PostgresStore::session(const std::string& tokenHash
 
 void PostgresStore::removeSession(const std::string& tokenHash) {
   PostgresPool::Lease lease = pool_.lease();
-  Statement(lease.get(), "DELETE FROM sessions WHERE token_hash = ?").bindBlob(tokenHash).run();
+  Statement(lease.get(), kSessionRemoved).bindBlob(tokenHash).run();
 }
 
 void PostgresStore::removeExpiredSessions(int64_t now) {
   PostgresPool::Lease lease = pool_.lease();
-  Statement(lease.get(), "DELETE FROM sessions WHERE expires <= ?").bind(now).run();
+  Statement(lease.get(), kExpiredSessionsRemoved).bind(now).run();
 }
 
 void PostgresStore::changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) {

@@ -264,7 +264,7 @@ std::string SqliteStore::integrityCheck() {
 std::optional<RowId> SqliteStore::addTeacher(const std::string& name,
                                              const std::string& passwordHash, int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement insert = prepare("INSERT INTO teachers (name, password_hash, created) VALUES (?, ?, ?)");
+  Statement insert = prepare(kTeacherAdded);
   bool taken = false;
   insert.bind(name).bind(passwordHash).bind(now).step(&taken);
   if (taken) return std::nullopt;
@@ -290,8 +290,8 @@ std::optional<TeacherRecord> SqliteStore::teacher(RowId id) {
 void SqliteStore::setTeacherPassword(RowId id, const std::string& passwordHash) {
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
-  prepare("UPDATE teachers SET password_hash = ? WHERE id = ?").bind(passwordHash).bind(id).run();
-  prepare("DELETE FROM sessions WHERE kind = 'teacher' AND subject_id = ?").bind(id).run();
+  prepare(kTeacherPasswordSet).bind(passwordHash).bind(id).run();
+  prepare(kTeacherSessionsRemoved).bind(id).run();
   transaction.commit();
 }
 
@@ -300,7 +300,7 @@ std::optional<RowId> SqliteStore::addClass(RowId teacherId, const std::string& n
                                            int64_t now) {
   std::lock_guard lock(mutex_);
   Statement insert = prepare(
-      "INSERT INTO classes (teacher_id, name, code, code_salt, created) VALUES (?, ?, ?, ?, ?)");
+      kClassAdded);
   bool taken = false;
   insert.bind(teacherId).bind(name).bind(code).bindBlob(codeSalt).bind(now).step(&taken);
   if (taken) return std::nullopt;
@@ -337,11 +337,11 @@ std::optional<std::vector<RowId>> SqliteStore::addPupils(RowId classId,
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
   int64_t number =
-      prepare("SELECT COALESCE(MAX(number), 0) FROM pupils WHERE class_id = ?").bind(classId).single();
+      prepare(kLastPupilNumber).bind(classId).single();
   std::vector<RowId> ids;
   for (const PupilDraft& draft : pupils) {
     Statement insert =
-        prepare("INSERT INTO pupils (class_id, number, name, code_hash) VALUES (?, ?, ?, ?)");
+        prepare(kPupilAdded);
     bool taken = false;
     insert.bind(classId).bind(++number).bind(draft.name).bindBlob(draft.codeHash).step(&taken);
     if (taken) return std::nullopt;  // rolled back whole
@@ -380,9 +380,9 @@ bool SqliteStore::replacePupilCode(RowId pupilId, const std::string& codeHash) {
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
   bool taken = false;
-  prepare("UPDATE pupils SET code_hash = ? WHERE id = ?").bindBlob(codeHash).bind(pupilId).step(&taken);
+  prepare(kPupilCodeReplaced).bindBlob(codeHash).bind(pupilId).step(&taken);
   if (taken) return false;
-  prepare("DELETE FROM sessions WHERE kind = 'pupil' AND subject_id = ?").bind(pupilId).run();
+  prepare(kPupilSessionsRemoved).bind(pupilId).run();
   transaction.commit();
   return true;
 }
@@ -390,21 +390,21 @@ bool SqliteStore::replacePupilCode(RowId pupilId, const std::string& codeHash) {
 std::size_t SqliteStore::pupilCount(RowId classId) {
   std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(
-      prepare("SELECT COUNT(*) FROM pupils WHERE class_id = ?").bind(classId).single());
+      prepare(kPupilCountOf).bind(classId).single());
 }
 
 RowId SqliteStore::addTask(RowId classId, const std::string& title, Scoring scoring,
                            const std::string& file, int64_t now) {
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
-  prepare("INSERT INTO tasks (class_id, title, scoring, created) VALUES (?, ?, ?, ?)")
+  prepare(kTaskAdded)
       .bind(classId)
       .bind(title)
       .bind(scoringWord(scoring))
       .bind(now)
       .run();
   RowId task = sqlite3_last_insert_rowid(db_);
-  prepare("INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, 1, ?, ?)")
+  prepare(kFirstVersionAdded)
       .bind(task)
       .bindBlob(file)
       .bind(now)
@@ -418,14 +418,14 @@ int SqliteStore::addTaskVersion(RowId taskId, const std::string& title, const st
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
   int number = static_cast<int>(
-      prepare("SELECT COALESCE(MAX(number), 0) FROM task_versions WHERE task_id = ?").bind(taskId).single() + 1);
-  prepare("INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, ?, ?, ?)")
+      prepare(kLastVersionNumber).bind(taskId).single() + 1);
+  prepare(kVersionAdded)
       .bind(taskId)
       .bind(int64_t{number})
       .bindBlob(file)
       .bind(now)
       .run();
-  prepare("UPDATE tasks SET title = ? WHERE id = ?").bind(title).bind(taskId).run();
+  prepare(kTaskTitleSet).bind(title).bind(taskId).run();
   transaction.commit();
   return number;
 }
@@ -464,7 +464,7 @@ std::optional<TaskVersionRecord> SqliteStore::taskVersionNumbered(RowId taskId, 
 void SqliteStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
                                std::optional<int64_t> closesAt) {
   std::lock_guard lock(mutex_);
-  prepare("UPDATE tasks SET opens_at = ?, closes_at = ? WHERE id = ?")
+  prepare(kTaskTimesSet)
       .bind(opensAt)
       .bind(closesAt)
       .bind(taskId)
@@ -473,11 +473,11 @@ void SqliteStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
 
 void SqliteStore::setTaskScoring(RowId taskId, Scoring scoring) {
   std::lock_guard lock(mutex_);
-  prepare("UPDATE tasks SET scoring = ? WHERE id = ?").bind(scoringWord(scoring)).bind(taskId).run();
+  prepare(kTaskScoringSet).bind(scoringWord(scoring)).bind(taskId).run();
 }
 
 void SqliteStore::writeGrading(RowId handInId, const GradingRecord& grading) {
-  prepare("DELETE FROM gradings WHERE hand_in_id = ? AND version_id = ?")
+  prepare(kGradingOfVersionRemoved)
       .bind(handInId)
       .bind(grading.versionId)
       .run();
@@ -509,7 +509,7 @@ RowId SqliteStore::recordHandIn(RowId pupilId, RowId taskId, ProgramKind kind,
                                 const GradingRecord& grading) {
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
-  prepare("INSERT INTO hand_ins (pupil_id, task_id, kind, program, submitted) VALUES (?, ?, ?, ?, ?)")
+  prepare(kHandInAdded)
       .bind(pupilId)
       .bind(taskId)
       .bind(kindWord(kind))
@@ -600,7 +600,7 @@ std::vector<HandInRecord> SqliteStore::handInsNotGradedOn(RowId taskId, RowId ve
 
 void SqliteStore::addSession(const std::string& tokenHash, const SessionRecord& session) {
   std::lock_guard lock(mutex_);
-  prepare("INSERT INTO sessions (token_hash, kind, subject_id, expires) VALUES (?, ?, ?, ?)")
+  prepare(kSessionAdded)
       .bindBlob(tokenHash)
       .bind(sessionWord(session.kind))
       .bind(session.subjectId)
@@ -618,12 +618,12 @@ std::optional<SessionRecord> SqliteStore::session(const std::string& tokenHash, 
 
 void SqliteStore::removeSession(const std::string& tokenHash) {
   std::lock_guard lock(mutex_);
-  prepare("DELETE FROM sessions WHERE token_hash = ?").bindBlob(tokenHash).run();
+  prepare(kSessionRemoved).bindBlob(tokenHash).run();
 }
 
 void SqliteStore::removeExpiredSessions(int64_t now) {
   std::lock_guard lock(mutex_);
-  prepare("DELETE FROM sessions WHERE expires <= ?").bind(now).run();
+  prepare(kExpiredSessionsRemoved).bind(now).run();
 }
 
 void SqliteStore::changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) {

@@ -72,6 +72,51 @@ inline constexpr const char* kVersionNumbered =
 inline constexpr const char* kSessionOf =
     "SELECT kind, subject_id, expires FROM sessions WHERE token_hash = ? AND expires > ?";
 
+// The writes and small reads both stores run as they are (teachers, classes, the
+// roster, tasks and their versions, hand-ins, gradings replaced on a regrade, sessions).
+inline constexpr const char* kTeacherAdded =
+    "INSERT INTO teachers (name, password_hash, created) VALUES (?, ?, ?)";
+inline constexpr const char* kClassAdded =
+    "INSERT INTO classes (teacher_id, name, code, code_salt, created) VALUES (?, ?, ?, ?, ?)";
+inline constexpr const char* kHandInAdded =
+    "INSERT INTO hand_ins (pupil_id, task_id, kind, program, submitted) VALUES (?, ?, ?, ?, ?)";
+inline constexpr const char* kTeacherPasswordSet =
+    "UPDATE teachers SET password_hash = ? WHERE id = ?";
+inline constexpr const char* kTeacherSessionsRemoved =
+    "DELETE FROM sessions WHERE kind = 'teacher' AND subject_id = ?";
+inline constexpr const char* kLastPupilNumber =
+    "SELECT COALESCE(MAX(number), 0) FROM pupils WHERE class_id = ?";
+inline constexpr const char* kPupilAdded =
+    "INSERT INTO pupils (class_id, number, name, code_hash) VALUES (?, ?, ?, ?)";
+inline constexpr const char* kPupilCodeReplaced =
+    "UPDATE pupils SET code_hash = ? WHERE id = ?";
+inline constexpr const char* kPupilSessionsRemoved =
+    "DELETE FROM sessions WHERE kind = 'pupil' AND subject_id = ?";
+inline constexpr const char* kPupilCountOf =
+    "SELECT COUNT(*) FROM pupils WHERE class_id = ?";
+inline constexpr const char* kTaskAdded =
+    "INSERT INTO tasks (class_id, title, scoring, created) VALUES (?, ?, ?, ?)";
+inline constexpr const char* kFirstVersionAdded =
+    "INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, 1, ?, ?)";
+inline constexpr const char* kTaskTitleSet =
+    "UPDATE tasks SET title = ? WHERE id = ?";
+inline constexpr const char* kLastVersionNumber =
+    "SELECT COALESCE(MAX(number), 0) FROM task_versions WHERE task_id = ?";
+inline constexpr const char* kVersionAdded =
+    "INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, ?, ?, ?)";
+inline constexpr const char* kTaskTimesSet =
+    "UPDATE tasks SET opens_at = ?, closes_at = ? WHERE id = ?";
+inline constexpr const char* kTaskScoringSet =
+    "UPDATE tasks SET scoring = ? WHERE id = ?";
+inline constexpr const char* kGradingOfVersionRemoved =
+    "DELETE FROM gradings WHERE hand_in_id = ? AND version_id = ?";
+inline constexpr const char* kSessionAdded =
+    "INSERT INTO sessions (token_hash, kind, subject_id, expires) VALUES (?, ?, ?, ?)";
+inline constexpr const char* kSessionRemoved =
+    "DELETE FROM sessions WHERE token_hash = ?";
+inline constexpr const char* kExpiredSessionsRemoved =
+    "DELETE FROM sessions WHERE expires <= ?";
+
 // A grading written, and a hand-in's grading on its latest version with its verdicts.
 inline constexpr const char* kGradingAdded =
     "INSERT INTO gradings (hand_in_id, version_id, points, total, mark, unusable, graded)"
