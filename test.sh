@@ -3,7 +3,9 @@
 # build, once under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
 # targets for a while, then the web version's unit tests and smoke tests, then the
 # Debian packages (the program and the browser version): built, checked with
-# lintian, installed, used and removed, and their source package. Every Debian package the whole run needs is installed (as root) or
+# lintian, installed, used and removed, and their source package. Each of the two test
+# builds runs against a throw-away PostgreSQL cluster of its own (tools/postgres_cluster.sh),
+# stopped when its tests end. Every Debian package the whole run needs is installed (as root) or
 # listed before it starts.
 #   ./test.sh           run everything
 #   ./test.sh --help    print this
@@ -30,12 +32,24 @@ jobs=$(nproc)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
+# The PostgreSQL cluster of the tests running now: its folder, stopped on the way out
+# whatever happens.
+postgres_folder=
+stop_postgres() {
+  [ -z "$postgres_folder" ] || "$root/tools/postgres_cluster.sh" stop "$postgres_folder"
+  postgres_folder=
+}
+trap stop_postgres EXIT
+
 configure_build_test() {  # DIR, then CMake options
-  local dir=$1
+  local dir=$1 cluster
   shift
   cmake -S "$root" -B "$dir" "${generator[@]}" -DTIVELKA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  cluster=$("$root/tools/postgres_cluster.sh" start)
+  postgres_folder=$(sed -n 1p <<<"$cluster")
+  TIVELKA_TEST_POSTGRES=$(sed -n 2p <<<"$cluster") ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  stop_postgres
 }
 
 echo "== tests"

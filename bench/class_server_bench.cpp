@@ -1,6 +1,7 @@
 // The class server as a school runs it: the built program's "tivelka class serve" on
-// 127.0.0.1 over an SQLite database in the temporary folder, and clients in this
-// process. Measured: hand-ins graded on 10 cases, kept on disk and answered, with 300
+// 127.0.0.1 over an SQLite database in the temporary folder, or over the PostgreSQL
+// database that TIVELKA_BENCH_POSTGRES names (a postgresql:// address of an empty
+// database), and clients in this process. Measured: hand-ins graded on 10 cases, kept on disk and answered, with 300
 // pupils (ten classes of 30) handing in at once, each as soon as its last answer came
 // back, over kept-alive connections as a browser holds them or a connection each;
 // the gradebook page of a class of 40 pupils and 20 tasks and of a year of 1,000
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,6 +26,8 @@
 #include "../tests/support/class_server_process.h"
 #include "batch/grade_task.h"
 #include "class/class_grading.h"
+#include "class/postgres_store.h"
+#include "class/sqlite_store.h"
 
 namespace tivelka {
 namespace {
@@ -58,16 +62,28 @@ std::string handInJson(std::size_t pupil) {
          "        HLT\\n        DS 25\\nA:      DW 0\\nB:      DW 0\\n\"}";
 }
 
+// The PostgreSQL database to measure on, or nothing for SQLite.
+const char* benchPostgres() {
+  const char* address = std::getenv("TIVELKA_BENCH_POSTGRES");
+  return address && *address ? address : nullptr;
+}
+
 // The database, its classes and the server over it, made once for every benchmark here.
 class ServedSchool {
  public:
   ServedSchool()
       : root_(std::filesystem::temp_directory_path() /
               ("tivelka_class_bench_" + std::to_string(::getpid()))),
-        server_(TIVELKA_BINARY, (root_ / "class.db").string(), (root_ / "server.log").string()) {
+        server_(TIVELKA_BINARY, benchPostgres() ? benchPostgres() : "sqlite:" + (root_ / "class.db").string(),
+                (root_ / "server.log").string()) {
     std::filesystem::create_directories(root_);
     if (!startSecrets()) return;
-    SqliteStore store((root_ / "class.db").string());
+    std::unique_ptr<ClassStore> opened;
+    if (benchPostgres())
+      opened = std::make_unique<PostgresStore>(benchPostgres());
+    else
+      opened = std::make_unique<SqliteStore>((root_ / "class.db").string());
+    ClassStore& store = *opened;
     std::string task = tenCaseTask();
     for (std::size_t i = 0; i < kClasses; ++i)
       loadClasses_.push_back(
@@ -92,7 +108,7 @@ class ServedSchool {
  private:
   // A class where every pupil has handed in every task once, graded as the server
   // grades, half of them right.
-  static LoadedClass handedInClass(SqliteStore& store, const std::string& name, std::size_t pupils,
+  static LoadedClass handedInClass(ClassStore& store, const std::string& name, std::size_t pupils,
                                    std::size_t tasks) {
     std::string file = tenCaseTask();
     LoadedClass made = test::loadedClass(store, "Учитель", name, pupils, file, tasks);

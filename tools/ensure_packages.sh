@@ -11,13 +11,13 @@ set -u
 source "$(dirname "$0")/script_usage.sh"
 script_help_asked "$@" && { script_usage; exit 0; }
 packages=(g++ cmake ninja-build pkg-config libtomlplusplus-dev libxlsxwriter-dev
-  libcpp-httplib-dev libsqlite3-dev libsodium-dev libzip-dev nlohmann-json3-dev)
+  libcpp-httplib-dev libsqlite3-dev libpq-dev libsodium-dev libzip-dev nlohmann-json3-dev)
 commands=()  # COMMAND:PACKAGE, installed when the command is missing
 [ $# -eq 0 ] && set -- build
 for job in "$@"; do
   case "$job" in
     build) ;;
-    test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev unzip openssl) ;;
+    test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev unzip openssl postgresql) ;;
     web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
     web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
     package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux librsvg2-bin git autopkgtest

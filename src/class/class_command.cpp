@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "batch/batch_arguments.h"
@@ -11,6 +12,7 @@
 #include "class/class_secrets.h"
 #include "class/class_server.h"
 #include "class/class_submit.h"
+#include "class/postgres_store.h"
 #include "class/sqlite_store.h"
 #include "platform/terminal/stop_signals.h"
 #include "platform/terminal/typed_line.h"
@@ -33,20 +35,30 @@ bool understood(const ParsedArguments& arguments) {
   return false;
 }
 
-// The database file that --db names ("sqlite:FILE"), or nothing after saying why not.
-std::optional<std::string> databaseFile(const ParsedArguments& arguments) {
+// What --db names: "sqlite:FILE" or a PostgreSQL address; nothing after saying why not.
+std::optional<std::string> databaseNamed(const ParsedArguments& arguments) {
   std::string database = arguments.value("--db").value_or(kDefaultDatabase);
+  if (namesPostgres(database)) return database;
   constexpr std::string_view kScheme = "sqlite:";
   if (database.compare(0, kScheme.size(), kScheme) != 0 || database.size() == kScheme.size()) {
-    printProgramError("--db " + database + ": нужна база вида sqlite:ФАЙЛ (tivelka class --help)");
+    printProgramError("--db " + database +
+                      ": нужна база вида sqlite:ФАЙЛ или postgresql://... (tivelka class --help)");
     return std::nullopt;
   }
-  return database.substr(kScheme.size());
+  return database;
 }
 
-std::unique_ptr<SqliteStore> openStore(const std::string& file) {
+std::string sqliteFile(const std::string& database) { return database.substr(std::strlen("sqlite:")); }
+
+// The database as the terminal may show it.
+std::string shownDatabase(const std::string& database) {
+  return namesPostgres(database) ? withoutPassword(database) : sqliteFile(database);
+}
+
+std::unique_ptr<ClassStore> openStore(const std::string& database) {
   try {
-    return std::make_unique<SqliteStore>(file);
+    if (namesPostgres(database)) return std::make_unique<PostgresStore>(database);
+    return std::make_unique<SqliteStore>(sqliteFile(database));
   } catch (const StoreError& error) {
     printProgramError(error.what());
     return nullptr;
@@ -88,7 +100,7 @@ int serveCommand(std::span<char* const> words) {
   if (settings.tlsCertificate.empty() != settings.tlsKey.empty())
     arguments.fail("--tls-cert и --tls-key задаются вместе");
   if (!understood(arguments)) return kExitError;
-  std::optional<std::string> database = databaseFile(arguments);
+  std::optional<std::string> database = databaseNamed(arguments);
   if (!database) return kExitError;
   bool siteNamed = arguments.has("--site");
   settings.site = arguments.value("--site").value_or(installedSite());
@@ -98,7 +110,7 @@ int serveCommand(std::span<char* const> words) {
     return kExitError;
   }
   holdStopSignals();  // before any thread is made, so that every thread holds them
-  std::unique_ptr<SqliteStore> store = openStore(*database);
+  std::unique_ptr<ClassStore> store = openStore(*database);
   if (!store) return kExitError;
   ClassServer server(*store, settings);
   if (std::string error = server.start(); !error.empty()) {
@@ -110,7 +122,7 @@ int serveCommand(std::span<char* const> words) {
   std::string address = scheme + "://" + (everyAddress ? std::string("АДРЕС-СЕРВЕРА") : settings.host) +
                         ":" + std::to_string(server.port());
   std::printf("Сервер класса слушает %s:%d, база %s.\n", settings.host.c_str(), server.port(),
-              database->c_str());
+              shownDatabase(*database).c_str());
   std::printf("Ученикам: %s/%s, учителю: %s/teacher/. Остановка: Ctrl-C.\n", address.c_str(),
               server.siteServed() ? "" : " (браузерная версия не установлена)", address.c_str());
   std::fflush(stdout);
@@ -151,9 +163,9 @@ int addTeacherCommand(std::span<char* const> words) {
     printProgramError("имя учителя не принято: " + name.problem);
     return kExitError;
   }
-  std::optional<std::string> database = databaseFile(arguments);
+  std::optional<std::string> database = databaseNamed(arguments);
   if (!database || !startSecrets()) return kExitError;
-  std::unique_ptr<SqliteStore> store = openStore(*database);
+  std::unique_ptr<ClassStore> store = openStore(*database);
   if (!store) return kExitError;
   std::optional<TeacherRecord> existing = store->teacherByName(name.name);
   bool renewing = arguments.has("--new-password");
@@ -194,14 +206,19 @@ int backupCommand(std::span<char* const> words) {
   if (arguments.help) return printUsage(UsageTopic::classServer);
   arguments.requireOneFile("backup");
   if (!understood(arguments)) return kExitError;
-  std::optional<std::string> database = databaseFile(arguments);
+  std::optional<std::string> database = databaseNamed(arguments);
   if (!database) return kExitError;
+  if (namesPostgres(*database)) {
+    printProgramError("базу PostgreSQL копирует pg_dump, см. руководство администратора");
+    return kExitError;
+  }
   const std::string& target = arguments.files[0];
-  if (target == *database) {
+  if (target == sqliteFile(*database)) {
     printProgramError(target + ": это сама база, копия должна быть другим файлом");
     return kExitError;
   }
-  std::unique_ptr<SqliteStore> store = openStore(*database);
+  std::unique_ptr<ClassStore> opened = openStore(*database);
+  auto* store = dynamic_cast<SqliteStore*>(opened.get());
   if (!store) return kExitError;
   if (std::string error = store->backupTo(target); !error.empty()) {
     printProgramError(target + ": копия не записана: " + error);

@@ -132,8 +132,8 @@ class ClassSite {
 
   ClassStore& store_;
   SiteSettings settings_;
-  SignInThrottle teacherThrottle_{kTeacherSignInRule};
-  SignInThrottle classThrottle_{kClassSignInRule};
+  SignInThrottle teacherThrottle_{store_, SignInScope::teacher, kTeacherSignInRule};
+  SignInThrottle classThrottle_{store_, SignInScope::schoolClass, kClassSignInRule};
   TaskFiles taskFiles_;
   GradingPool grading_;
 };

@@ -2,7 +2,8 @@
 // Everything the class server keeps, behind one interface: teachers, classes,
 // pupils, tasks and their versions, hand-ins with their gradings and each case's
 // verdict, and sessions. The pages and the pupils' requests see only this; the
-// embedded database (class/sqlite_store.h) is one implementation of it.
+// embedded database (class/sqlite_store.h) and PostgreSQL (class/postgres_store.h)
+// implement it.
 //
 // Every operation is whole or not at all. One that records a hand-in returns only
 // once the hand-in is on disk, so that a hand-in acknowledged to a pupil survives
@@ -10,6 +11,7 @@
 // Texts are UTF-8 as they came; they are escaped where they are shown, never here.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -125,9 +127,22 @@ struct SessionRecord {
   int64_t expires = 0;
 };
 
+// Whose sign-ins are counted: a teacher account's or a class code's.
+enum class SignInScope { teacher, schoolClass };
+
+// The failed sign-in attempts on one key within a window (class/sign_in_throttle.h).
+struct SignInCount {
+  int64_t windowStart = 0;
+  int64_t lastAttempt = 0;
+  int attempts = 0;
+};
+
 class ClassStore {
  public:
   virtual ~ClassStore() = default;
+
+  // The version of the schema the database has been brought up to.
+  virtual int schemaVersion() = 0;
 
   // Nothing when the name is taken.
   virtual std::optional<RowId> addTeacher(const std::string& name, const std::string& passwordHash,
@@ -195,6 +210,12 @@ class ClassStore {
   virtual std::optional<SessionRecord> session(const std::string& tokenHash, int64_t now) = 0;
   virtual void removeSession(const std::string& tokenHash) = 0;
   virtual void removeExpiredSessions(int64_t now) = 0;
+
+  // Hands `change` the key's count as it is (all zero when there is none) and keeps
+  // what it returns, or leaves the count when it returns nothing; no other change of
+  // the key's count, by this server or another on the same database, comes between.
+  using SignInChange = std::function<std::optional<SignInCount>(const SignInCount&)>;
+  virtual void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) = 0;
 };
 
 // Why the store could not be opened or an operation failed: a message for the

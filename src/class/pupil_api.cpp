@@ -166,7 +166,7 @@ void ClassSite::pupilSignIn(const httplib::Request& request, httplib::Response& 
     fail(response, 401, refused);
     return;
   }
-  SignInThrottle::Decision decision = classThrottle_.attempt(schoolClass->id, steadyMilliseconds() / 1000);
+  SignInThrottle::Decision decision = classThrottle_.attempt(schoolClass->id, utcSecondsNow());
   if (!decision.allowed) {
     response.set_header("Retry-After", std::to_string(decision.retryAfter));
     answer(response, 429,

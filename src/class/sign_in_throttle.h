@@ -7,11 +7,11 @@
 // so that attempts sent side by side cannot pass the count together. At most
 // `refusedAfter` codes can thus be tried on one key per window, however the attempts
 // are sent; class.md and the developers' document give the arithmetic of what that
-// leaves an attacker.
+// leaves an attacker. The counts are kept in the store, so that every server of one
+// database counts the same attempts, and moments are the wall clock's seconds (UTC),
+// which those servers share.
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 
 #include "class/class_store.h"
 
@@ -33,7 +33,8 @@ inline constexpr ThrottleRule kClassSignInRule{100, 300, 3600, 1};
 
 class SignInThrottle {
  public:
-  explicit SignInThrottle(ThrottleRule rule) : rule_(rule) {}
+  SignInThrottle(ClassStore& store, SignInScope scope, ThrottleRule rule)
+      : store_(store), scope_(scope), rule_(rule) {}
 
   struct Decision {
     bool allowed = false;
@@ -45,14 +46,9 @@ class SignInThrottle {
   void succeeded(RowId key);
 
  private:
-  struct Entry {
-    int64_t windowStart = 0;
-    int64_t lastAttempt = 0;
-    int attempts = 0;
-  };
+  ClassStore& store_;
+  SignInScope scope_;
   ThrottleRule rule_;
-  std::mutex mutex_;
-  std::map<RowId, Entry> entries_;
 };
 
 }  // namespace tivelka

@@ -4,108 +4,18 @@
 
 #include <utility>
 
+#include "class/store_rows.h"
+#include "class/store_schema.h"
+#include "platform/wall_clock.h"
+
 namespace tivelka {
 namespace {
-
-// The migrations, in order: the schema's version N is the first N of them. A
-// migration, once released, is never changed; a change of the schema is a new one.
-constexpr const char* kMigrations[] = {
-    // 1: the accounts: teachers, their classes and pupils, and the sessions.
-    "CREATE TABLE teachers ("
-    "  id INTEGER PRIMARY KEY,"
-    "  name TEXT NOT NULL UNIQUE,"
-    "  password_hash TEXT NOT NULL,"
-    "  created INTEGER NOT NULL);"
-    "CREATE TABLE classes ("
-    "  id INTEGER PRIMARY KEY,"
-    "  teacher_id INTEGER NOT NULL REFERENCES teachers(id),"
-    "  name TEXT NOT NULL,"
-    "  code TEXT NOT NULL UNIQUE,"
-    "  code_salt BLOB NOT NULL,"
-    "  created INTEGER NOT NULL);"
-    "CREATE INDEX classes_of_teacher ON classes(teacher_id);"
-    "CREATE TABLE pupils ("
-    "  id INTEGER PRIMARY KEY,"
-    "  class_id INTEGER NOT NULL REFERENCES classes(id),"
-    "  number INTEGER NOT NULL,"
-    "  name TEXT NOT NULL,"
-    "  code_hash BLOB NOT NULL,"
-    "  UNIQUE (class_id, code_hash),"
-    "  UNIQUE (class_id, number));"
-    "CREATE TABLE sessions ("
-    "  token_hash BLOB PRIMARY KEY,"
-    "  kind TEXT NOT NULL CHECK (kind IN ('teacher', 'pupil')),"
-    "  subject_id INTEGER NOT NULL,"
-    "  expires INTEGER NOT NULL) WITHOUT ROWID;"
-    "CREATE INDEX sessions_of_subject ON sessions(kind, subject_id);",
-    // 2: tasks in versions, hand-ins, their gradings on a version and each case's verdict.
-    "CREATE TABLE tasks ("
-    "  id INTEGER PRIMARY KEY,"
-    "  class_id INTEGER NOT NULL REFERENCES classes(id),"
-    "  title TEXT NOT NULL,"
-    "  scoring TEXT NOT NULL CHECK (scoring IN ('best', 'last')),"
-    "  opens_at INTEGER,"
-    "  closes_at INTEGER,"
-    "  created INTEGER NOT NULL);"
-    "CREATE INDEX tasks_of_class ON tasks(class_id);"
-    "CREATE TABLE task_versions ("
-    "  id INTEGER PRIMARY KEY,"
-    "  task_id INTEGER NOT NULL REFERENCES tasks(id),"
-    "  number INTEGER NOT NULL,"
-    "  file BLOB NOT NULL,"
-    "  uploaded INTEGER NOT NULL,"
-    "  UNIQUE (task_id, number));"
-    "CREATE TABLE hand_ins ("
-    "  id INTEGER PRIMARY KEY,"
-    "  pupil_id INTEGER NOT NULL REFERENCES pupils(id),"
-    "  task_id INTEGER NOT NULL REFERENCES tasks(id),"
-    "  kind TEXT NOT NULL CHECK (kind IN ('source', 'image')),"
-    "  program BLOB NOT NULL,"
-    "  submitted INTEGER NOT NULL);"
-    "CREATE INDEX hand_ins_of_pupil ON hand_ins(pupil_id, task_id);"
-    "CREATE INDEX hand_ins_of_task ON hand_ins(task_id);"
-    "CREATE TABLE gradings ("
-    "  id INTEGER PRIMARY KEY,"
-    "  hand_in_id INTEGER NOT NULL REFERENCES hand_ins(id),"
-    "  version_id INTEGER NOT NULL REFERENCES task_versions(id),"
-    "  points INTEGER NOT NULL,"
-    "  total INTEGER NOT NULL,"
-    "  mark TEXT NOT NULL,"
-    "  unusable TEXT NOT NULL,"
-    "  graded INTEGER NOT NULL,"
-    "  UNIQUE (hand_in_id, version_id));"
-    "CREATE TABLE verdicts ("
-    "  grading_id INTEGER NOT NULL REFERENCES gradings(id) ON DELETE CASCADE,"
-    "  case_index INTEGER NOT NULL,"
-    "  passed INTEGER NOT NULL,"
-    "  reason TEXT NOT NULL,"
-    "  steps INTEGER NOT NULL,"
-    "  PRIMARY KEY (grading_id, case_index)) WITHOUT ROWID;",
-};
-
-constexpr int kSchemaVersions = static_cast<int>(std::size(kMigrations));
 
 // How long a writer waits for another process's write (add-teacher beside a running
 // server) before it gives up.
 constexpr int kBusyWaitMilliseconds = 10000;
 
-const char* scoringWord(Scoring scoring) { return scoring == Scoring::last ? "last" : "best"; }
-Scoring scoringOf(const std::string& word) { return word == "last" ? Scoring::last : Scoring::best; }
-const char* kindWord(ProgramKind kind) { return kind == ProgramKind::image ? "image" : "source"; }
-const char* sessionWord(SessionKind kind) { return kind == SessionKind::pupil ? "pupil" : "teacher"; }
-
-// The latest version of each task, joined to it as v.
-constexpr const char* kTaskColumns =
-    "SELECT t.id, t.class_id, t.title, t.scoring, t.opens_at, t.closes_at, t.created, v.id, v.number"
-    " FROM tasks t JOIN task_versions v ON v.task_id = t.id"
-    " AND v.number = (SELECT MAX(number) FROM task_versions WHERE task_id = t.id) ";
-
-constexpr const char* kHandInColumns =
-    "SELECT h.id, h.pupil_id, h.task_id, h.kind, h.program, h.submitted FROM hand_ins h ";
-
 }  // namespace
-
-int latestSchemaVersion() { return kSchemaVersions; }
 
 // A prepared statement: values bound in order, columns read by index. Each text of
 // SQL is prepared once and kept (parsing it again cost more than running it); a
@@ -209,7 +119,9 @@ namespace {
 // A write transaction that is rolled back unless committed.
 class WriteTransaction {
  public:
-  explicit WriteTransaction(sqlite3* db) : db_(db) { exec("BEGIN IMMEDIATE"); }
+  explicit WriteTransaction(sqlite3* db, const char* begin = "BEGIN IMMEDIATE") : db_(db) {
+    exec(begin);
+  }
   ~WriteTransaction() {
     if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
@@ -229,41 +141,6 @@ class WriteTransaction {
   bool committed_ = false;
 };
 
-TeacherRecord teacherFrom(const auto& row) { return {row.integer(0), row.text(1), row.text(2)}; }
-
-ClassRecord classFrom(const auto& row) {
-  return {row.integer(0), row.integer(1), row.text(2), row.text(3), row.text(4), row.integer(5)};
-}
-
-PupilRecord pupilFrom(const auto& row) {
-  return {row.integer(0), row.integer(1), row.text(2), static_cast<int>(row.integer(3))};
-}
-
-TaskRecord taskFrom(const auto& row) {
-  TaskRecord task;
-  task.id = row.integer(0);
-  task.classId = row.integer(1);
-  task.title = row.text(2);
-  task.scoring = scoringOf(row.text(3));
-  task.opensAt = row.optionalInteger(4);
-  task.closesAt = row.optionalInteger(5);
-  task.created = row.integer(6);
-  task.latestVersionId = row.integer(7);
-  task.latestVersion = static_cast<int>(row.integer(8));
-  return task;
-}
-
-HandInRecord handInFrom(const auto& row) {
-  HandInRecord handIn;
-  handIn.id = row.integer(0);
-  handIn.pupilId = row.integer(1);
-  handIn.taskId = row.integer(2);
-  handIn.kind = row.text(3) == "image" ? ProgramKind::image : ProgramKind::source;
-  handIn.program = row.text(4);
-  handIn.submitted = row.integer(5);
-  return handIn;
-}
-
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& path, int upToVersion) {
@@ -277,11 +154,7 @@ SqliteStore::SqliteStore(const std::string& path, int upToVersion) {
   try {
     sqlite3_busy_timeout(db_, kBusyWaitMilliseconds);
     sqlite3_extended_result_codes(db_, 1);
-    {
-      Statement journal = prepare("PRAGMA journal_mode = WAL");
-      if (!journal.step() || journal.text(0) != "wal")
-        throw StoreError("база данных " + path + ": журнал WAL недоступен");
-    }
+    useWriteAheadLog(path);
     execute("PRAGMA synchronous = FULL");
     execute("PRAGMA foreign_keys = ON");
     migrate(upToVersion);
@@ -292,6 +165,25 @@ SqliteStore::SqliteStore(const std::string& path, int upToVersion) {
 }
 
 SqliteStore::~SqliteStore() { close(); }
+
+// Switching a new file to the write-ahead log takes it whole for a moment, and SQLite
+// answers "busy" at once then rather than waiting as it does for a writer: a store
+// opened beside another (servers started together, add-teacher beside serve) asks
+// again for as long as a writer would wait.
+void SqliteStore::useWriteAheadLog(const std::string& path) {
+  const int64_t deadline = steadyMilliseconds() + kBusyWaitMilliseconds;
+  for (;;) {
+    try {
+      Statement journal(db_, "PRAGMA journal_mode = WAL");
+      if (journal.step() && journal.text(0) == "wal") return;
+    } catch (const StoreError&) {
+      if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY) throw;
+    }
+    if (steadyMilliseconds() >= deadline)
+      throw StoreError("база данных " + path + ": журнал WAL недоступен");
+    sqlite3_sleep(5);
+  }
+}
 
 void SqliteStore::close() {
   for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.statement);
@@ -323,20 +215,14 @@ void SqliteStore::execute(const char* sql) {
 
 int SqliteStore::schemaVersion() {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(prepare("PRAGMA user_version").single());
+  return static_cast<int>(prepare(schemaVersionQuery(SqlDialect::sqlite)).single());
 }
 
 void SqliteStore::migrate(int upToVersion) {
-  WriteTransaction transaction(db_);
-  int version = static_cast<int>(prepare("PRAGMA user_version").single());
-  if (version > kSchemaVersions)
-    throw StoreError("база данных новее этой программы (версия схемы " + std::to_string(version) +
-                     ", программа знает до " + std::to_string(kSchemaVersions) + ")");
-  for (; version < upToVersion && version < kSchemaVersions; ++version) {
-    execute(kMigrations[version]);
-    // PRAGMA takes no parameters; the number is the program's own.
-    execute(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
-  }
+  constexpr SqlDialect kDialect = SqlDialect::sqlite;
+  WriteTransaction transaction(db_, migrationBegin(kDialect));
+  int version = static_cast<int>(prepare(schemaVersionQuery(kDialect)).single());
+  applyMigrations(kDialect, version, upToVersion, [&](const std::string& sql) { execute(sql.c_str()); });
   transaction.commit();
 }
 
@@ -378,7 +264,7 @@ std::string SqliteStore::integrityCheck() {
 std::optional<RowId> SqliteStore::addTeacher(const std::string& name,
                                              const std::string& passwordHash, int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement insert = prepare("INSERT INTO teachers (name, password_hash, created) VALUES (?, ?, ?)");
+  Statement insert = prepare(kTeacherAdded);
   bool taken = false;
   insert.bind(name).bind(passwordHash).bind(now).step(&taken);
   if (taken) return std::nullopt;
@@ -387,7 +273,7 @@ std::optional<RowId> SqliteStore::addTeacher(const std::string& name,
 
 std::optional<TeacherRecord> SqliteStore::teacherByName(const std::string& name) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare("SELECT id, name, password_hash FROM teachers WHERE name = ?");
+  Statement select = prepare(kTeacherByName);
   select.bind(name);
   if (!select.step()) return std::nullopt;
   return teacherFrom(select);
@@ -395,7 +281,7 @@ std::optional<TeacherRecord> SqliteStore::teacherByName(const std::string& name)
 
 std::optional<TeacherRecord> SqliteStore::teacher(RowId id) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare("SELECT id, name, password_hash FROM teachers WHERE id = ?");
+  Statement select = prepare(kTeacherById);
   select.bind(id);
   if (!select.step()) return std::nullopt;
   return teacherFrom(select);
@@ -404,8 +290,8 @@ std::optional<TeacherRecord> SqliteStore::teacher(RowId id) {
 void SqliteStore::setTeacherPassword(RowId id, const std::string& passwordHash) {
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
-  prepare("UPDATE teachers SET password_hash = ? WHERE id = ?").bind(passwordHash).bind(id).run();
-  prepare("DELETE FROM sessions WHERE kind = 'teacher' AND subject_id = ?").bind(id).run();
+  prepare(kTeacherPasswordSet).bind(passwordHash).bind(id).run();
+  prepare(kTeacherSessionsRemoved).bind(id).run();
   transaction.commit();
 }
 
@@ -414,7 +300,7 @@ std::optional<RowId> SqliteStore::addClass(RowId teacherId, const std::string& n
                                            int64_t now) {
   std::lock_guard lock(mutex_);
   Statement insert = prepare(
-      "INSERT INTO classes (teacher_id, name, code, code_salt, created) VALUES (?, ?, ?, ?, ?)");
+      kClassAdded);
   bool taken = false;
   insert.bind(teacherId).bind(name).bind(code).bindBlob(codeSalt).bind(now).step(&taken);
   if (taken) return std::nullopt;
@@ -423,9 +309,7 @@ std::optional<RowId> SqliteStore::addClass(RowId teacherId, const std::string& n
 
 std::vector<ClassRecord> SqliteStore::classesOf(RowId teacherId) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare(
-      "SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE teacher_id = ?"
-      " ORDER BY created, id");
+  Statement select = prepare(kClassesOfTeacher);
   select.bind(teacherId);
   std::vector<ClassRecord> classes;
   while (select.step()) classes.push_back(classFrom(select));
@@ -434,8 +318,7 @@ std::vector<ClassRecord> SqliteStore::classesOf(RowId teacherId) {
 
 std::optional<ClassRecord> SqliteStore::classById(RowId id) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE id = ?");
+  Statement select = prepare(kClassById);
   select.bind(id);
   if (!select.step()) return std::nullopt;
   return classFrom(select);
@@ -443,8 +326,7 @@ std::optional<ClassRecord> SqliteStore::classById(RowId id) {
 
 std::optional<ClassRecord> SqliteStore::classByCode(const std::string& code) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT id, teacher_id, name, code, code_salt, created FROM classes WHERE code = ?");
+  Statement select = prepare(kClassByCode);
   select.bind(code);
   if (!select.step()) return std::nullopt;
   return classFrom(select);
@@ -455,11 +337,11 @@ std::optional<std::vector<RowId>> SqliteStore::addPupils(RowId classId,
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
   int64_t number =
-      prepare("SELECT COALESCE(MAX(number), 0) FROM pupils WHERE class_id = ?").bind(classId).single();
+      prepare(kLastPupilNumber).bind(classId).single();
   std::vector<RowId> ids;
   for (const PupilDraft& draft : pupils) {
     Statement insert =
-        prepare("INSERT INTO pupils (class_id, number, name, code_hash) VALUES (?, ?, ?, ?)");
+        prepare(kPupilAdded);
     bool taken = false;
     insert.bind(classId).bind(++number).bind(draft.name).bindBlob(draft.codeHash).step(&taken);
     if (taken) return std::nullopt;  // rolled back whole
@@ -471,8 +353,7 @@ std::optional<std::vector<RowId>> SqliteStore::addPupils(RowId classId,
 
 std::vector<PupilRecord> SqliteStore::pupilsOf(RowId classId) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT id, class_id, name, number FROM pupils WHERE class_id = ? ORDER BY number");
+  Statement select = prepare(kPupilsOfClass);
   select.bind(classId);
   std::vector<PupilRecord> pupils;
   while (select.step()) pupils.push_back(pupilFrom(select));
@@ -481,7 +362,7 @@ std::vector<PupilRecord> SqliteStore::pupilsOf(RowId classId) {
 
 std::optional<PupilRecord> SqliteStore::pupil(RowId id) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare("SELECT id, class_id, name, number FROM pupils WHERE id = ?");
+  Statement select = prepare(kPupilById);
   select.bind(id);
   if (!select.step()) return std::nullopt;
   return pupilFrom(select);
@@ -489,8 +370,7 @@ std::optional<PupilRecord> SqliteStore::pupil(RowId id) {
 
 std::optional<PupilRecord> SqliteStore::pupilByCode(RowId classId, const std::string& codeHash) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare(
-      "SELECT id, class_id, name, number FROM pupils WHERE class_id = ? AND code_hash = ?");
+  Statement select = prepare(kPupilByCode);
   select.bind(classId).bindBlob(codeHash);
   if (!select.step()) return std::nullopt;
   return pupilFrom(select);
@@ -500,9 +380,9 @@ bool SqliteStore::replacePupilCode(RowId pupilId, const std::string& codeHash) {
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
   bool taken = false;
-  prepare("UPDATE pupils SET code_hash = ? WHERE id = ?").bindBlob(codeHash).bind(pupilId).step(&taken);
+  prepare(kPupilCodeReplaced).bindBlob(codeHash).bind(pupilId).step(&taken);
   if (taken) return false;
-  prepare("DELETE FROM sessions WHERE kind = 'pupil' AND subject_id = ?").bind(pupilId).run();
+  prepare(kPupilSessionsRemoved).bind(pupilId).run();
   transaction.commit();
   return true;
 }
@@ -510,21 +390,21 @@ bool SqliteStore::replacePupilCode(RowId pupilId, const std::string& codeHash) {
 std::size_t SqliteStore::pupilCount(RowId classId) {
   std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(
-      prepare("SELECT COUNT(*) FROM pupils WHERE class_id = ?").bind(classId).single());
+      prepare(kPupilCountOf).bind(classId).single());
 }
 
 RowId SqliteStore::addTask(RowId classId, const std::string& title, Scoring scoring,
                            const std::string& file, int64_t now) {
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
-  prepare("INSERT INTO tasks (class_id, title, scoring, created) VALUES (?, ?, ?, ?)")
+  prepare(kTaskAdded)
       .bind(classId)
       .bind(title)
       .bind(scoringWord(scoring))
       .bind(now)
       .run();
   RowId task = sqlite3_last_insert_rowid(db_);
-  prepare("INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, 1, ?, ?)")
+  prepare(kFirstVersionAdded)
       .bind(task)
       .bindBlob(file)
       .bind(now)
@@ -538,14 +418,14 @@ int SqliteStore::addTaskVersion(RowId taskId, const std::string& title, const st
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
   int number = static_cast<int>(
-      prepare("SELECT COALESCE(MAX(number), 0) FROM task_versions WHERE task_id = ?").bind(taskId).single() + 1);
-  prepare("INSERT INTO task_versions (task_id, number, file, uploaded) VALUES (?, ?, ?, ?)")
+      prepare(kLastVersionNumber).bind(taskId).single() + 1);
+  prepare(kVersionAdded)
       .bind(taskId)
       .bind(int64_t{number})
       .bindBlob(file)
       .bind(now)
       .run();
-  prepare("UPDATE tasks SET title = ? WHERE id = ?").bind(title).bind(taskId).run();
+  prepare(kTaskTitleSet).bind(title).bind(taskId).run();
   transaction.commit();
   return number;
 }
@@ -567,28 +447,16 @@ std::optional<TaskRecord> SqliteStore::task(RowId id) {
   return taskFrom(select);
 }
 
-namespace {
-
-std::optional<TaskVersionRecord> versionFrom(auto& select) {
-  if (!select.step()) return std::nullopt;
-  return TaskVersionRecord{select.integer(0), select.integer(1),
-                           static_cast<int>(select.integer(2)), select.text(3), select.integer(4)};
-}
-
-}  // namespace
-
 std::optional<TaskVersionRecord> SqliteStore::taskVersion(RowId versionId) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT id, task_id, number, file, uploaded FROM task_versions WHERE id = ?");
+  Statement select = prepare(kVersionById);
   select.bind(versionId);
   return versionFrom(select);
 }
 
 std::optional<TaskVersionRecord> SqliteStore::taskVersionNumbered(RowId taskId, int number) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare(
-      "SELECT id, task_id, number, file, uploaded FROM task_versions WHERE task_id = ? AND number = ?");
+  Statement select = prepare(kVersionNumbered);
   select.bind(taskId).bind(int64_t{number});
   return versionFrom(select);
 }
@@ -596,7 +464,7 @@ std::optional<TaskVersionRecord> SqliteStore::taskVersionNumbered(RowId taskId, 
 void SqliteStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
                                std::optional<int64_t> closesAt) {
   std::lock_guard lock(mutex_);
-  prepare("UPDATE tasks SET opens_at = ?, closes_at = ? WHERE id = ?")
+  prepare(kTaskTimesSet)
       .bind(opensAt)
       .bind(closesAt)
       .bind(taskId)
@@ -605,17 +473,15 @@ void SqliteStore::setTaskTimes(RowId taskId, std::optional<int64_t> opensAt,
 
 void SqliteStore::setTaskScoring(RowId taskId, Scoring scoring) {
   std::lock_guard lock(mutex_);
-  prepare("UPDATE tasks SET scoring = ? WHERE id = ?").bind(scoringWord(scoring)).bind(taskId).run();
+  prepare(kTaskScoringSet).bind(scoringWord(scoring)).bind(taskId).run();
 }
 
 void SqliteStore::writeGrading(RowId handInId, const GradingRecord& grading) {
-  prepare("DELETE FROM gradings WHERE hand_in_id = ? AND version_id = ?")
+  prepare(kGradingOfVersionRemoved)
       .bind(handInId)
       .bind(grading.versionId)
       .run();
-  prepare(
-      "INSERT INTO gradings (hand_in_id, version_id, points, total, mark, unusable, graded)"
-      " VALUES (?, ?, ?, ?, ?, ?, ?)")
+  prepare(kGradingAdded)
       .bind(handInId)
       .bind(grading.versionId)
       .bind(static_cast<int64_t>(grading.points))
@@ -643,7 +509,7 @@ RowId SqliteStore::recordHandIn(RowId pupilId, RowId taskId, ProgramKind kind,
                                 const GradingRecord& grading) {
   std::lock_guard lock(mutex_);
   WriteTransaction transaction(db_);
-  prepare("INSERT INTO hand_ins (pupil_id, task_id, kind, program, submitted) VALUES (?, ?, ?, ?, ?)")
+  prepare(kHandInAdded)
       .bind(pupilId)
       .bind(taskId)
       .bind(kindWord(kind))
@@ -664,10 +530,7 @@ void SqliteStore::addGrading(RowId handInId, const GradingRecord& grading) {
 }
 
 void SqliteStore::fillGrading(HandInRecord& handIn) {
-  Statement select = prepare(
-      "SELECT g.id, g.version_id, v.number, g.points, g.total, g.mark, g.unusable, g.graded"
-      " FROM gradings g JOIN task_versions v ON v.id = g.version_id"
-      " WHERE g.hand_in_id = ? ORDER BY v.number DESC LIMIT 1");
+  Statement select = prepare(kLatestGradingOf);
   select.bind(handIn.id);
   if (!select.step()) return;
   GradingRecord& grading = handIn.grading;
@@ -679,8 +542,7 @@ void SqliteStore::fillGrading(HandInRecord& handIn) {
   grading.mark = select.text(5);
   grading.unusable = select.text(6);
   grading.graded = select.integer(7);
-  Statement cases = prepare(
-      "SELECT passed, reason, steps FROM verdicts WHERE grading_id = ? ORDER BY case_index");
+  Statement cases = prepare(kVerdictsOf);
   cases.bind(gradingId);
   while (cases.step())
     grading.cases.push_back(
@@ -708,67 +570,37 @@ std::optional<HandInRecord> SqliteStore::handIn(RowId id) {
 std::vector<HandInRecord> SqliteStore::handInsOf(RowId pupilId, std::optional<RowId> taskId) {
   std::lock_guard lock(mutex_);
   if (taskId)
-    return handInsWhere("WHERE h.pupil_id = ? AND h.task_id = ? ORDER BY h.submitted DESC, h.id DESC",
-                        pupilId, taskId);
-  return handInsWhere("WHERE h.pupil_id = ? ORDER BY h.submitted DESC, h.id DESC", pupilId,
-                      std::nullopt);
+    return handInsWhere(kHandInsOfPupilTask, pupilId, taskId);
+  return handInsWhere(kHandInsOfPupil, pupilId, std::nullopt);
 }
 
 std::size_t SqliteStore::handInCount(RowId pupilId, RowId taskId) {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(prepare("SELECT COUNT(*) FROM hand_ins WHERE pupil_id = ? AND task_id = ?")
-                                      .bind(pupilId)
-                                      .bind(taskId)
-                                      .single());
+  return static_cast<std::size_t>(prepare(kHandInCountOf).bind(pupilId).bind(taskId).single());
 }
 
 std::vector<HandInSummary> SqliteStore::handInSummaries(RowId classId) {
   std::lock_guard lock(mutex_);
-  Statement select = prepare(
-      "SELECT h.id, h.pupil_id, h.task_id, h.submitted, g.points, g.total, g.mark, v.number,"
-      " g.unusable FROM hand_ins h JOIN pupils p ON p.id = h.pupil_id"
-      " JOIN gradings g ON g.hand_in_id = h.id JOIN task_versions v ON v.id = g.version_id"
-      " WHERE p.class_id = ? AND v.number = (SELECT MAX(v2.number) FROM gradings g2"
-      " JOIN task_versions v2 ON v2.id = g2.version_id WHERE g2.hand_in_id = h.id)"
-      " ORDER BY h.submitted, h.id");
+  Statement select = prepare(kHandInSummariesOfClass);
   select.bind(classId);
   std::vector<HandInSummary> summaries;
-  while (select.step()) {
-    HandInSummary summary;
-    summary.id = select.integer(0);
-    summary.pupilId = select.integer(1);
-    summary.taskId = select.integer(2);
-    summary.submitted = select.integer(3);
-    summary.points = static_cast<uint64_t>(select.integer(4));
-    summary.total = static_cast<uint64_t>(select.integer(5));
-    summary.mark = select.text(6);
-    summary.versionNumber = static_cast<int>(select.integer(7));
-    summary.allPassed = select.text(8).empty() && summary.points == summary.total;
-    summaries.push_back(std::move(summary));
-  }
+  while (select.step()) summaries.push_back(summaryFrom(select));
   return summaries;
 }
 
 std::vector<HandInRecord> SqliteStore::latestHandIns(RowId classId) {
   std::lock_guard lock(mutex_);
-  return handInsWhere(
-      "JOIN pupils p ON p.id = h.pupil_id WHERE p.class_id = ? AND h.id = (SELECT h2.id FROM"
-      " hand_ins h2 WHERE h2.pupil_id = h.pupil_id AND h2.task_id = h.task_id"
-      " ORDER BY h2.submitted DESC, h2.id DESC LIMIT 1) ORDER BY h.task_id, p.number",
-      classId, std::nullopt);
+  return handInsWhere(kLatestHandInsOfClass, classId, std::nullopt);
 }
 
 std::vector<HandInRecord> SqliteStore::handInsNotGradedOn(RowId taskId, RowId versionId) {
   std::lock_guard lock(mutex_);
-  return handInsWhere(
-      "WHERE h.task_id = ? AND NOT EXISTS (SELECT 1 FROM gradings g WHERE g.hand_in_id = h.id"
-      " AND g.version_id = ?) ORDER BY h.id",
-      taskId, versionId);
+  return handInsWhere(kHandInsNotGradedOn, taskId, versionId);
 }
 
 void SqliteStore::addSession(const std::string& tokenHash, const SessionRecord& session) {
   std::lock_guard lock(mutex_);
-  prepare("INSERT INTO sessions (token_hash, kind, subject_id, expires) VALUES (?, ?, ?, ?)")
+  prepare(kSessionAdded)
       .bindBlob(tokenHash)
       .bind(sessionWord(session.kind))
       .bind(session.subjectId)
@@ -778,22 +610,38 @@ void SqliteStore::addSession(const std::string& tokenHash, const SessionRecord& 
 
 std::optional<SessionRecord> SqliteStore::session(const std::string& tokenHash, int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement select =
-      prepare("SELECT kind, subject_id, expires FROM sessions WHERE token_hash = ? AND expires > ?");
+  Statement select = prepare(kSessionOf);
   select.bindBlob(tokenHash).bind(now);
   if (!select.step()) return std::nullopt;
-  return SessionRecord{select.text(0) == "pupil" ? SessionKind::pupil : SessionKind::teacher,
-                       select.integer(1), select.integer(2)};
+  return sessionFrom(select);
 }
 
 void SqliteStore::removeSession(const std::string& tokenHash) {
   std::lock_guard lock(mutex_);
-  prepare("DELETE FROM sessions WHERE token_hash = ?").bindBlob(tokenHash).run();
+  prepare(kSessionRemoved).bindBlob(tokenHash).run();
 }
 
 void SqliteStore::removeExpiredSessions(int64_t now) {
   std::lock_guard lock(mutex_);
-  prepare("DELETE FROM sessions WHERE expires <= ?").bind(now).run();
+  prepare(kExpiredSessionsRemoved).bind(now).run();
+}
+
+void SqliteStore::changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  prepare(kSignInCountMade).bind(signInWord(scope)).bind(key).run();
+  Statement read = prepare(kSignInCountRead);
+  read.bind(signInWord(scope)).bind(key);
+  std::optional<SignInCount> changed = change(read.step() ? signInCountFrom(read) : SignInCount{});
+  if (changed)
+    prepare(kSignInCountWritten)
+        .bind(changed->windowStart)
+        .bind(changed->lastAttempt)
+        .bind(int64_t{changed->attempts})
+        .bind(signInWord(scope))
+        .bind(key)
+        .run();
+  transaction.commit();
 }
 
 }  // namespace tivelka

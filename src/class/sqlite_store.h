@@ -12,14 +12,12 @@
 #include <unordered_map>
 
 #include "class/class_store.h"
+#include "class/store_schema.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tivelka {
-
-// The schema's versions, each a migration from the one before.
-int latestSchemaVersion();
 
 class SqliteStore final : public ClassStore {
  public:
@@ -30,7 +28,7 @@ class SqliteStore final : public ClassStore {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  int schemaVersion();
+  int schemaVersion() override;
   // A consistent copy of the whole database into `target` while others may write to
   // it (SQLite's online backup); the message of what failed, or empty.
   std::string backupTo(const std::string& target);
@@ -83,6 +81,7 @@ class SqliteStore final : public ClassStore {
   std::optional<SessionRecord> session(const std::string& tokenHash, int64_t now) override;
   void removeSession(const std::string& tokenHash) override;
   void removeExpiredSessions(int64_t now) override;
+  void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) override;
 
  private:
   class Statement;
@@ -93,6 +92,7 @@ class SqliteStore final : public ClassStore {
   Statement prepare(const char* sql);
   void close();
   void execute(const char* sql);
+  void useWriteAheadLog(const std::string& path);
   void migrate(int upToVersion);
   std::vector<HandInRecord> handInsWhere(const char* sql, RowId first, std::optional<RowId> second);
   void fillGrading(HandInRecord& handIn);

@@ -245,7 +245,7 @@ void ClassSite::teacherSignIn(const httplib::Request& request, httplib::Response
   std::string password = formField(request, "password");
   std::optional<TeacherRecord> teacher = store_.teacherByName(readName(formField(request, "name"), kTeacherNameCharacters).name);
   if (teacher) {
-    SignInThrottle::Decision decision = teacherThrottle_.attempt(teacher->id, steadyMilliseconds() / 1000);
+    SignInThrottle::Decision decision = teacherThrottle_.attempt(teacher->id, utcSecondsNow());
     if (!decision.allowed) {
       response.set_header("Retry-After", std::to_string(decision.retryAfter));
       answerError(response, 429,

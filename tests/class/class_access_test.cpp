@@ -21,8 +21,9 @@ struct Route {
 };
 
 class ClassAccessTest : public ClassServerTest {};
+TIVELKA_ON_BOTH_DATABASES(ClassAccessTest);
 
-TEST_F(ClassAccessTest, EveryRouteAnswersEachKindOfVisitorWithItsOwnStatus) {
+TEST_P(ClassAccessTest, EveryRouteAnswersEachKindOfVisitorWithItsOwnStatus) {
   Visitor visitors[kVisitors];
   visitors[teacher] = signedInTeacher("Мария Ивановна");
   visitors[otherTeacher] = signedInTeacher("Пётр Петрович");
@@ -104,7 +105,7 @@ TEST_F(ClassAccessTest, EveryRouteAnswersEachKindOfVisitorWithItsOwnStatus) {
 
 // What a pupil is shown is their own class's open tasks and their own hand-ins, and
 // of the hidden cases only how many passed.
-TEST_F(ClassAccessTest, APupilSeesOnlyTheirClasssOpenTasksAndTheirOwnHandIns) {
+TEST_P(ClassAccessTest, APupilSeesOnlyTheirClasssOpenTasksAndTheirOwnHandIns) {
   Visitor mariya = signedInTeacher("Мария Ивановна");
   Visitor petr = signedInTeacher("Пётр Петрович");
   MadeClass mine = madeClass(mariya, "8 Б", "Аня\nБоря\n");

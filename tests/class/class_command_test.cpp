@@ -13,6 +13,7 @@
 
 #include "batch/batch_command_fixture.h"
 #include "class/class_server_fixture.h"
+#include "class/sqlite_store.h"
 
 namespace tivelka::test {
 namespace {
@@ -98,10 +99,10 @@ class ClassCommandTest : public ClassServerTest {
                   const std::vector<std::string>& environment = {}) {
     return runTivelka(dir_, std::move(arguments), input, false, environment);
   }
-  std::string database() const { return "sqlite:" + dir_.path("class.db"); }
+  std::string database() const { return database_->dbOption(); }
 };
 
-TEST_F(ClassCommandTest, EveryClassCommandAnswersHelpAndRefusesWhatItCannotDoWithItsStatus) {
+TEST_P(ClassCommandTest, EveryClassCommandAnswersHelpAndRefusesWhatItCannotDoWithItsStatus) {
   for (std::vector<std::string> asked : std::vector<std::vector<std::string>>{
            {"class", "--help"}, {"class", "help"}, {"class", "serve", "--help"},
            {"class", "add-teacher", "--help"}, {"class", "backup", "-h"}, {"class", "submit", "--help"}}) {
@@ -123,7 +124,7 @@ TEST_F(ClassCommandTest, EveryClassCommandAnswersHelpAndRefusesWhatItCannotDoWit
       {{"class", "serve", "--listen", "8028"}, 1, "--listen 8028: нужно АДРЕС:ПОРТ"},
       {{"class", "serve", "--listen", "127.0.0.1:70000"}, 1, "нужно АДРЕС:ПОРТ"},
       {{"class", "serve", "--tls-cert", "a.pem"}, 1, "--tls-cert и --tls-key задаются вместе"},
-      {{"class", "serve", "--db", "postgres://x"}, 1, "нужна база вида sqlite:ФАЙЛ"},
+      {{"class", "serve", "--db", "postgresql://127.0.0.1:1/class"}, 1, "нет связи с базой PostgreSQL"},
       {{"class", "serve", "--db", "sqlite:"}, 1, "нужна база вида sqlite:ФАЙЛ"},
       {{"class", "serve", "лишнее"}, 1, "лишнее слово"},
       {{"class", "serve", "--site", "/no/such/folder", "--db", "sqlite:" + dir_.path("s.db"), "--listen",
@@ -135,7 +136,7 @@ TEST_F(ClassCommandTest, EveryClassCommandAnswersHelpAndRefusesWhatItCannotDoWit
         "sqlite:" + dir_.path("s.db")},
        1, "сертификат или ключ TLS не читается"},
       {{"class", "add-teacher"}, 1, "нужно одно имя"},
-      {{"class", "backup", "--db", database(), dir_.path("class.db")}, 1, "это сама база"},
+      {{"class", "backup", "--db", database(), database_->place()}, 1, "это сама база"},
       {{"class", "backup", "--db", database(), dir_.path("no/such/copy.db")}, 1, "копия не записана"},
       {{"class", "backup", "--db", "sqlite:" + dir_.root().string(), dir_.path("copy.db")}, 1, "база данных"},
       {{"class", "submit", "http://127.0.0.1"}, 2, "нужны АДРЕС, ЗАДАНИЕ и ПРОГРАММА"},
@@ -157,7 +158,7 @@ TEST_F(ClassCommandTest, EveryClassCommandAnswersHelpAndRefusesWhatItCannotDoWit
   }
 }
 
-TEST_F(ClassCommandTest, AddTeacherReadsThePasswordTwiceFromStandardInputIntoTheDatabaseTheServerUses) {
+TEST_P(ClassCommandTest, AddTeacherReadsThePasswordTwiceFromStandardInputIntoTheDatabaseTheServerUses) {
   struct Step {
     std::vector<std::string> words;
     std::string input;
@@ -202,7 +203,7 @@ TEST_F(ClassCommandTest, AddTeacherReadsThePasswordTwiceFromStandardInputIntoThe
   EXPECT_EQ(store_->teacherByName("Анна Петровна")->passwordHash.rfind("$argon2id$", 0), 0u);
 }
 
-TEST_F(ClassCommandTest, ABackupTakenWhileHandInsArriveIsAWholeDatabaseWithEveryOneAcknowledgedBefore) {
+TEST_P(ClassCommandTest, ABackupTakenWhileHandInsArriveIsAWholeDatabaseWithEveryOneAcknowledgedBefore) {
   Visitor teacher = signedInTeacher("Мария Ивановна");
   MadeClass made = madeClass(teacher, "8 Б", "Аня\nБоря\n");
   RowId task = openTask(teacher, made.id);
@@ -247,7 +248,7 @@ TEST_F(ClassCommandTest, ABackupTakenWhileHandInsArriveIsAWholeDatabaseWithEvery
   EXPECT_EQ(reopened.pupilsOf(made.id).size(), 2u);
 }
 
-TEST_F(ClassCommandTest, SubmitHandsInAFileWithTheCodesFromTheEnvironmentAndSaysTheResultByItsStatus) {
+TEST_P(ClassCommandTest, SubmitHandsInAFileWithTheCodesFromTheEnvironmentAndSaysTheResultByItsStatus) {
   Visitor teacher = signedInTeacher("Мария Ивановна");
   MadeClass made = madeClass(teacher, "8 Б", "Аня\n");
   RowId task = openTask(teacher, made.id);
@@ -302,6 +303,10 @@ TEST_F(ClassCommandTest, SubmitHandsInAFileWithTheCodesFromTheEnvironmentAndSays
         << unreachable.err;
   }
 }
+
+// The commands on the server's own SQLite file: backup is SQLite's, and the refusals
+// name files beside it.
+INSTANTIATE_TEST_SUITE_P(, ClassCommandTest, ::testing::Values(SqlDialect::sqlite), dialectName);
 
 class ClassServeTest : public ::testing::Test {
  protected:

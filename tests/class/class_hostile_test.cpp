@@ -64,7 +64,7 @@ int64_t secondsFromNow(int seconds) { return steadyMilliseconds() + seconds * 10
 
 // The words an answer must never show: the program's insides.
 void expectNoInternals(const std::string& body) {
-  for (const char* word : {"std::", "sqlite", "SQLITE", "exception", "httplib", "what()"})
+  for (const char* word : {"std::", "sqlite", "SQLITE", "PostgreSQL", "libpq", "exception", "httplib", "what()"})
     EXPECT_EQ(body.find(word), std::string::npos) << word << " in " << body.substr(0, 300);
 }
 
@@ -82,8 +82,9 @@ class ClassHostileTest : public ClassServerTest {
   MadeClass class_;
   RowId task_ = 0;
 };
+TIVELKA_ON_BOTH_DATABASES(ClassHostileTest);
 
-TEST_F(ClassHostileTest, BodiesOverTheirLimitsAreRefusedBeforeTheyAreRead) {
+TEST_P(ClassHostileTest, BodiesOverTheirLimitsAreRefusedBeforeTheyAreRead) {
   makeClassWithTask();
   struct Case {
     std::string path;
@@ -117,7 +118,7 @@ TEST_F(ClassHostileTest, BodiesOverTheirLimitsAreRefusedBeforeTheyAreRead) {
   EXPECT_TRUE(store_->handInsOf(store_->pupilsOf(class_.id)[0].id, task_).empty());
 }
 
-TEST_F(ClassHostileTest, BadJsonIsToldWhatIsWrong) {
+TEST_P(ClassHostileTest, BadJsonIsToldWhatIsWrong) {
   makeClassWithTask();
   const std::pair<std::string, int> bodies[] = {
       {"{", 400},
@@ -150,7 +151,7 @@ TEST_F(ClassHostileTest, BadJsonIsToldWhatIsWrong) {
   EXPECT_TRUE(store_->handInsOf(store_->pupilsOf(class_.id)[0].id, task_).empty()) << "nothing was kept";
 }
 
-TEST_F(ClassHostileTest, BadFormsAreRefusedInRussianWithNothingChanged) {
+TEST_P(ClassHostileTest, BadFormsAreRefusedInRussianWithNothingChanged) {
   makeClassWithTask();
   const std::string taskPage = classPath(class_.id) + "/tasks/" + std::to_string(task_);
   struct Case {
@@ -196,7 +197,7 @@ TEST_F(ClassHostileTest, BadFormsAreRefusedInRussianWithNothingChanged) {
   EXPECT_FALSE(store_->task(task_)->opensAt == std::nullopt) << "the task stays as it was";
 }
 
-TEST_F(ClassHostileTest, SqlAndMarkupInEveryFieldAndInAHandedInSourceAreOnlyTextOnTheTeachersPages) {
+TEST_P(ClassHostileTest, SqlAndMarkupInEveryFieldAndInAHandedInSourceAreOnlyTextOnTheTeachersPages) {
   const std::string hostile = "<script>alert('x')</script>\"'; DROP TABLE pupils; --&amp;";
   Visitor teacher = signedInTeacher(hostile.substr(0, 60));
   MadeClass made = madeClass(teacher, hostile.substr(0, 80), hostile + "\n" + hostile + "\n");
@@ -249,7 +250,7 @@ TEST_F(ClassHostileTest, SqlAndMarkupInEveryFieldAndInAHandedInSourceAreOnlyText
   EXPECT_EQ(disposition.substr(plain.size()).find_first_of("\"/\\<>"), std::string::npos) << disposition;
 }
 
-TEST_F(ClassHostileTest, PostsFromAnotherSiteChangeNothing) {
+TEST_P(ClassHostileTest, PostsFromAnotherSiteChangeNothing) {
   makeClassWithTask();
   RowId teacherId = store_->teacherByName("Мария Ивановна")->id;
   std::size_t classes = store_->classesOf(teacherId).size();
@@ -281,7 +282,7 @@ TEST_F(ClassHostileTest, PostsFromAnotherSiteChangeNothing) {
   EXPECT_EQ(get("/api/class/tasks", pupil_).status, 200) << "the session survived";
 }
 
-TEST_F(ClassHostileTest, SlowClientsAreCutOffWhileOthersAreServed) {
+TEST_P(ClassHostileTest, SlowClientsAreCutOffWhileOthersAreServed) {
   // More slow clients than the pool has threads, each sending a header byte now and
   // then, never finishing its request.
   constexpr int kSlow = 10;
@@ -324,8 +325,9 @@ class ClassConnectionCapTest : public ClassHostileTest {
     return limits;
   }
 };
+TIVELKA_ON_BOTH_DATABASES(ClassConnectionCapTest);
 
-TEST_F(ClassConnectionCapTest, ConnectionsOverTheCapAreRefusedAtOnce) {
+TEST_P(ClassConnectionCapTest, ConnectionsOverTheCapAreRefusedAtOnce) {
   std::vector<std::unique_ptr<RawConnection>> idle;
   for (int i = 0; i < 12; ++i) idle.push_back(std::make_unique<RawConnection>(port()));
   int refused = 0;
@@ -341,7 +343,7 @@ TEST_F(ClassConnectionCapTest, ConnectionsOverTheCapAreRefusedAtOnce) {
   EXPECT_EQ(served.status, 200) << "the server serves again once they are gone";
 }
 
-TEST_F(ClassHostileTest, TenThousandSignInAttemptsGuessNothingAndLeaveOtherClassesOpen) {
+TEST_P(ClassHostileTest, TenThousandSignInAttemptsGuessNothingAndLeaveOtherClassesOpen) {
   makeClassWithTask();
   MadeClass other = madeClass(teacher_, "9 А", "Гена\n");
   constexpr int kAttempts = 10000;

@@ -27,6 +27,7 @@
 #include "base/source_text.h"
 #include "class/class_grading.h"
 #include "class/class_server_fixture.h"
+#include "class/sqlite_store.h"
 #include "support/class_server_process.h"
 #include "support/temporary_directory.h"
 
@@ -174,7 +175,7 @@ class ClassKillTest : public ::testing::Test {
 };
 
 TEST_F(ClassKillTest, EveryAcknowledgedHandInOutlivesKillsExactlyOnceAndWholeAndNothingIsHalfKept) {
-  ClassServerProcess server(TIVELKA_BINARY, database(), dir_.path("server.log"));
+  ClassServerProcess server(TIVELKA_BINARY, "sqlite:" + database(), dir_.path("server.log"));
   std::vector<std::vector<Attempt>> attempts(kPupils);
   std::vector<std::thread> pupils;
   for (std::size_t pupil = 0; pupil < kPupils; ++pupil)

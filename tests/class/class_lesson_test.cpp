@@ -61,7 +61,7 @@ class ClassLessonTest : public ClassServerTest {
   Visitor teacher_;
 };
 
-TEST_F(ClassLessonTest, TheRosterGivesEveryPupilAReadableCodeOnASlipAndANewCodeReplacesALostOne) {
+TEST_P(ClassLessonTest, TheRosterGivesEveryPupilAReadableCodeOnASlipAndANewCodeReplacesALostOne) {
   MadeClass made = madeClass(teacher_, "8 Б", "Аня\r\n  \nБоря\nАня\n");
   ASSERT_EQ(made.personalCodes.size(), 3u) << "blank lines are skipped";
   std::set<std::string> distinct(made.personalCodes.begin(), made.personalCodes.end());
@@ -134,7 +134,7 @@ class ClassLessonInZoneTest : public ClassLessonTest {
   std::optional<std::string> savedZone_;
 };
 
-TEST_F(ClassLessonInZoneTest, ATaskOpensAndClosesByHandAndAtTheTimesSetInTheServersZone) {
+TEST_P(ClassLessonInZoneTest, ATaskOpensAndClosesByHandAndAtTheTimesSetInTheServersZone) {
   MadeClass made = madeClass(teacher_, "8 Б", "Аня\n");
   Answer uploaded = postMultipart(classPath(made.id) + "/tasks", teacher_,
                                   {{"task-file", kSumTask, "task.toml", "text/plain"}});
@@ -194,7 +194,7 @@ TEST_F(ClassLessonInZoneTest, ATaskOpensAndClosesByHandAndAtTheTimesSetInTheServ
   EXPECT_EQ(listed["closesText"], "2030-06-01 12:00");
 }
 
-TEST_F(ClassLessonTest, TheGradebookCountsTheBestOrTheLastHandInAndColoursEachCell) {
+TEST_P(ClassLessonTest, TheGradebookCountsTheBestOrTheLastHandInAndColoursEachCell) {
   MadeClass made = madeClass(teacher_, "8 Б", "Аня\nБоря\nВера\n");
   RowId task = openTask(teacher_, made.id);
   Visitor anya = signedInPupil(made, 0, "Аня"), borya = signedInPupil(made, 1, "Боря");
@@ -229,7 +229,7 @@ TEST_F(ClassLessonTest, TheGradebookCountsTheBestOrTheLastHandInAndColoursEachCe
       << "the time of the last hand-in: " << aniasRow;
 }
 
-TEST_F(ClassLessonTest, ANewVersionKeepsEarlierVerdictsUntilTheClassIsRegradedWithOneButton) {
+TEST_P(ClassLessonTest, ANewVersionKeepsEarlierVerdictsUntilTheClassIsRegradedWithOneButton) {
   MadeClass made = madeClass(teacher_, "8 Б", "Аня\nБоря\n");
   RowId task = openTask(teacher_, made.id);
   Visitor anya = signedInPupil(made, 0, "Аня"), borya = signedInPupil(made, 1, "Боря");
@@ -271,7 +271,7 @@ TEST_F(ClassLessonTest, ANewVersionKeepsEarlierVerdictsUntilTheClassIsRegradedWi
   EXPECT_EQ(store_->task(task)->latestVersion, 2);
 }
 
-TEST_F(ClassLessonTest, APupilsPageShowsEveryHandInWithItsSourceVerdictsReasonsAndPoints) {
+TEST_P(ClassLessonTest, APupilsPageShowsEveryHandInWithItsSourceVerdictsReasonsAndPoints) {
   MadeClass made = madeClass(teacher_, "8 Б", "Аня\n");
   RowId task = openTask(teacher_, made.id);
   Visitor anya = signedInPupil(made, 0, "Аня");
@@ -296,7 +296,7 @@ TEST_F(ClassLessonTest, APupilsPageShowsEveryHandInWithItsSourceVerdictsReasonsA
   EXPECT_NE(page.find("второй пример (пример)</td><td class=\"partly\">не зачтено</td><td>"), std::string::npos);
 }
 
-TEST_F(ClassLessonTest, ACheckShowsTheSamplesSideBySideAndRecordsNothingAHandInTellsOnlyTheSamplesReasons) {
+TEST_P(ClassLessonTest, ACheckShowsTheSamplesSideBySideAndRecordsNothingAHandInTellsOnlyTheSamplesReasons) {
   MadeClass made = madeClass(teacher_, "8 Б", "Аня\n");
   RowId task = openTask(teacher_, made.id);
   Visitor anya = signedInPupil(made, 0, "Аня");
@@ -328,7 +328,7 @@ TEST_F(ClassLessonTest, ACheckShowsTheSamplesSideBySideAndRecordsNothingAHandInT
   EXPECT_EQ(json::parse(one.body)["handIn"]["source"], kPartlyProgram);
 }
 
-TEST_F(ClassLessonTest, TheExportsHoldTheGradebookAndAZipOfLatestHandInsThatTheGraderTakes) {
+TEST_P(ClassLessonTest, TheExportsHoldTheGradebookAndAZipOfLatestHandInsThatTheGraderTakes) {
   MadeClass made = madeClass(teacher_, "8 Б", "Аня\nБоря\nАня\n");
   RowId task = openTask(teacher_, made.id);
   Visitor anya = signedInPupil(made, 0, "Аня"), borya = signedInPupil(made, 1, "Боря");
@@ -374,4 +374,8 @@ TEST_F(ClassLessonTest, TheExportsHoldTheGradebookAndAZipOfLatestHandInsThatTheG
 }
 
 }  // namespace
+
+TIVELKA_ON_BOTH_DATABASES(ClassLessonTest);
+TIVELKA_ON_BOTH_DATABASES(ClassLessonInZoneTest);
+
 }  // namespace tivelka::test

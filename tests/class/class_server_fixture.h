@@ -1,6 +1,8 @@
 #pragma once
-// A class server started for a test on 127.0.0.1 on a free port, over a real SQLite
-// database in a temporary directory, and the visitors that talk to it: a teacher
+// A class server started for a test on 127.0.0.1 on a free port, over a real
+// database of the test's parameter: an SQLite file in a temporary directory or a
+// fresh PostgreSQL database (class/test_databases.h); the tests are instantiated
+// for both with TIVELKA_ON_BOTH_DATABASES. The visitors that talk to it: a teacher
 // signed in through the sign-in form, a pupil through the JSON sign-in, each with
 // the cookie the server gave. The server ends with the test.
 
@@ -16,9 +18,8 @@
 
 #include "class/class_secrets.h"
 #include "class/class_server.h"
-#include "class/sqlite_store.h"
+#include "class/test_databases.h"
 #include "platform/wall_clock.h"
-#include "support/temporary_directory.h"
 
 namespace tivelka::test {
 
@@ -75,11 +76,13 @@ struct Answer {
   }
 };
 
-class ClassServerTest : public ::testing::Test {
+class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
  protected:
   void SetUp() override {
+    TIVELKA_SKIP_WITHOUT_POSTGRES(GetParam());
     ASSERT_TRUE(startSecrets());
-    store_ = std::make_unique<SqliteStore>(dir_.path("class.db"));
+    database_ = std::make_unique<TestDatabase>(GetParam());
+    store_ = database_->open();
     ServerSettings settings;
     settings.host = "127.0.0.1";
     settings.port = 0;
@@ -217,11 +220,19 @@ class ClassServerTest : public ::testing::Test {
     return cookie.substr(0, cookie.find(';'));
   }
 
-  TemporaryDirectory dir_;
-  std::unique_ptr<SqliteStore> store_;
+  TemporaryDirectory dir_;  // the test's own files
+  std::unique_ptr<TestDatabase> database_;
+  std::unique_ptr<ClassStore> store_;
   std::unique_ptr<ClassServer> server_;
   std::thread serving_;
   std::string origin_;
 };
 
 }  // namespace tivelka::test
+
+// Every test of the fixture `suite` once on SQLite and once on PostgreSQL.
+#define TIVELKA_ON_BOTH_DATABASES(suite)                                              \
+  INSTANTIATE_TEST_SUITE_P(, suite,                                                   \
+                           ::testing::Values(::tivelka::SqlDialect::sqlite,           \
+                                             ::tivelka::SqlDialect::postgresql),      \
+                           ::tivelka::test::dialectName)

@@ -29,7 +29,7 @@ class ClassThreadTurnsTest : public ClassServerTest {
   }
 };
 
-TEST_F(ClassThreadTurnsTest, AConnectionFindingEveryThreadHeldByIdleOnesIsServedAndTheyAreServedAgain) {
+TEST_P(ClassThreadTurnsTest, AConnectionFindingEveryThreadHeldByIdleOnesIsServedAndTheyAreServedAgain) {
   std::vector<std::unique_ptr<httplib::Client>> holding;
   for (int i = 0; i < 2; ++i) {
     holding.push_back(keptAliveClient());
@@ -53,4 +53,7 @@ TEST_F(ClassThreadTurnsTest, AConnectionFindingEveryThreadHeldByIdleOnesIsServed
 }
 
 }  // namespace
+
+TIVELKA_ON_BOTH_DATABASES(ClassThreadTurnsTest);
+
 }  // namespace tivelka::test

@@ -57,6 +57,7 @@ TEST(ScriptUsage, EveryScriptAnswersHelpAndRefusesWhatItDoesNotKnow) {
       {"", "bench/machine_speed.sh", true, true},
       {"", "bench/run_speed.sh", true, true},
       {"", "tools/ensure_packages.sh", true, false},
+      {"", "tools/postgres_cluster.sh", true, true},
       {"", "tests/package/check_package.sh", true, true},
       {"", "web/checked_link.sh", false, true},  // what follows is the link command
       {"bash", "web/checked_link_test.sh", true, false},

@@ -1,6 +1,6 @@
 #pragma once
 // A class server as its own process: the built program's "tivelka class serve" on
-// 127.0.0.1 on a free port over a database file, started and waited for on a clock
+// 127.0.0.1 on a free port over a database (--db as the command takes it), started and waited for on a clock
 // deadline, killed with SIGKILL or stopped as the service manager stops it, and its
 // processor time read. Beside it, a class made straight in a store for a load: a
 // teacher, pupils signed in (a session each, without the personal codes' hashing),
@@ -23,7 +23,7 @@
 
 #include "class/class_secrets.h"
 #include "class/class_site.h"
-#include "class/sqlite_store.h"
+#include "class/class_store.h"
 
 extern char** environ;
 
@@ -49,7 +49,7 @@ class ClassServerProcess {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    std::vector<std::string> words = {binary_, "class", "serve", "--db", "sqlite:" + database_,
+    std::vector<std::string> words = {binary_, "class", "serve", "--db", database_,
                                       "--listen", "127.0.0.1:0"};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -131,7 +131,7 @@ class ClassServerProcess {
 };
 
 // A session started straight in the store, as the cookie of its kind carries it.
-inline std::string sessionCookie(SqliteStore& store, SessionKind kind, RowId subject) {
+inline std::string sessionCookie(ClassStore& store, SessionKind kind, RowId subject) {
   std::string token = newSessionToken();
   store.addSession(tokenHash(token), {kind, subject, INT64_MAX / 2});
   return std::string(kind == SessionKind::pupil ? kPupilCookie : kTeacherCookie) + "=" + token;
@@ -150,7 +150,7 @@ struct LoadedClass {
 // `pupils` pupils (named "Ученик N", their code hashes distinct placeholders: none
 // signs in) and `tasks` copies of the task file; the teacher's name is `teacher`,
 // made unless it is there. Needs startSecrets().
-inline LoadedClass loadedClass(SqliteStore& store, const std::string& teacher,
+inline LoadedClass loadedClass(ClassStore& store, const std::string& teacher,
                                const std::string& className, std::size_t pupils,
                                const std::string& taskFile, std::size_t tasks) {
   LoadedClass made;
