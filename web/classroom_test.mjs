@@ -718,10 +718,14 @@ test('an upload replaces nothing, takes the names and sizes the program can open
     await chooser.accept(Object.keys(uploads).map(name => path.join(folder, name)));
     // The files are read in whatever order the browser hands them over: the line is
     // complete once it names every one.
-    await waitForPage(page, 'the line on every upload', () => {
+    const named = ['SUMMA1.ZKS', 'my long', 'big.zks', 'padded.zks', 'evil', 'huge', 'CON.ZKS'];
+    await page.waitForFunction(names => {
       const note = document.getElementById('drive-note').textContent;
-      return ['SUMMA1.ZKS', 'my long', 'big.zks', 'padded.zks', 'evil', 'huge', 'CON.ZKS']
-        .every(name => note.includes(name));
+      return names.every(name => note.includes(name));
+    }, { timeout: deadlineMs, polling: 50 }, named).catch(async error => {
+      // What the line says by then tells a hung upload from a missing name.
+      const line = await page.$eval('#drive-note', note => note.textContent).catch(() => '?');
+      assert.fail(`the line on every upload: ${error.message}; the line: ${JSON.stringify(line)}`);
     });
     const said = await page.$eval('#drive-note', note => note.textContent);
     assert.match(said, /SUMMA\.ZKS на C: уже есть: загруженный файл записан рядом как SUMMA1\.ZKS\./);
