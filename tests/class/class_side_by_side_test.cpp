@@ -4,12 +4,24 @@
 // hand-in, a task closed, a failed sign-in, a new version and its regrade) the others
 // know at once, and servers started together on an empty database migrate it once.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "class/class_access_table.h"
@@ -20,6 +32,94 @@ namespace tivelka::test {
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(30);
+constexpr const char* kNginx = "/usr/sbin/nginx";
+
+// A port of 127.0.0.1 that nobody listens on now, for a program that must be told one.
+int freePort() {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(listener);
+  return port;
+}
+
+bool accepts(int port) {
+  int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  bool connected = ::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(connection);
+  return connected;
+}
+
+// nginx in front of the servers with the location of the administrators' document
+// (their upstream, Host passed on, HTTPS said in X-Forwarded-Proto), on a free port
+// of 127.0.0.1, in one process of its own (no workers, so no user to switch to) with
+// every file in `folder`.
+class Proxy {
+ public:
+  explicit Proxy(std::string folder) : folder_(std::move(folder)) {}
+  ~Proxy() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Proxy(const Proxy&) = delete;
+  Proxy& operator=(const Proxy&) = delete;
+
+  // "" once it accepts connections, else what went wrong.
+  std::string start(const std::vector<int>& servers) {
+    std::filesystem::create_directories(folder_);
+    port_ = freePort();
+    std::string upstream;
+    for (int server : servers) upstream += "    server 127.0.0.1:" + std::to_string(server) + ";\n";
+    std::ofstream(folder_ + "/nginx.conf")
+        << "master_process off;\ndaemon off;\npid " << folder_ << "/nginx.pid;\nerror_log " << folder_
+        << "/error.log;\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n"
+        << "  client_body_temp_path " << folder_ << "/body;\n  proxy_temp_path " << folder_ << "/proxy;\n"
+        << "  fastcgi_temp_path " << folder_ << "/fastcgi;\n  uwsgi_temp_path " << folder_ << "/uwsgi;\n"
+        << "  scgi_temp_path " << folder_ << "/scgi;\n"
+        << "  upstream tivelka_class {\n" << upstream << "  }\n"
+        << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    client_max_body_size 2m;\n"
+        << "    location / {\n      proxy_pass http://tivelka_class;\n      proxy_set_header Host $http_host;\n"
+        << "      proxy_set_header X-Forwarded-Proto https;\n      proxy_cookie_flags ~ secure;\n"
+        << "      proxy_read_timeout 120s;\n    }\n  }\n}\n";
+    std::vector<std::string> words = {kNginx, "-p", folder_, "-e", folder_ + "/error.log", "-c",
+                                      folder_ + "/nginx.conf"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, kNginx, nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = 0;
+      return "nginx did not start";
+    }
+    for (auto until = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < until;) {
+      if (accepts(port_)) return "";
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        break;
+      }
+      // nginx says nothing when it is ready: its port is asked again shortly.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream log(folder_ + "/error.log");
+    return "nginx does not accept connections:\n" + std::string(std::istreambuf_iterator<char>(log), {});
+  }
+  int port() const { return port_; }
+
+ private:
+  std::string folder_;
+  pid_t pid_ = 0;
+  int port_ = 0;
+};
 
 class ClassSideBySideTest : public ClassAccessTable {
  protected:
@@ -151,6 +251,47 @@ TEST_P(ClassSideBySideTest, ALessonThroughTwoServersInTurnIsOneLesson) {
   }
   EXPECT_TRUE(a->stop());
   EXPECT_TRUE(b->stop());
+}
+
+// The administrators' setup as it is: two servers, one PostgreSQL, nginx in front
+// spreading the requests in turn. A lesson through the proxy hands in through each
+// server, and the gradebook asked of either server shows both hand-ins.
+TEST_P(ClassSideBySideTest, BehindTheProxyALessonHandsInThroughEachServerAndEitherGradebookShowsBoth) {
+  if (!std::filesystem::exists(kNginx)) GTEST_SKIP() << "no nginx: ./test.sh installs it";
+  std::unique_ptr<ClassServerProcess> a = otherServer("a");
+  std::unique_ptr<ClassServerProcess> b = otherServer("b");
+  ASSERT_TRUE(a->running() && b->running());
+  Proxy proxy(dir_.path("nginx"));
+  ASSERT_EQ(proxy.start({a->port(), b->port()}), "");
+
+  sendTo(proxy.port());
+  Visitor mariya = signedInTeacher("Мария Ивановна");
+  MadeClass made = madeClass(mariya, "8 Б", "Аня\nБоря\n");
+  ASSERT_EQ(made.personalCodes.size(), 2u);
+  RowId task = openTask(mariya, made.id);
+  std::vector<Visitor> pupils;
+  for (std::size_t i = 0; i < 2; ++i) {
+    Answer signIn = postJson("/api/class/sign-in", {},
+                             "{\"classCode\":\"" + made.code + "\",\"personalCode\":\"" + made.personalCodes[i] + "\"}");
+    ASSERT_EQ(signIn.status, 200) << signIn.body;
+    EXPECT_NE(signIn.header("Set-Cookie").find("; Secure"), std::string::npos) << "HTTPS at the proxy";
+    pupils.push_back({"", cookieOf(signIn), ""});
+  }
+  // Two requests in a row go to the two servers in turn.
+  const std::string handIn = "/api/class/tasks/" + std::to_string(task) + "/hand-in";
+  ASSERT_EQ(postJson(handIn, pupils[0], sourceJson(kRightProgram)).status, 200);
+  ASSERT_EQ(postJson(handIn, pupils[1], sourceJson(kWrongProgram)).status, 200);
+  for (const char* server : {"a", "b"})
+    EXPECT_NE(readLog(server).find("POST " + handIn + " 200"), std::string::npos) << "no hand-in through " << server;
+
+  std::string gradebooks[2];
+  for (int i = 0; i < 2; ++i) {
+    sendTo(i == 0 ? a->port() : b->port());
+    gradebooks[i] = get(classPath(made.id) + "/gradebook.csv", mariya).body;
+  }
+  EXPECT_EQ(gradebooks[0], gradebooks[1]);
+  for (const char* name : {"Аня", "Боря"}) EXPECT_NE(gradebooks[0].find(name), std::string::npos) << gradebooks[0];
+  EXPECT_EQ(store_->handInSummaries(made.id).size(), 2u);
 }
 
 // The access table of one server asked of another: the sessions, the class and its
