@@ -125,13 +125,10 @@ class ClassSideBySideTest : public ClassAccessTable {
  protected:
   // Another server of the test's database, as its own process; its log is in the
   // test's folder under `name`.
-  std::unique_ptr<ClassServerProcess> otherServer(const std::string& name, const TestDatabase& database) {
-    auto server = std::make_unique<ClassServerProcess>(TIVELKA_BINARY, database.dbOption(), dir_.path(name + ".log"));
+  std::unique_ptr<ClassServerProcess> otherServer(const std::string& name) {
+    auto server = std::make_unique<ClassServerProcess>(TIVELKA_BINARY, database_->dbOption(), dir_.path(name + ".log"));
     if (!server->start(kPatience)) ADD_FAILURE() << name << " did not start:\n" << readLog(name);
     return server;
-  }
-  std::unique_ptr<ClassServerProcess> otherServer(const std::string& name) {
-    return otherServer(name, *database_);
   }
   std::string readLog(const std::string& name) {
     std::ifstream log(dir_.path(name + ".log"));
