@@ -134,6 +134,15 @@ class ClassSideBySideTest : public ClassAccessTable {
     std::ifstream log(dir_.path(name + ".log"));
     return std::string(std::istreambuf_iterator<char>(log), {});
   }
+  // Whether the server's log has the line by the deadline: a server writes a
+  // request's line once its answer has left, so the line may follow the answer.
+  bool logShows(const std::string& name, const std::string& line) {
+    for (auto until = std::chrono::steady_clock::now() + kPatience;;) {
+      if (readLog(name).find(line) != std::string::npos) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   // The teacher's sign-in form sent with this password.
   int teacherSignIn(const std::string& name, const std::string& password) {
     return send("POST", "/teacher/sign-in", {},
@@ -279,7 +288,7 @@ TEST_P(ClassSideBySideTest, BehindTheProxyALessonHandsInThroughEachServerAndEith
   ASSERT_EQ(postJson(handIn, pupils[0], sourceJson(kRightProgram)).status, 200);
   ASSERT_EQ(postJson(handIn, pupils[1], sourceJson(kWrongProgram)).status, 200);
   for (const char* server : {"a", "b"})
-    EXPECT_NE(readLog(server).find("POST " + handIn + " 200"), std::string::npos) << "no hand-in through " << server;
+    EXPECT_TRUE(logShows(server, "POST " + handIn + " 200")) << "no hand-in through " << server << ":\n" << readLog(server);
 
   std::string gradebooks[2];
   for (int i = 0; i < 2; ++i) {
