@@ -17,7 +17,7 @@ commands=()  # COMMAND:PACKAGE, installed when the command is missing
 for job in "$@"; do
   case "$job" in
     build) ;;
-    test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev unzip openssl postgresql) ;;
+    test) packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev unzip openssl postgresql nginx) ;;
     web) packages+=(emscripten); commands+=(node:nodejs npm:npm) ;;
     web-test) packages+=(emscripten googletest); commands+=(node:nodejs npm:npm chromium:chromium) ;;
     package) packages+=(debhelper dpkg-dev fakeroot lintian man-db tmux librsvg2-bin git autopkgtest

@@ -90,7 +90,7 @@ class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
     server_ = std::make_unique<ClassServer>(*store_, settings);
     ASSERT_EQ(server_->start(), "");
     serving_ = std::thread([this] { server_->serve(); });
-    origin_ = "http://127.0.0.1:" + std::to_string(server_->port());
+    sendTo(server_->port());
   }
   void TearDown() override {
     if (server_) server_->stop();
@@ -108,11 +108,18 @@ class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
 
   int port() const { return server_->port(); }
   const std::string& origin() const { return origin_; }
+  // From now on every request goes to the server on this port of 127.0.0.1 (another
+  // server on the same database), from its origin, as if the browser had been sent
+  // there; the store is still this one.
+  void sendTo(int port) {
+    requestPort_ = port;
+    origin_ = "http://127.0.0.1:" + std::to_string(port);
+  }
 
   Answer send(const std::string& method, const std::string& path, const Visitor& visitor,
               const std::string& body = "", const std::string& type = "",
               httplib::Headers headers = {}) {
-    httplib::Client client("127.0.0.1", port());
+    httplib::Client client("127.0.0.1", requestPort_);
     client.set_read_timeout(60, 0);
     client.set_tcp_nodelay(true);
     if (!visitor.cookie.empty()) headers.emplace("Cookie", visitor.cookie);
@@ -136,7 +143,7 @@ class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
   Answer postMultipart(const std::string& path, const Visitor& visitor,
                        httplib::MultipartFormDataItems items) {
     items.push_back({"form-token", visitor.formToken, "", ""});
-    httplib::Client client("127.0.0.1", port());
+    httplib::Client client("127.0.0.1", requestPort_);
     client.set_read_timeout(60, 0);
     httplib::Headers headers = {{"Origin", origin_}};
     if (!visitor.cookie.empty()) headers.emplace("Cookie", visitor.cookie);
@@ -225,6 +232,7 @@ class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
   std::unique_ptr<ClassStore> store_;
   std::unique_ptr<ClassServer> server_;
   std::thread serving_;
+  int requestPort_ = 0;
   std::string origin_;
 };
 
