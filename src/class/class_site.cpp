@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "base/escaped_text.h"
 #include "class/class_limits.h"
@@ -54,6 +55,23 @@ std::string statusMessage(int status) {
     default: break;
   }
   return status >= 500 ? "Внутренняя ошибка сервера." : "Запрос не выполнен.";
+}
+
+// The status and the words of an answer whose request the database failed. The
+// request's writes were rolled back whole, except where a broken connection cut the
+// commit itself, when they may have been kept; either way the request is safe to
+// send again.
+std::pair<int, std::string> storeFaultAnswer(StoreFault fault) {
+  switch (fault) {
+    case StoreFault::unreachable:
+      return {503, "Нет связи с базой данных сервера. Запрос не выполнен; повторите через несколько секунд."};
+    case StoreFault::unwritable:
+      return {507, "Сервер не может записать данные: на его диске нет места. Ничего не сохранено; "
+                   "скажите учителю и повторите позже."};
+    case StoreFault::other:
+      break;
+  }
+  return {500, statusMessage(500)};
 }
 
 std::string jsonError(const std::string& message) {
@@ -274,17 +292,23 @@ void ClassSite::install(httplib::Server& server) {
   server.set_exception_handler(
       [](const httplib::Request& request, httplib::Response& response, std::exception_ptr failure) {
         std::string what = "?";
+        StoreFault fault = StoreFault::other;
         try {
           if (failure) std::rethrow_exception(failure);
+        } catch (const StoreError& error) {
+          what = error.what();
+          fault = error.fault();
         } catch (const std::exception& error) {
           what = error.what();
         } catch (...) {
         }
         std::fprintf(stderr, "%s\n", escapedText("ошибка в " + request.path + ": " + what).c_str());
+        auto [status, message] = storeFaultAnswer(fault);
+        if (fault == StoreFault::unreachable) response.set_header("Retry-After", "5");
         if (isApi(request)) {
-          answerJson(response, 500, jsonError(statusMessage(500)));
+          answerJson(response, status, jsonError(message));
         } else {
-          answerError(response, 500, statusMessage(500));
+          answerError(response, status, message);
         }
       });
   server.set_logger(logRequest);

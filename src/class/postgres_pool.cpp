@@ -55,7 +55,7 @@ std::unique_ptr<PostgresConnection> PostgresPool::open() {
   if (PQstatus(connection) != CONNECTION_OK) {
     std::string message = connection ? postgresMessage(PQerrorMessage(connection)) : "нет памяти";
     PQfinish(connection);
-    throw StoreError("нет связи с базой PostgreSQL: " + message);
+    throw StoreError("нет связи с базой PostgreSQL: " + message, StoreFault::unreachable);
   }
   // Texts go in and come out as UTF-8 whatever the database's own encoding.
   PQsetClientEncoding(connection, "UTF8");

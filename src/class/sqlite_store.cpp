@@ -15,6 +15,15 @@ namespace {
 // server) before it gives up.
 constexpr int kBusyWaitMilliseconds = 10000;
 
+// The connection's last failure: a full disk, or any failed read or write of the
+// files (a write over the file-size limit is one), is the database that cannot be
+// written.
+StoreError failureOf(sqlite3* db, const std::string& message) {
+  int code = sqlite3_errcode(db) & 0xff;
+  bool unwritable = code == SQLITE_FULL || code == SQLITE_IOERR;
+  return StoreError("база данных: " + message, unwritable ? StoreFault::unwritable : StoreFault::other);
+}
+
 }  // namespace
 
 // A prepared statement: values bound in order, columns read by index. Each text of
@@ -106,7 +115,7 @@ class SqliteStore::Statement {
   void check(int status) {
     if (status != SQLITE_OK) fail();
   }
-  [[noreturn]] void fail() { throw StoreError(std::string("база данных: ") + sqlite3_errmsg(db_)); }
+  [[noreturn]] void fail() { throw failureOf(db_, sqlite3_errmsg(db_)); }
 
   sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
@@ -135,7 +144,7 @@ class WriteTransaction {
  private:
   void exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-      throw StoreError(std::string("база данных: ") + sqlite3_errmsg(db_));
+      throw failureOf(db_, sqlite3_errmsg(db_));
   }
   sqlite3* db_;
   bool committed_ = false;
@@ -209,7 +218,7 @@ void SqliteStore::execute(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::string message = error ? error : sqlite3_errmsg(db_);
     sqlite3_free(error);
-    throw StoreError("база данных: " + message);
+    throw failureOf(db_, message);
   }
 }
 
