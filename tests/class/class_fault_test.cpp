@@ -216,6 +216,20 @@ class ClassFaultTest : public ::testing::Test {
       ports_.push_back(servers_.back()->port());
     }
   }
+  // The class on the database, `count` servers on it and the pupils handing in, up to
+  // the middle of the load (`middle_`: whether enough were taken by then).
+  void loadToTheMiddle(const TestDatabase& database, int count) {
+    makeClass(database);
+    ASSERT_NO_FATAL_FAILURE(startServers(database, count));
+    load_ = std::make_unique<PupilLoad>(made_, ports_, length_);
+    load_->start();
+    middle_ = load_->reachMiddle();
+  }
+  // The rest of the load, the fault over.
+  void finishLoad() {
+    load_->setPhase(kAfter);
+    load_->join();
+  }
   void check(ClassStore& store, const std::vector<std::vector<Attempt>>& attempts, KeptTally& tally) {
     ASSERT_NO_FATAL_FAILURE(checkKeptAgainstSent(store, made_, version_, attempts, tally));
     Outcomes outcomes{attempts};
@@ -238,28 +252,25 @@ class ClassFaultTest : public ::testing::Test {
   RowId version_ = 0;
   std::vector<std::unique_ptr<ClassServerProcess>> servers_;
   std::vector<int> ports_;
+  std::unique_ptr<PupilLoad> load_;
+  bool middle_ = false;
 };
 
 TEST_F(ClassFaultTest, OneOfTwoServersKilledTheOtherTakesTheCutPupilsHandInsAndNothingTakenIsLost) {
   TIVELKA_SKIP_WITHOUT_POSTGRES(SqlDialect::postgresql);
   TestDatabase database(SqlDialect::postgresql);
-  makeClass(database);
-  ASSERT_NO_FATAL_FAILURE(startServers(database, 2));
-  PupilLoad load(made_, ports_, length_);
-  load.start();
-  bool middle = load.reachMiddle();
+  ASSERT_NO_FATAL_FAILURE(loadToTheMiddle(database, 2));
   EXPECT_TRUE(servers_[0]->kill());
-  load.setPhase(kAfter);
-  load.join();
-  ASSERT_TRUE(middle) << "too few hand-ins taken before the kill";
+  finishLoad();
+  ASSERT_TRUE(middle_) << "too few hand-ins taken before the kill";
 
-  Outcomes outcomes{load.attempts()};
+  Outcomes outcomes{load_->attempts()};
   EXPECT_GT(outcomes.count(Attempt::Outcome::cut, 0, kAfter), 0u) << "no pupil found the killed server gone";
   EXPECT_EQ(outcomes.count(Attempt::Outcome::cut, 1), 0u) << "the other server cut a request";
   EXPECT_EQ(outcomes.count(Attempt::Outcome::failed), 0u) << "the database failed under a hand-in";
   EXPECT_GT(outcomes.count(Attempt::Outcome::acknowledged, 1, kAfter), 0u);
   KeptTally tally;
-  check(*database.open(), load.attempts(), tally);
+  check(*database.open(), load_->attempts(), tally);
 }
 
 TEST_F(ClassFaultTest, PostgresRestartedUnderTwoServersTheyReconnectAndWhatFailedSaysSoAndSendsAgain) {
@@ -267,21 +278,16 @@ TEST_F(ClassFaultTest, PostgresRestartedUnderTwoServersTheyReconnectAndWhatFaile
   OwnCluster cluster;
   ASSERT_TRUE(cluster.started()) << "tools/postgres_cluster.sh start failed";
   TestDatabase database(SqlDialect::postgresql, cluster.connection().c_str());
-  makeClass(database);
-  ASSERT_NO_FATAL_FAILURE(startServers(database, 2));
-  PupilLoad load(made_, ports_, length_);
-  load.start();
-  bool middle = load.reachMiddle();
-  load.setPhase(kDuring);
+  ASSERT_NO_FATAL_FAILURE(loadToTheMiddle(database, 2));
+  load_->setPhase(kDuring);
   bool restarted = cluster.restart();
-  load.setPhase(kAfter);
-  load.join();
-  ASSERT_TRUE(middle) << "too few hand-ins taken before the restart";
+  finishLoad();
+  ASSERT_TRUE(middle_) << "too few hand-ins taken before the restart";
   ASSERT_TRUE(restarted) << "the cluster did not restart";
 
   // A request the restart broke is answered with the message (sendHandIn told it from
   // any other answer), never cut off or answered as an error of the server's own.
-  Outcomes outcomes{load.attempts()};
+  Outcomes outcomes{load_->attempts()};
   EXPECT_EQ(outcomes.count(Attempt::Outcome::cut), 0u) << "a server cut a request";
   for (int server = 0; server < 2; ++server) {
     EXPECT_GT(outcomes.count(Attempt::Outcome::acknowledged, server, kAfter), 0u)
@@ -290,17 +296,13 @@ TEST_F(ClassFaultTest, PostgresRestartedUnderTwoServersTheyReconnectAndWhatFaile
         << "server " << server << " failed a hand-in sent after the restart";
   }
   KeptTally tally;
-  check(*database.open(), load.attempts(), tally);
+  check(*database.open(), load_->attempts(), tally);
 }
 
 TEST_F(ClassFaultTest, SqliteDiskFullRefusesHandInsWithTheMessageKeepsNothingHalfAndTakesThemOnceSpaceIsBack) {
   TestDatabase database(SqlDialect::sqlite);
-  makeClass(database);
-  ASSERT_NO_FATAL_FAILURE(startServers(database, 1));
-  PupilLoad load(made_, ports_, length_);
-  load.start();
-  bool middle = load.reachMiddle();
-  load.setPhase(kDuring);
+  ASSERT_NO_FATAL_FAILURE(loadToTheMiddle(database, 1));
+  load_->setPhase(kDuring);
   // The disk is full: no file of the database grows past what it is now (the limit
   // binds root too). The server ignores SIGXFSZ, so its writes past it fail as on a
   // full disk; lifting the limit of the running process gives the space back.
@@ -309,21 +311,20 @@ TEST_F(ClassFaultTest, SqliteDiskFullRefusesHandInsWithTheMessageKeepsNothingHal
   rlim_t full = std::min(fs::file_size(database.place(), ignored), fs::file_size(database.place() + "-wal", ignored));
   rlimit limited{full, RLIM_INFINITY}, lifted{RLIM_INFINITY, RLIM_INFINITY};
   bool limitSet = ::prlimit(servers_[0]->pid(), RLIMIT_FSIZE, &limited, nullptr) == 0;
-  bool refused = limitSet && load.failed().reach(std::max<std::size_t>(pupils_ / 10, 1), kPatience);
+  bool refused = limitSet && load_->failed().reach(std::max<std::size_t>(pupils_ / 10, 1), kPatience);
   bool limitLifted = ::prlimit(servers_[0]->pid(), RLIMIT_FSIZE, &lifted, nullptr) == 0;
-  load.setPhase(kAfter);
-  load.join();
-  ASSERT_TRUE(middle) << "too few hand-ins taken before the disk was full";
+  finishLoad();
+  ASSERT_TRUE(middle_) << "too few hand-ins taken before the disk was full";
   ASSERT_TRUE(limitSet && limitLifted) << "prlimit on the server failed";
   EXPECT_TRUE(refused) << "hand-ins went on being taken on a full disk";
 
-  Outcomes outcomes{load.attempts()};
+  Outcomes outcomes{load_->attempts()};
   EXPECT_EQ(outcomes.count(Attempt::Outcome::cut), 0u) << "the server cut a request";
   EXPECT_EQ(outcomes.count(Attempt::Outcome::failed, 0, kAfter), 0u) << "refused once space was back";
   SqliteStore store(database.place());
   EXPECT_EQ(store.integrityCheck(), "ok");
   KeptTally tally;
-  check(store, load.attempts(), tally);
+  check(store, load_->attempts(), tally);
   EXPECT_EQ(tally.failedKept, 0u) << "a hand-in refused for the full disk was kept";
 }
 
