@@ -11,10 +11,12 @@ namespace tivelka {
 namespace {
 
 // Whether an idle connection still stands: reads whatever the server sent meanwhile
-// without waiting, which is how a connection the server closed is noticed.
+// without waiting, which is how a connection the server closed is noticed. A server
+// that ends a connection (shutting down, restarting) says why before it closes it,
+// and one read takes only those words: the second finds the end behind them.
 bool stillStanding(PGconn* connection) {
-  if (PQstatus(connection) != CONNECTION_OK) return false;
-  if (PQconsumeInput(connection) == 0) return false;
+  for (int read = 0; read < 2; ++read)
+    if (PQstatus(connection) != CONNECTION_OK || PQconsumeInput(connection) == 0) return false;
   return PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
 }
 
