@@ -15,12 +15,13 @@ namespace {
 // server) before it gives up.
 constexpr int kBusyWaitMilliseconds = 10000;
 
-// The connection's last failure: a full disk, or any failed read or write of the
-// files (a write over the file-size limit is one), is the database that cannot be
-// written.
+// The connection's last failure: a full disk, or a file that could not be written
+// or made longer (a write over the file-size limit is one), is the database that
+// cannot be written.
 StoreError failureOf(sqlite3* db, const std::string& message) {
-  int code = sqlite3_errcode(db) & 0xff;
-  bool unwritable = code == SQLITE_FULL || code == SQLITE_IOERR;
+  int code = sqlite3_extended_errcode(db);
+  bool unwritable = code == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_TRUNCATE ||
+                    code == SQLITE_IOERR_SHMSIZE;
   return StoreError("база данных: " + message, unwritable ? StoreFault::unwritable : StoreFault::other);
 }
 
