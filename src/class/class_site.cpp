@@ -60,14 +60,16 @@ std::string statusMessage(int status) {
 // The status and the words of an answer whose request the database failed. The
 // request's writes were rolled back whole, except where a broken connection cut the
 // commit itself, when they may have been kept; either way the request is safe to
-// send again.
-std::pair<int, std::string> storeFaultAnswer(StoreFault fault) {
+// send again. A pupil (the JSON requests) is sent to the teacher about a full disk,
+// the teacher to whoever keeps the server.
+std::pair<int, std::string> storeFaultAnswer(StoreFault fault, bool pupil) {
   switch (fault) {
     case StoreFault::unreachable:
       return {503, "Нет связи с базой данных сервера. Запрос не выполнен; повторите через несколько секунд."};
     case StoreFault::unwritable:
-      return {507, "Сервер не может записать данные: на его диске нет места. Ничего не сохранено; "
-                   "скажите учителю и повторите позже."};
+      return {507, std::string("Сервер не может записать данные: на его диске нет места. Ничего не сохранено; ") +
+                       (pupil ? "скажите учителю и повторите позже."
+                              : "освободите место на диске сервера (или скажите тому, кто его ведёт) и повторите.")};
     case StoreFault::other:
       break;
   }
@@ -303,7 +305,7 @@ void ClassSite::install(httplib::Server& server) {
         } catch (...) {
         }
         std::fprintf(stderr, "%s\n", escapedText("ошибка в " + request.path + ": " + what).c_str());
-        auto [status, message] = storeFaultAnswer(fault);
+        auto [status, message] = storeFaultAnswer(fault, isApi(request));
         if (fault == StoreFault::unreachable) response.set_header("Retry-After", "5");
         if (isApi(request)) {
           answerJson(response, status, jsonError(message));
