@@ -8,6 +8,9 @@
 # (initdb refuses root).
 #   tools/postgres_cluster.sh start         start one; prints two lines: the folder,
 #                                           then the connection for libpq (key=value)
+#   tools/postgres_cluster.sh restart FOLDER
+#                                           stop it (ending its connections) and
+#                                           start it again on the same socket
 #   tools/postgres_cluster.sh stop FOLDER   stop it and remove the folder
 #   tools/postgres_cluster.sh --help        print this
 set -euo pipefail
@@ -42,10 +45,15 @@ case "${1:-}" in
     echo "$folder"
     echo "host=$folder port=$port user=postgres dbname=postgres"
     ;;
+  restart)
+    [ $# -eq 2 ] && [ -d "$2/data" ] || script_refuse "restart needs the folder that start printed"
+    # pg_ctl starts it again with the options it was started with (postmaster.opts).
+    "${runner[@]}" "$bin/pg_ctl" -D "$2/data" -l "$2/server.log" -m fast -w -t 60 restart >/dev/null
+    ;;
   stop)
     [ $# -eq 2 ] && [ -d "$2/data" ] || script_refuse "stop needs the folder that start printed"
     "${runner[@]}" "$bin/pg_ctl" -D "$2/data" -m fast -w stop >/dev/null
     rm -rf "$2"
     ;;
-  *) script_refuse "start or stop" ;;
+  *) script_refuse "start, restart or stop" ;;
 esac

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "base/escaped_text.h"
 #include "class/class_limits.h"
@@ -54,6 +55,25 @@ std::string statusMessage(int status) {
     default: break;
   }
   return status >= 500 ? "Внутренняя ошибка сервера." : "Запрос не выполнен.";
+}
+
+// The status and the words of an answer whose request the database failed. The
+// request's writes were rolled back whole, except where a broken connection cut the
+// commit itself, when they may have been kept; either way the request is safe to
+// send again. A pupil (the JSON requests) is sent to the teacher about a full disk,
+// the teacher to whoever keeps the server.
+std::pair<int, std::string> storeFaultAnswer(StoreFault fault, bool pupil) {
+  switch (fault) {
+    case StoreFault::unreachable:
+      return {503, "Нет связи с базой данных сервера. Запрос не выполнен; повторите через несколько секунд."};
+    case StoreFault::unwritable:
+      return {507, std::string("Сервер не может записать данные: на его диске нет места. Ничего не сохранено; ") +
+                       (pupil ? "скажите учителю и повторите позже."
+                              : "освободите место на диске сервера (или скажите тому, кто его ведёт) и повторите.")};
+    case StoreFault::other:
+      break;
+  }
+  return {500, statusMessage(500)};
 }
 
 std::string jsonError(const std::string& message) {
@@ -274,17 +294,23 @@ void ClassSite::install(httplib::Server& server) {
   server.set_exception_handler(
       [](const httplib::Request& request, httplib::Response& response, std::exception_ptr failure) {
         std::string what = "?";
+        StoreFault fault = StoreFault::other;
         try {
           if (failure) std::rethrow_exception(failure);
+        } catch (const StoreError& error) {
+          what = error.what();
+          fault = error.fault();
         } catch (const std::exception& error) {
           what = error.what();
         } catch (...) {
         }
         std::fprintf(stderr, "%s\n", escapedText("ошибка в " + request.path + ": " + what).c_str());
+        auto [status, message] = storeFaultAnswer(fault, isApi(request));
+        if (fault == StoreFault::unreachable) response.set_header("Retry-After", "5");
         if (isApi(request)) {
-          answerJson(response, 500, jsonError(statusMessage(500)));
+          answerJson(response, status, jsonError(message));
         } else {
-          answerError(response, 500, statusMessage(500));
+          answerError(response, status, message);
         }
       });
   server.set_logger(logRequest);

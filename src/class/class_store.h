@@ -218,11 +218,21 @@ class ClassStore {
   virtual void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) = 0;
 };
 
+// Which failures of the database a visitor is told of as such, because they pass:
+// the database could not be reached (PostgreSQL restarting, its connection broken)
+// or could not be written (its disk full); any other is the server's own.
+enum class StoreFault { other, unreachable, unwritable };
+
 // Why the store could not be opened or an operation failed: a message for the
 // administrator, in Russian.
 class StoreError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit StoreError(const std::string& message, StoreFault fault = StoreFault::other)
+      : std::runtime_error(message), fault_(fault) {}
+  StoreFault fault() const { return fault_; }
+
+ private:
+  StoreFault fault_;
 };
 
 }  // namespace tivelka

@@ -11,10 +11,12 @@ namespace tivelka {
 namespace {
 
 // Whether an idle connection still stands: reads whatever the server sent meanwhile
-// without waiting, which is how a connection the server closed is noticed.
+// without waiting, which is how a connection the server closed is noticed. A server
+// that ends a connection (shutting down, restarting) says why before it closes it,
+// and one read takes only those words: the second finds the end behind them.
 bool stillStanding(PGconn* connection) {
-  if (PQstatus(connection) != CONNECTION_OK) return false;
-  if (PQconsumeInput(connection) == 0) return false;
+  for (int read = 0; read < 2; ++read)
+    if (PQstatus(connection) != CONNECTION_OK || PQconsumeInput(connection) == 0) return false;
   return PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
 }
 
@@ -55,7 +57,7 @@ std::unique_ptr<PostgresConnection> PostgresPool::open() {
   if (PQstatus(connection) != CONNECTION_OK) {
     std::string message = connection ? postgresMessage(PQerrorMessage(connection)) : "нет памяти";
     PQfinish(connection);
-    throw StoreError("нет связи с базой PostgreSQL: " + message);
+    throw StoreError("нет связи с базой PostgreSQL: " + message, StoreFault::unreachable);
   }
   // Texts go in and come out as UTF-8 whatever the database's own encoding.
   PQsetClientEncoding(connection, "UTF8");

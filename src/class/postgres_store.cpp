@@ -30,10 +30,20 @@ std::string numbered(std::string_view sql) {
   return out;
 }
 
-[[noreturn]] void fail(PGconn* connection, const char* message) {
-  if (PQstatus(connection) != CONNECTION_OK)
-    throw StoreError("связь с базой PostgreSQL прервалась: " + postgresMessage(message));
-  throw StoreError("база данных PostgreSQL: " + postgresMessage(message));
+// A failure with its SQLSTATE (empty where there is none): a connection that broke,
+// or one the database ends (shutting down, restarting: class 08 and 57P0x), is the
+// database out of reach; a full disk (53100) the database that cannot be written.
+[[noreturn]] void fail(PGconn* connection, const char* message, std::string_view state = {}) {
+  if (PQstatus(connection) != CONNECTION_OK || state.substr(0, 2) == "08" || state.substr(0, 4) == "57P0")
+    throw StoreError("связь с базой PostgreSQL прервалась: " + postgresMessage(message),
+                     StoreFault::unreachable);
+  throw StoreError("база данных PostgreSQL: " + postgresMessage(message),
+                   state == "53100" ? StoreFault::unwritable : StoreFault::other);
+}
+
+std::string_view stateOf(const PGresult* result) {
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  return state ? state : "";
 }
 
 // Statements without values (BEGIN, COMMIT, a migration), one or more.
@@ -42,8 +52,9 @@ void execute(PGconn* connection, const std::string& sql) {
   ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    std::string state(stateOf(result));
     PQclear(result);
-    fail(connection, message.c_str());
+    fail(connection, message.c_str(), state);
   }
   PQclear(result);
 }
@@ -163,13 +174,14 @@ class Statement {
                              lengths.data(), formats_.data(), 0);
     ExecStatusType status = PQresultStatus(result_);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return true;
-    const char* state = result_ ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
+    std::string_view state = stateOf(result_);
     // Class 23: integrity constraint violation.
-    if (constraint && state && std::string_view(state).substr(0, 2) == "23") {
+    if (constraint && state.substr(0, 2) == "23") {
       *constraint = true;
       return false;
     }
-    fail(connection_->get(), result_ ? PQresultErrorMessage(result_) : PQerrorMessage(connection_->get()));
+    fail(connection_->get(), result_ ? PQresultErrorMessage(result_) : PQerrorMessage(connection_->get()),
+         state);
   }
 
   PostgresConnection* connection_;

@@ -15,6 +15,16 @@ namespace {
 // server) before it gives up.
 constexpr int kBusyWaitMilliseconds = 10000;
 
+// The connection's last failure: a full disk, or a file that could not be written
+// or made longer (a write over the file-size limit is one), is the database that
+// cannot be written.
+StoreError failureOf(sqlite3* db, const std::string& message) {
+  int code = sqlite3_extended_errcode(db);
+  bool unwritable = code == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_TRUNCATE ||
+                    code == SQLITE_IOERR_SHMSIZE;
+  return StoreError("база данных: " + message, unwritable ? StoreFault::unwritable : StoreFault::other);
+}
+
 }  // namespace
 
 // A prepared statement: values bound in order, columns read by index. Each text of
@@ -106,7 +116,7 @@ class SqliteStore::Statement {
   void check(int status) {
     if (status != SQLITE_OK) fail();
   }
-  [[noreturn]] void fail() { throw StoreError(std::string("база данных: ") + sqlite3_errmsg(db_)); }
+  [[noreturn]] void fail() { throw failureOf(db_, sqlite3_errmsg(db_)); }
 
   sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
@@ -135,7 +145,7 @@ class WriteTransaction {
  private:
   void exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-      throw StoreError(std::string("база данных: ") + sqlite3_errmsg(db_));
+      throw failureOf(db_, sqlite3_errmsg(db_));
   }
   sqlite3* db_;
   bool committed_ = false;
@@ -209,7 +219,7 @@ void SqliteStore::execute(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::string message = error ? error : sqlite3_errmsg(db_);
     sqlite3_free(error);
-    throw StoreError("база данных: " + message);
+    throw failureOf(db_, message);
   }
 }
 

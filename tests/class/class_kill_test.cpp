@@ -28,6 +28,7 @@
 #include "class/class_grading.h"
 #include "class/class_server_fixture.h"
 #include "class/sqlite_store.h"
+#include "support/class_hand_ins.h"
 #include "support/class_server_process.h"
 #include "support/temporary_directory.h"
 
@@ -40,17 +41,6 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t kPupils = 24;
 constexpr int kRounds = 5;
 constexpr auto kPatience = std::chrono::seconds(20);
-
-// One hand-in sent: what, by whom, and what came of it.
-struct Attempt {
-  std::size_t pupil = 0;
-  std::string source;
-  bool right = false;
-  enum class Outcome { cut, acknowledged, refused, unexpected } outcome = Outcome::cut;
-  RowId id = 0;
-  uint64_t points = 0;
-  int status = 0;
-};
 
 // The server of the moment as the pupils find it: its port, 0 while it is down, and
 // how many servers have been started.
@@ -86,36 +76,10 @@ class Serving {
 };
 
 // The hand-ins acknowledged so far, counted for the main thread to wait on.
-class Acknowledgements {
+class Acknowledgements : public WaitedCount {
  public:
-  void add() {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-    }
-    changed_.notify_all();
-  }
-  std::size_t count() {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-  bool reach(std::size_t target) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kPatience, [&] { return count_ >= target; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t count_ = 0;
+  bool reach(std::size_t target) { return WaitedCount::reach(target, kPatience); }
 };
-
-// The right or the wrong program of the task, told apart from every other by a comment.
-std::string taggedSource(bool right, std::size_t pupil, std::size_t attempt) {
-  std::string program = right ? kRightProgram : kWrongProgram;
-  return program.insert(program.find('\n') + 1,
-                        "; сдача " + std::to_string(pupil) + "-" + std::to_string(attempt) + "\n");
-}
 
 class ClassKillTest : public ::testing::Test {
  protected:
@@ -127,7 +91,6 @@ class ClassKillTest : public ::testing::Test {
   }
 
   std::string database() const { return dir_.path("class.db"); }
-  std::string handInPath() const { return "/api/class/tasks/" + std::to_string(made_.tasks[0]) + "/hand-in"; }
 
   // A pupil handing in without a pause until the test is over, on whichever server is up.
   void handInWithoutPause(std::size_t pupil, std::vector<Attempt>& attempts) {
@@ -138,29 +101,14 @@ class ClassKillTest : public ::testing::Test {
         std::optional<std::pair<int, int>> started = serving_.startedAfter(seen);
         if (!started) return;
         std::tie(port, seen) = *started;
-        client = std::make_unique<httplib::Client>("127.0.0.1", port);
-        client->set_connection_timeout(5, 0);
-        client->set_read_timeout(20, 0);
+        client = std::make_unique<httplib::Client>(pupilClient(port));
       }
       Attempt attempt;
       attempt.pupil = pupil;
       attempt.right = n % 2 == 0;
       attempt.source = taggedSource(attempt.right, pupil, n);
-      httplib::Headers headers = {{"Cookie", made_.pupilCookies[pupil]},
-                                  {"Origin", "http://127.0.0.1:" + std::to_string(port)}};
-      httplib::Result result =
-          client->Post(handInPath(), headers, json{{"source", attempt.source}}.dump(), "application/json");
-      if (!result) {
-        client.reset();  // cut: the next attempt waits for the next server
-      } else if (attempt.status = result->status; result->status == 200) {
-        json answer = json::parse(result->body);
-        attempt.outcome = Attempt::Outcome::acknowledged;
-        attempt.id = answer["handIn"]["id"].get<RowId>();
-        attempt.points = answer["handIn"]["points"].get<uint64_t>();
-      } else {
-        // 503: the grading queue was full, and the answer says the hand-in was not taken.
-        attempt.outcome = result->status == 503 ? Attempt::Outcome::refused : Attempt::Outcome::unexpected;
-      }
+      sendHandIn(*client, port, made_.pupilCookies[pupil], made_.tasks[0], attempt);
+      if (attempt.outcome == Attempt::Outcome::cut) client.reset();  // the next attempt waits for the next server
       bool acknowledged = attempt.outcome == Attempt::Outcome::acknowledged;
       attempts.push_back(std::move(attempt));
       if (acknowledged) acknowledged_.add();
@@ -203,53 +151,14 @@ TEST_F(ClassKillTest, EveryAcknowledgedHandInOutlivesKillsExactlyOnceAndWholeAnd
   // What the store holds after the last kill, against what the pupils were told.
   SqliteStore store(database());
   EXPECT_EQ(store.integrityCheck(), "ok");
-  std::size_t stored = 0, acknowledged = 0, cut = 0;
-  std::map<RowId, std::set<RowId>> storedOf;  // a pupil's hand-ins' ids
-  for (std::size_t pupil = 0; pupil < kPupils; ++pupil) {
-    std::map<std::string, const Attempt*> sent;
-    for (const Attempt& attempt : attempts[pupil]) {
-      sent[attempt.source] = &attempt;
-      EXPECT_NE(attempt.outcome, Attempt::Outcome::unexpected) << "answered " << attempt.status;
-      if (attempt.outcome == Attempt::Outcome::acknowledged) ++acknowledged;
-      if (attempt.outcome == Attempt::Outcome::cut) ++cut;
-    }
-    std::map<const Attempt*, std::vector<HandInRecord>> keptOf;
-    for (HandInRecord& handIn : store.handInsOf(made_.pupils[pupil], std::nullopt)) {
-      ++stored;
-      storedOf[made_.pupils[pupil]].insert(handIn.id);
-      auto found = sent.find(sourceTextInUtf8(handIn.program));
-      ASSERT_NE(found, sent.end()) << "hand-in " << handIn.id << " is no pupil's program:\n"
-                                   << sourceTextInUtf8(handIn.program);
-      const Attempt& attempt = *found->second;
-      const GradingRecord& grading = handIn.grading;
-      EXPECT_EQ(grading.versionId, version_) << "hand-in " << handIn.id << " without its grading";
-      ASSERT_EQ(grading.cases.size(), 3u) << "hand-in " << handIn.id << " without all its verdicts";
-      for (const CaseResult& verdict : grading.cases) EXPECT_EQ(verdict.passed, attempt.right) << handIn.id;
-      EXPECT_EQ(grading.points, attempt.right ? grading.total : 0u) << handIn.id;
-      keptOf[&attempt].push_back(std::move(handIn));
-    }
-    for (const Attempt& attempt : attempts[pupil]) {
-      const std::vector<HandInRecord>& kept = keptOf[&attempt];
-      switch (attempt.outcome) {
-        case Attempt::Outcome::acknowledged:
-          ASSERT_EQ(kept.size(), 1u) << "acknowledged hand-in " << attempt.id << " kept " << kept.size()
-                                     << " times";
-          EXPECT_EQ(kept[0].id, attempt.id);
-          EXPECT_EQ(kept[0].grading.points, attempt.points);
-          break;
-        case Attempt::Outcome::cut:
-          EXPECT_LE(kept.size(), 1u) << "a hand-in cut by a kill kept twice";
-          break;
-        default:
-          EXPECT_TRUE(kept.empty()) << "a refused hand-in kept";
-      }
-    }
-  }
-  EXPECT_GE(stored, acknowledged);
-  EXPECT_LE(stored, acknowledged + cut);
-  RecordProperty("acknowledged", static_cast<int>(acknowledged));
-  RecordProperty("cutByKills", static_cast<int>(cut));
-  RecordProperty("kept", static_cast<int>(stored));
+  KeptTally tally;
+  ASSERT_NO_FATAL_FAILURE(checkKeptAgainstSent(store, made_, version_, attempts, tally));
+  EXPECT_EQ(tally.failed, 0u) << "the database failed under a hand-in";
+  EXPECT_GE(tally.stored, tally.acknowledged);
+  EXPECT_LE(tally.stored, tally.acknowledged + tally.cut);
+  RecordProperty("acknowledged", static_cast<int>(tally.acknowledged));
+  RecordProperty("cutByKills", static_cast<int>(tally.cut));
+  RecordProperty("kept", static_cast<int>(tally.stored));
 
   // Started once more, the server carries on from the store: each pupil's list is the
   // stored one, and a new hand-in is taken.
@@ -262,10 +171,10 @@ TEST_F(ClassKillTest, EveryAcknowledgedHandInOutlivesKillsExactlyOnceAndWholeAnd
     json answer = json::parse(listed->body);
     std::set<RowId> ids;
     for (const json& handIn : answer["handIns"]) ids.insert(handIn["id"].get<RowId>());
-    EXPECT_EQ(ids, storedOf[made_.pupils[pupil]]) << "pupil " << pupil;
+    EXPECT_EQ(ids, tally.storedOf[made_.pupils[pupil]]) << "pupil " << pupil;
   }
   httplib::Result handedIn =
-      client.Post(handInPath(), {{"Cookie", made_.pupilCookies[0]}, {"Origin", server.origin()}},
+      client.Post(handInPath(made_.tasks[0]), {{"Cookie", made_.pupilCookies[0]}, {"Origin", server.origin()}},
                   json{{"source", taggedSource(true, 0, 1000000)}}.dump(), "application/json");
   ASSERT_TRUE(handedIn);
   EXPECT_EQ(handedIn->status, 200) << handedIn->body;

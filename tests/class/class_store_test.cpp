@@ -10,8 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -383,6 +387,55 @@ TEST(PostgresStoreTest, ConnectionsTheDatabaseEndedAreReplacedByThemselves) {
     }
     EXPECT_LE(failed, 3) << "one failure at most for each connection the pool had";
     EXPECT_EQ(store.pupilCount(small.schoolClass), 2u);
+  }
+}
+
+// Once the database has ended the pool's idle connections (they are gone from its
+// list of them, as after a restart), no request fails: a connection is looked at
+// before it is lent, past the last words its server sent on it, so that none that
+// ended is lent again. A failure is then one of the database out of reach.
+TEST(PostgresStoreTest, ConnectionsTheDatabaseEndedWhileIdleAreNeverLentAgain) {
+  TIVELKA_SKIP_WITHOUT_POSTGRES(SqlDialect::postgresql);
+  test::TestDatabase database(SqlDialect::postgresql);
+  PostgresStore store(database.place(), latestSchemaVersion(), 3);
+  SmallClass small(store);
+  auto others = [&](const std::string& select) {
+    PGconn* connection = PQconnectdb(database.place().c_str());
+    PGresult* result = PQexec(connection, ("SELECT " + select + " FROM pg_stat_activity WHERE datname = "
+                                           "current_database() AND pid <> pg_backend_pid()").c_str());
+    bool answered = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0;
+    int count = answered ? std::atoi(PQgetvalue(result, 0, 0)) : -1;
+    PQclear(result);
+    PQfinish(connection);
+    return count;
+  };
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) readers.emplace_back([&] { EXPECT_EQ(store.pupilCount(small.schoolClass), 2u); });
+    for (std::thread& thread : readers) thread.join();
+    ASSERT_GT(others("COUNT(*)"), 0);
+    others("COUNT(pg_terminate_backend(pid))");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (others("COUNT(*)") != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(others("COUNT(*)"), 0) << "the database did not end its connections";
+    for (int i = 0; i < 4; ++i) {
+      try {
+        EXPECT_EQ(store.pupilsOf(small.schoolClass).size(), 2u);
+      } catch (const StoreError& error) {
+        ADD_FAILURE() << "round " << round << ", request " << i << ": " << error.what();
+      }
+    }
+  }
+}
+
+TEST(PostgresStoreTest, ADatabaseOutOfReachIsToldAsSuch) {
+  TIVELKA_SKIP_WITHOUT_POSTGRES(SqlDialect::postgresql);
+  test::TestDatabase database(SqlDialect::postgresql);
+  try {
+    database.openNowhere();
+    ADD_FAILURE() << "a store opened on no database";
+  } catch (const StoreError& error) {
+    EXPECT_EQ(error.fault(), StoreFault::unreachable) << error.what();
   }
 }
 

@@ -42,22 +42,24 @@ const char* postgresCluster() {
   return cluster && *cluster ? cluster : nullptr;
 }
 
-TestDatabase::TestDatabase(SqlDialect dialect) : dialect_(dialect) {
+TestDatabase::TestDatabase(SqlDialect dialect, const char* cluster) : dialect_(dialect) {
   if (dialect_ == SqlDialect::sqlite) {
     place_ = dir_.path("class.db");
     return;
   }
-  if (!postgresCluster()) throw std::logic_error("a PostgreSQL test database without the cluster");
+  if (!cluster) cluster = postgresCluster();
+  if (!cluster) throw std::logic_error("a PostgreSQL test database without the cluster");
+  cluster_ = cluster;
   name_ = freshName();
-  executeOn(postgresCluster(), "CREATE DATABASE " + name_);
+  executeOn(cluster_, "CREATE DATABASE " + name_);
   // A later word of libpq's connection replaces an earlier one.
-  place_ = std::string(postgresCluster()) + " dbname=" + name_;
+  place_ = cluster_ + " dbname=" + name_;
 }
 
 TestDatabase::~TestDatabase() {
   if (name_.empty()) return;
   try {
-    executeOn(postgresCluster(), "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    executeOn(cluster_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
   } catch (const std::exception& error) {
     ADD_FAILURE() << error.what();
   }
@@ -70,7 +72,7 @@ std::unique_ptr<ClassStore> TestDatabase::open(int upToVersion) const {
 
 std::unique_ptr<ClassStore> TestDatabase::openNowhere() const {
   if (dialect_ == SqlDialect::sqlite) return std::make_unique<SqliteStore>(dir_.path("no/such/folder/class.db"));
-  return std::make_unique<PostgresStore>(std::string(postgresCluster()) + " dbname=" + name_ + "_none");
+  return std::make_unique<PostgresStore>(cluster_ + " dbname=" + name_ + "_none");
 }
 
 std::string TestDatabase::dbOption() const {
@@ -78,7 +80,7 @@ std::string TestDatabase::dbOption() const {
   // The cluster's words (host=FOLDER port=N user=NAME, no blanks in any value) as the
   // parameters of an address.
   std::string parameters;
-  std::istringstream words(postgresCluster());
+  std::istringstream words(cluster_);
   for (std::string word; words >> word;)
     if (word.rfind("dbname=", 0) != 0) parameters += (parameters.empty() ? "?" : "&") + word;
   return "postgresql:///" + name_ + parameters;

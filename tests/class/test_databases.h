@@ -24,8 +24,9 @@ const char* postgresCluster();
 class TestDatabase {
  public:
   // A PostgreSQL one needs the cluster: check postgresCluster() first (or use
-  // skipWithoutPostgres()).
-  explicit TestDatabase(SqlDialect dialect);
+  // skipWithoutPostgres()). `cluster` names another one (a test's own), in the same
+  // words.
+  explicit TestDatabase(SqlDialect dialect, const char* cluster = nullptr);
   ~TestDatabase();
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;
@@ -45,7 +46,8 @@ class TestDatabase {
  private:
   SqlDialect dialect_;
   TemporaryDirectory dir_;
-  std::string name_;  // PostgreSQL's
+  std::string cluster_;  // PostgreSQL's
+  std::string name_;
   std::string place_;
 };
 

@@ -85,6 +85,15 @@ class ClassServerProcess {
   }
 
   bool running() const { return pid_ > 0; }
+  // Whether it has ended by itself since it was started (it is then done with).
+  bool ended() {
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = 0;
+    ::close(output_);
+    output_ = -1;
+    return true;
+  }
   pid_t pid() const { return pid_; }
   int port() const { return port_; }
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
