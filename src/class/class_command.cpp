@@ -320,6 +320,10 @@ int importCommand(std::span<char* const> words) {
     printFileProblem(problem);
     return kExitError;
   }
+  if (!startSecrets()) {  // a new class code may be needed
+    printProgramError("libsodium не запускается: нет источника случайных чисел");
+    return kExitError;
+  }
   ClassFileReading reading = readClassFile(*text);
   if (!reading.copy) {
     printProgramError(arguments.files[0] + ": " + reading.problem + "; ничего не перенесено");
