@@ -87,14 +87,7 @@ class ClassMoveTest : public ClassServerTest {
     server_->stop();
     serving_.join();
     std::swap(store, store_);
-    ServerSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = 0;
-    settings.limits = limits();
-    server_ = std::make_unique<ClassServer>(*store_, settings);
-    EXPECT_EQ(server_->start(), "");
-    serving_ = std::thread([this] { server_->serve(); });
-    origin_ = "http://127.0.0.1:" + std::to_string(server_->port());
+    startServing();
     return store;
   }
 
