@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <regex>
 
 #include "batch/batch_command_fixture.h"
@@ -117,7 +118,10 @@ TEST_P(ClassMoveTest, AClassMovedToEitherDatabaseKeepsItsCodesAndReadsTheSame) {
   const std::string text = contentOf(file);
   for (SqlDialect kind : {SqlDialect::sqlite, SqlDialect::postgresql}) {
     SCOPED_TRACE(kind == SqlDialect::sqlite ? "to SQLite" : "to PostgreSQL");
-    if (kind == SqlDialect::postgresql && !postgresCluster()) continue;  // said in the skipped half
+    if (kind == SqlDialect::postgresql && !postgresCluster()) {
+      std::cout << "[ SKIPPED  ] to PostgreSQL: TIVELKA_TEST_POSTGRES is not set\n";
+      continue;
+    }
     TestDatabase target(kind);
     {
       std::unique_ptr<ClassStore> targetStore = target.open();
