@@ -20,9 +20,9 @@ namespace tivelka {
 
 inline constexpr int kClassFileVersion = 1;
 
-// A class file is at most this long: a lesson's class with a year of hand-ins is
-// some tens of megabytes, and a file this long still reads within memory.
-inline constexpr std::size_t kClassFileBytes = std::size_t{256} << 20;
+// A class file is at most this long: forty pupils with ten hand-ins of each of thirty
+// tasks are some 24 MB, read in some 140 MB of memory.
+inline constexpr std::size_t kClassFileBytes = std::size_t{128} << 20;
 
 std::string classFileText(const ClassCopy& copy);
 
