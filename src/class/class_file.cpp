@@ -120,16 +120,20 @@ ClassCopy::Task readTask(const Fields& fields) {
   task.opensAt = fields.optionalMoment("opensAt");
   task.closesAt = fields.optionalMoment("closesAt");
   task.created = fields.moment("created");
+  std::string latestTitle;
   fields.each("versions", kVersionsPerTask, [&](const Fields& version) {
     int number = static_cast<int>(version.integer("number", 1, kVersionsPerTask));
     if (number != static_cast<int>(task.versions.size()) + 1) version.fail("number", "версии идут по порядку с 1");
     std::string file = version.bytes("file", kTaskByteLimit);
     // The server grades on it: a version it could not read is refused here.
-    if (GradeTaskReading reading = parseGradeTask(file, "ЗАДАНИЕ.toml"); !reading.task)
-      version.fail("file", reading.error.text);
+    GradeTaskReading reading = parseGradeTask(file, "ЗАДАНИЕ.toml");
+    if (!reading.task) version.fail("file", reading.error.text);
+    latestTitle = reading.task->title;
     task.versions.push_back({number, std::move(file), version.moment("uploaded")});
   });
   if (task.versions.empty()) fields.fail("versions", "у задания нет ни одной версии");
+  // A task is shown by its latest version's title, as the server takes it from the file.
+  if (task.title != latestTitle) fields.fail("title", "не то, что в последней версии задания");
   return task;
 }
 

@@ -208,6 +208,7 @@ TEST_P(ClassMoveTest, ADamagedOrNewerFileOrAFailingDatabaseChangesNothing) {
       {"short image", [](json& f) { f["handIns"][2]["program"] = base64Of("\x01"); }, "образ памяти не того размера"},
       {"a program too long", [](json& f) { f["handIns"][0]["program"] = base64Of(std::string(kSourceByteLimit + 2, 'A')); }, "handIns[0].program: слишком длинно"},
       {"a broken task file", [](json& f) { f["tasks"][0]["versions"][1]["file"] = base64Of("title = \"без случаев\"\n"); }, "tasks[0].versions[1].file: ЗАДАНИЕ.toml"},
+      {"a title not the task file's", [](json& f) { f["tasks"][0]["title"] = "Другое"; }, "tasks[0].title: не то, что в последней версии"},
       {"versions out of order", [](json& f) { f["tasks"][0]["versions"][1]["number"] = 3; }, "версии идут по порядку с 1"},
       {"no versions", [](json& f) { f["tasks"][1]["versions"] = json::array(); }, "у задания нет ни одной версии"},
       {"a number as text", [](json& f) { f["handIns"][0]["submitted"] = "вчера"; }, "submitted: нужно целое число"},
