@@ -5,9 +5,12 @@
 #include <cstring>
 #include <thread>
 
+#include "base/escaped_text.h"
 #include "batch/batch_arguments.h"
+#include "batch/batch_files.h"
 #include "batch/batch_output.h"
 #include "batch/batch_usage.h"
+#include "class/class_file.h"
 #include "class/class_limits.h"
 #include "class/class_secrets.h"
 #include "class/class_server.h"
@@ -28,6 +31,8 @@ constexpr OptionDescription kServeOptions[] = {
     {"--listen", true}, {"--db", true}, {"--site", true}, {"--tls-cert", true}, {"--tls-key", true}};
 constexpr OptionDescription kAddTeacherOptions[] = {{"--db", true}, {"--new-password", false}};
 constexpr OptionDescription kBackupOptions[] = {{"--db", true}};
+constexpr OptionDescription kExportOptions[] = {{"--db", true}, {"--class", true}};
+constexpr OptionDescription kImportOptions[] = {{"--db", true}, {"--teacher", true}};
 
 bool understood(const ParsedArguments& arguments) {
   if (arguments.error.empty()) return true;
@@ -228,6 +233,122 @@ int backupCommand(std::span<char* const> words) {
   return 0;
 }
 
+// The class's number as the teacher's page shows it (and its address, /teacher/classes/N).
+std::optional<RowId> classNumber(const std::string& text) {
+  RowId number = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end || number <= 0) return std::nullopt;
+  return number;
+}
+
+int exportCommand(std::span<char* const> words) {
+  ParsedArguments arguments = parseArguments(words, kExportOptions);
+  if (arguments.help) return printUsage(UsageTopic::classServer);
+  arguments.requireOneFile("export");
+  std::optional<std::string> number = arguments.value("--class");
+  if (!number) arguments.fail("команде export нужен --class НОМЕР (номер - на странице класса у учителя)");
+  std::optional<RowId> classId = number ? classNumber(*number) : std::nullopt;
+  if (number && !classId) arguments.fail("--class " + *number + ": нужен номер класса, целое больше нуля");
+  if (!understood(arguments)) return kExitError;
+  std::optional<std::string> database = databaseNamed(arguments);
+  if (!database) return kExitError;
+  std::unique_ptr<ClassStore> store = openStore(*database);
+  if (!store) return kExitError;
+  std::optional<ClassCopy> copy;
+  try {
+    copy = store->classCopy(*classId);
+  } catch (const StoreError& error) {
+    printProgramError(error.what());
+    return kExitError;
+  }
+  if (!copy) {
+    printProgramError("класса номер " + *number + " в базе " + shownDatabase(*database) + " нет");
+    return kExitError;
+  }
+  if (!writeOutputFile(arguments.files[0], classFileText(*copy), "")) return kExitError;
+  std::printf("Класс %s (код %s) записан в %s: учеников %zu, заданий %zu, сдач %zu.\n",
+              escapedText(copy->name).c_str(), copy->code.c_str(), escapedText(arguments.files[0]).c_str(),
+              copy->pupils.size(), copy->tasks.size(), copy->handIns.size());
+  return 0;
+}
+
+// Adds the copy to the teacher's classes, under a new class code when its own is
+// another class's here; says what happened.
+int addImportedClass(ClassStore& store, const TeacherRecord& teacher, ClassCopy copy) {
+  const std::string oldCode = copy.code;
+  for (int tries = 0; tries < 100; ++tries) {
+    ClassCopyAdded added = store.addClassCopy(teacher.id, copy);
+    switch (added.outcome) {
+      case ClassCopyAdded::Outcome::alreadyHere:
+        printProgramError("этот класс уже перенесён сюда: номер " + std::to_string(added.classId) +
+                          " (повторный перенос не делается)");
+        return kExitError;
+      case ClassCopyAdded::Outcome::codeTaken:
+        copy.code = newClassCode();
+        continue;
+      case ClassCopyAdded::Outcome::added:
+        std::printf("Класс %s перенесён к учителю %s: номер %lld, учеников %zu, заданий %zu, сдач %zu.\n",
+                    escapedText(copy.name).c_str(), escapedText(teacher.name).c_str(),
+                    static_cast<long long>(added.classId), copy.pupils.size(), copy.tasks.size(),
+                    copy.handIns.size());
+        if (copy.code == oldCode)
+          std::printf("Код класса прежний (%s), личные коды учеников тоже: листки годятся.\n", oldCode.c_str());
+        else
+          std::printf("Код класса %s здесь занят, новый код класса: %s. Личные коды учеников прежние:\n"
+                      "сообщите ученикам новый код класса (или раздайте листки со страницы учеников).\n",
+                      oldCode.c_str(), copy.code.c_str());
+        return 0;
+    }
+  }
+  printProgramError("свободный код класса не нашёлся, повторите");
+  return kExitError;
+}
+
+int importCommand(std::span<char* const> words) {
+  ParsedArguments arguments = parseArguments(words, kImportOptions);
+  if (arguments.help) return printUsage(UsageTopic::classServer);
+  arguments.requireOneFile("import");
+  std::optional<std::string> teacherName = arguments.value("--teacher");
+  if (!teacherName) arguments.fail("команде import нужен --teacher ИМЯ: чьим станет класс");
+  if (!understood(arguments)) return kExitError;
+  std::optional<std::string> database = databaseNamed(arguments);
+  if (!database) return kExitError;
+  FileProblem problem;
+  std::optional<std::string> text = readInputFile(arguments.files[0], kClassFileBytes, problem);
+  if (!text) {
+    printFileProblem(problem);
+    return kExitError;
+  }
+  if (!startSecrets()) {  // a new class code may be needed
+    printProgramError("libsodium не запускается: нет источника случайных чисел");
+    return kExitError;
+  }
+  ClassFileReading reading = readClassFile(*text);
+  if (!reading.copy) {
+    printProgramError(arguments.files[0] + ": " + reading.problem + "; ничего не перенесено");
+    return kExitError;
+  }
+  std::unique_ptr<ClassStore> store = openStore(*database);
+  if (!store) return kExitError;
+  try {
+    std::optional<TeacherRecord> teacher = store->teacherByName(*teacherName);
+    if (!teacher) {
+      printProgramError("учителя " + *teacherName + " нет (заводит tivelka class add-teacher)");
+      return kExitError;
+    }
+    if (store->classesOf(teacher->id).size() >= kClassesPerTeacher) {
+      printProgramError("у учителя " + *teacherName + " уже " + std::to_string(kClassesPerTeacher) +
+                        " классов, больше нельзя");
+      return kExitError;
+    }
+    return addImportedClass(*store, *teacher, std::move(*reading.copy));
+  } catch (const StoreError& error) {
+    printProgramError(std::string(error.what()) + "; ничего не перенесено");
+    return kExitError;
+  }
+}
+
 int submitCommand(std::span<char* const> words) {
   ParsedArguments arguments = parseArguments(words, std::span<const OptionDescription>());
   if (arguments.help) return printUsage(UsageTopic::classServer);
@@ -245,8 +366,10 @@ int runClassCommand(std::span<char* const> words) {
   if (command == "add-teacher") return addTeacherCommand(rest);
   if (command == "backup") return backupCommand(rest);
   if (command == "submit") return submitCommand(rest);
+  if (command == "export") return exportCommand(rest);
+  if (command == "import") return importCommand(rest);
   if (isHelpWord(command) || command == "help") return printUsage(UsageTopic::classServer);
-  printProgramError(command.empty() ? std::string("команде class нужно слово: serve, add-teacher, backup или submit (tivelka class --help)")
+  printProgramError(command.empty() ? std::string("команде class нужно слово: serve, add-teacher, backup, export, import или submit (tivelka class --help)")
                                     : "неизвестная команда class " + std::string(command) + " (tivelka class --help)");
   return kExitError;
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned long long kHashPasses = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr std::size_t kHashMemory = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 constexpr unsigned kHashingsAtOnce = 2;
-constexpr std::size_t kCodeHashBytes = 32;
+static_assert(kCodeSaltBytes == crypto_pwhash_SALTBYTES);
 
 // At most kHashingsAtOnce hashings hold their memory at any moment.
 class HashingSlots {

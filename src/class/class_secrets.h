@@ -21,6 +21,9 @@ namespace tivelka {
 inline constexpr std::size_t kPersonalCodeDigits = 12;
 inline constexpr std::size_t kClassCodeDigits = 6;
 inline constexpr std::size_t kTokenBytes = 32;
+// A class's salt of its personal codes, and a code's hash with it.
+inline constexpr std::size_t kCodeSaltBytes = 16;
+inline constexpr std::size_t kCodeHashBytes = 32;
 
 // Starts libsodium; false when it cannot (no random source).
 bool startSecrets();

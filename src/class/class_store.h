@@ -137,6 +137,68 @@ struct SignInCount {
   int attempts = 0;
 };
 
+// A whole class as it moves between servers (tivelka class export, import): the
+// class, its roster with the personal codes' hashes, its tasks with every version,
+// and its pupils' hand-ins with every grading. Rows refer to each other by what
+// stays when they are renumbered: a pupil by its number in the class, a task by its
+// place in `tasks`, a version by its number in its task. Its teacher and sessions do
+// not move.
+struct ClassCopy {
+  struct Pupil {
+    int number = 0;
+    std::string name;
+    std::string codeHash;
+  };
+  struct Version {
+    int number = 0;
+    std::string file;
+    int64_t uploaded = 0;
+  };
+  struct Task {
+    std::string title;
+    Scoring scoring = Scoring::best;
+    std::optional<int64_t> opensAt;
+    std::optional<int64_t> closesAt;
+    int64_t created = 0;
+    std::vector<Version> versions;  // by number, from 1
+  };
+  struct Grading {
+    int versionNumber = 0;
+    uint64_t points = 0;
+    uint64_t total = 0;
+    std::string mark;
+    std::string unusable;
+    int64_t graded = 0;
+    std::vector<CaseResult> cases;
+  };
+  struct HandIn {
+    int pupilNumber = 0;
+    std::size_t task = 0;  // the place in `tasks`
+    ProgramKind kind = ProgramKind::source;
+    std::string program;
+    int64_t submitted = 0;
+    std::vector<Grading> gradings;  // by version number
+  };
+  std::string name;
+  std::string code;
+  std::string codeSalt;
+  int64_t created = 0;
+  std::vector<Pupil> pupils;  // by number
+  std::vector<Task> tasks;  // as they were made
+  std::vector<HandIn> handIns;  // as they were handed in
+};
+
+// What an import of a class made of it.
+struct ClassCopyAdded {
+  enum class Outcome {
+    added,  // as `classId`
+    codeTaken,  // the class code is another class's here: nothing added
+    alreadyHere,  // this very class (its codes' salt) is `classId` here: nothing added
+  };
+  Outcome outcome = Outcome::added;
+  RowId classId = 0;
+};
+
 class ClassStore {
  public:
   virtual ~ClassStore() = default;
@@ -216,6 +278,11 @@ class ClassStore {
   // the key's count, by this server or another on the same database, comes between.
   using SignInChange = std::function<std::optional<SignInCount>(const SignInCount&)>;
   virtual void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) = 0;
+
+  // The class as it is at one moment (one transaction); nothing when there is none.
+  virtual std::optional<ClassCopy> classCopy(RowId classId) = 0;
+  // The class given to a teacher under new row numbers, whole or not at all.
+  virtual ClassCopyAdded addClassCopy(RowId teacherId, const ClassCopy& copy) = 0;
 };
 
 // Which failures of the database a visitor is told of as such, because they pass:

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
 #include <utility>
 
+#include "class/store_copy_rows.h"
 #include "class/store_rows.h"
 
 namespace tivelka {
@@ -232,6 +234,19 @@ auto everyRow(PostgresConnection* c, std::string_view sql, Read read, const Valu
   std::vector<decltype(read(select))> records;
   while (select.step()) records.push_back(read(select));
   return records;
+}
+
+// The values of a statement in order, bytes as bytes.
+template <class... Values>
+Statement& bindAll(Statement& statement, const Values&... values) {
+  auto one = [&](const auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, CopyBytes>)
+      statement.bindBlob(value.bytes);
+    else
+      statement.bind(value);
+  };
+  (one(values), ...);
+  return statement;
 }
 
 }  // namespace
@@ -599,6 +614,41 @@ void PostgresStore::changeSignInCount(SignInScope scope, RowId key, const SignIn
         .bind(key)
         .run();
   transaction.commit();
+}
+
+std::optional<ClassCopy> PostgresStore::classCopy(RowId classId) {
+  PostgresPool::Lease lease = pool_.lease();
+  PostgresConnection* c = lease.get();
+  // Every statement sees the same moment, whatever other servers write meanwhile.
+  Transaction transaction(c, "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+  std::optional<ClassRecord> record = firstRow(c, kClassById, classFrom<Statement>, classId);
+  if (!record) return std::nullopt;
+  ClassCopy copy = readClassCopy(*record, [&](const char* sql, const auto& onRow) {
+    Statement rows(c, sql);
+    rows.bind(classId);
+    while (rows.step()) onRow(rows);
+  });
+  transaction.commit();
+  return copy;
+}
+
+ClassCopyAdded PostgresStore::addClassCopy(RowId teacherId, const ClassCopy& copy) {
+  PostgresPool::Lease lease = pool_.lease();
+  PostgresConnection* c = lease.get();
+  Transaction transaction(c);
+  auto find = [&](const char* sql, const auto&... values) -> std::optional<RowId> {
+    Statement statement(c, sql);
+    if (!bindAll(statement, values...).step()) return std::nullopt;
+    return statement.integer(0);
+  };
+  auto insert = [&](const char* sql, const auto&... values) -> RowId {
+    Statement statement(c, std::string(sql) + " RETURNING id");
+    return bindAll(statement, values...).single();
+  };
+  auto grade = [&](RowId handInId, const GradingRecord& grading) { writeGrading(c, handInId, grading); };
+  ClassCopyAdded added = writeClassCopy(teacherId, copy, find, insert, grade);
+  if (added.outcome == ClassCopyAdded::Outcome::added) transaction.commit();
+  return added;
 }
 
 }  // namespace tivelka

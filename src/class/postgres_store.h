@@ -85,6 +85,9 @@ class PostgresStore final : public ClassStore {
   void removeExpiredSessions(int64_t now) override;
   void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) override;
 
+  std::optional<ClassCopy> classCopy(RowId classId) override;
+  ClassCopyAdded addClassCopy(RowId teacherId, const ClassCopy& copy) override;
+
  private:
   std::vector<HandInRecord> handInsWhere(PostgresConnection* connection, const char* sql, RowId first,
                                          std::optional<RowId> second);

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <type_traits>
 #include <utility>
 
+#include "class/store_copy_rows.h"
 #include "class/store_rows.h"
 #include "class/store_schema.h"
 #include "platform/wall_clock.h"
@@ -652,6 +654,52 @@ void SqliteStore::changeSignInCount(SignInScope scope, RowId key, const SignInCh
         .bind(key)
         .run();
   transaction.commit();
+}
+
+std::optional<ClassCopy> SqliteStore::classCopy(RowId classId) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_, "BEGIN");  // reads only: one moment's rows
+  Statement select = prepare(kClassById);
+  select.bind(classId);
+  if (!select.step()) return std::nullopt;
+  ClassRecord record = classFrom(select);
+  ClassCopy copy = readClassCopy(record, [&](const char* sql, const auto& onRow) {
+    Statement rows = prepare(sql);
+    rows.bind(classId);
+    while (rows.step()) onRow(rows);
+  });
+  transaction.commit();
+  return copy;
+}
+
+// The values of a statement in order, bytes as bytes.
+template <class Value>
+void SqliteStore::bindValue(Statement& statement, const Value& value) {
+  if constexpr (std::is_same_v<Value, CopyBytes>)
+    statement.bindBlob(value.bytes);
+  else
+    statement.bind(value);
+}
+
+ClassCopyAdded SqliteStore::addClassCopy(RowId teacherId, const ClassCopy& copy) {
+  std::lock_guard lock(mutex_);
+  WriteTransaction transaction(db_);
+  auto find = [&](const char* sql, const auto&... values) -> std::optional<RowId> {
+    Statement statement = prepare(sql);
+    (bindValue(statement, values), ...);
+    if (!statement.step()) return std::nullopt;
+    return statement.integer(0);
+  };
+  auto insert = [&](const char* sql, const auto&... values) -> RowId {
+    Statement statement = prepare(sql);
+    (bindValue(statement, values), ...);
+    statement.run();
+    return sqlite3_last_insert_rowid(db_);
+  };
+  auto grade = [&](RowId handInId, const GradingRecord& grading) { writeGrading(handInId, grading); };
+  ClassCopyAdded added = writeClassCopy(teacherId, copy, find, insert, grade);
+  if (added.outcome == ClassCopyAdded::Outcome::added) transaction.commit();
+  return added;
 }
 
 }  // namespace tivelka

@@ -83,8 +83,13 @@ class SqliteStore final : public ClassStore {
   void removeExpiredSessions(int64_t now) override;
   void changeSignInCount(SignInScope scope, RowId key, const SignInChange& change) override;
 
+  std::optional<ClassCopy> classCopy(RowId classId) override;
+  ClassCopyAdded addClassCopy(RowId teacherId, const ClassCopy& copy) override;
+
  private:
   class Statement;
+  template <class Value>
+  static void bindValue(Statement& statement, const Value& value);
   struct KeptStatement {
     sqlite3_stmt* statement = nullptr;
     bool inUse = false;

@@ -312,7 +312,8 @@ void ClassSite::showClass(const httplib::Request& request, httplib::Response& re
   int64_t now = utcSecondsNow();
   std::string link = classLink(schoolClass);
   std::string body = "<p>Код класса: <strong>" + html(schoolClass.code) + "</strong>. Учеников: " +
-                     std::to_string(pupils.size()) + ". <a href=\"" + link +
+                     std::to_string(pupils.size()) + ". Номер класса на этом сервере: " +
+                     std::to_string(schoolClass.id) + " (для tivelka class export). <a href=\"" + link +
                      "/pupils\">Ученики и их коды</a></p>\n<p class=\"noprint\">Скачать: <a href=\"" + link +
                      "/gradebook.xlsx\">ведомость xlsx</a>, <a href=\"" + link +
                      "/gradebook.csv\">ведомость CSV</a>, <a href=\"" + link +

@@ -83,6 +83,10 @@ class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
     ASSERT_TRUE(startSecrets());
     database_ = std::make_unique<TestDatabase>(GetParam());
     store_ = database_->open();
+    startServing();
+  }
+  // A server on store_, on a free port of 127.0.0.1.
+  void startServing() {
     ServerSettings settings;
     settings.host = "127.0.0.1";
     settings.port = 0;
