@@ -22,6 +22,9 @@ export function launchBrowser(profile, { pixelRatio } = {}) {
     userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', ...screen],
     ...(pixelRatio ? { defaultViewport: null } : {}),
+    // A user's browser runs in a UTF-8 locale: in the C locale (a bare `env -i`, a
+    // fresh machine) Chromium leaves out a chosen file whose name is not ASCII.
+    env: { ...process.env, LC_ALL: 'C.UTF-8' },
   });
 }
 
