@@ -7,12 +7,13 @@
 // server is the same program with the same fixed pools of threads (32 for the
 // connections, the grading pool of its machine).
 //
-// The pupils sign in one after the other over the run's first quarter, each then
+// The pupils sign in one after the other over the run's first half, each then
 // handing in at its own even pace (a hand-in every 5 s by default, so 400 a second
 // between 2,000 pupils), or with --pace 0 each as soon as its last was answered,
 // which shows the most a setup takes. Like a reverse proxy, the client reaches each
-// server over a fixed set of kept-alive connections (32 a server by default, one for
-// each of its threads), lent to one request at a time. An answer's time is counted
+// server over kept-alive connections, each lent to one request at a time, opening
+// more while every one is busy and keeping at most 32 idle a server (one for each of
+// its threads; --connections). An answer's time is counted
 // from when its request was due, so that one held up delays the count of those behind
 // it too. Every answer other than 200 and every connection cut is an error.
 //
@@ -20,7 +21,8 @@
 // or a new database in the PostgreSQL cluster named by TIVELKA_LOAD_POSTGRES (libpq's
 // key=value words, as tools/postgres_cluster.sh prints them) or, without it, in a
 // throw-away cluster started with that script and stopped at the end. The servers are
-// started as their own processes and ended by their ids.
+// started as their own processes and ended by their ids. The hand-ins a second are
+// counted from when the last pupil was signed in, the answer times over the whole run.
 //
 //   tivelka_class_load [--pupils N] [--seconds S] [--pace S] [--sign-in-seconds S]
 //                      [--connections N] [--setup sqlite|postgres|postgres2 ...]
@@ -31,7 +33,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -215,50 +216,49 @@ class Cluster {
 };
 
 // One server's kept-alive connections, as a proxy in front holds them: each lent to
-// one request at a time, the requests beyond them waiting for one.
+// one request at a time, a new one opened when every one is lent, and at most
+// `idle` kept for the requests to come.
 class Upstream {
  public:
-  Upstream(int port, unsigned connections) : origin_("http://127.0.0.1:" + std::to_string(port)) {
-    for (unsigned i = 0; i < connections; ++i) {
-      clients_.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
-      clients_.back()->set_keep_alive(true);
-      clients_.back()->set_tcp_nodelay(true);
-      clients_.back()->set_read_timeout(60, 0);
-      free_.push_back(clients_.back().get());
-    }
-  }
+  Upstream(int port, unsigned idle) : port_(port), idle_(idle), origin_("http://127.0.0.1:" + std::to_string(port)) {}
 
   httplib::Result post(const std::string& path, const std::string& cookie, const std::string& body) {
-    httplib::Client* client;
+    std::unique_ptr<httplib::Client> client;
     {
-      std::unique_lock lock(mutex_);
-      freed_.wait(lock, [&] { return !free_.empty(); });
-      client = free_.back();
-      free_.pop_back();
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        client = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    if (!client) {
+      client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+      client->set_keep_alive(true);
+      client->set_tcp_nodelay(true);
+      client->set_read_timeout(60, 0);
     }
     httplib::Headers headers = {{"Origin", origin_}};
     if (!cookie.empty()) headers.emplace("Cookie", cookie);
     httplib::Result result = client->Post(path.c_str(), headers, body, "application/json");
-    {
-      std::lock_guard lock(mutex_);
-      free_.push_back(client);
-    }
-    freed_.notify_one();
+    std::lock_guard lock(mutex_);
+    if (free_.size() < idle_) free_.push_back(std::move(client));
     return result;
   }
 
  private:
+  int port_;
+  std::size_t idle_;
   std::string origin_;
-  std::vector<std::unique_ptr<httplib::Client>> clients_;
   std::mutex mutex_;
-  std::condition_variable freed_;
-  std::vector<httplib::Client*> free_;
+  std::vector<std::unique_ptr<httplib::Client>> free_;
 };
 
 // What one pupil saw: its answers' times and its errors by what and how.
 struct Tally {
   std::vector<double> signInMs;
   std::vector<double> handInMs;
+  std::vector<SteadyClock::time_point> handedIn;  // when each hand-in was answered
+  SteadyClock::time_point signedIn;
   std::map<std::string, std::size_t> errors;
 
   // True for a 200; anything else is counted as an error of `what`.
@@ -295,7 +295,10 @@ void runPupil(const LoadPupil& pupil, std::size_t index, std::size_t pupils, Ups
   while (cookie.empty() && due < schedule.end) {
     std::this_thread::sleep_until(due);
     httplib::Result result = server.post("/api/class/sign-in", "", pupil.signInJson);
-    if (tally.take(result, "sign-in", due, tally.signInMs)) cookie = cookieOf(*result);
+    if (tally.take(result, "sign-in", due, tally.signInMs)) {
+      cookie = cookieOf(*result);
+      tally.signedIn = SteadyClock::now();
+    }
     else due = SteadyClock::now() + std::chrono::seconds(1);
   }
   if (cookie.empty()) return;
@@ -306,7 +309,7 @@ void runPupil(const LoadPupil& pupil, std::size_t index, std::size_t pupils, Ups
     if (schedule.pace) std::this_thread::sleep_until(due);
     else due = SteadyClock::now();
     httplib::Result result = server.post(pupil.handInPaths[task % pupil.handInPaths.size()], cookie, body);
-    tally.take(result, "hand-in", due, tally.handInMs);
+    if (tally.take(result, "hand-in", due, tally.handInMs)) tally.handedIn.push_back(SteadyClock::now());
     due = schedule.pace ? due + *schedule.pace : SteadyClock::now();
   }
 }
@@ -351,10 +354,19 @@ void runLoad(const std::string& setup, const std::vector<LoadPupil>& pupils,
       runPupil(pupils[i], i, pupils.size(), *upstreams[i % upstreams.size()], schedule, tallies[i]);
     });
   for (std::thread& thread : threads) thread.join();
-  double wall = std::chrono::duration<double>(SteadyClock::now() - schedule.start).count();
+  SteadyClock::time_point ended = SteadyClock::now();
 
   Tally all;
+  all.signedIn = schedule.start;
+  for (Tally& one : tallies) all.signedIn = std::max(all.signedIn, one.signedIn);
+  // Hand-ins a second once every pupil has signed in (over the whole run when that
+  // leaves less than a tenth of it).
+  SteadyClock::time_point from =
+      ended - all.signedIn < (ended - schedule.start) / 10 ? schedule.start : all.signedIn;
+  std::size_t steady = 0;
   for (Tally& one : tallies) {
+    steady += static_cast<std::size_t>(std::count_if(one.handedIn.begin(), one.handedIn.end(),
+                                                     [&](SteadyClock::time_point at) { return at >= from; }));
     all.signInMs.insert(all.signInMs.end(), one.signInMs.begin(), one.signInMs.end());
     all.handInMs.insert(all.handInMs.end(), one.handInMs.begin(), one.handInMs.end());
     for (const auto& [what, count] : one.errors) all.errors[what] += count;
@@ -369,7 +381,7 @@ void runLoad(const std::string& setup, const std::vector<LoadPupil>& pupils,
   for (std::size_t s = 0; s < servers.size(); ++s)
     cpu += (s ? "+" : "") + std::to_string(static_cast<int>(servers[s]->processorSeconds() - cpuBefore[s]));
   std::printf("%-10s %7zu %s %9zu %7.0f %s %7zu  %s%s\n", setup.c_str(), all.signInMs.size(),
-              timesText(all.signInMs).c_str(), all.handInMs.size(), double(all.handInMs.size()) / wall,
+              timesText(all.signInMs).c_str(), all.handInMs.size(), double(steady) / std::chrono::duration<double>(ended - from).count(),
               timesText(all.handInMs).c_str(), errors, cpu.c_str(), errorText.c_str());
   std::fflush(stdout);
 }
@@ -427,7 +439,7 @@ int runBenchmark(const Options& options) {
                   double(options.pupils) / options.pace);
     else
       std::printf("each hand-in as soon as the last was answered, ");
-    std::printf("%u connections a server; the client, the servers and PostgreSQL share %zu cores\n",
+    std::printf("at most %u idle connections a server; the client, the servers and PostgreSQL share %zu cores\n",
                 options.connections, sharedCores());
     std::printf("%-10s %7s %7s %7s %8s %9s %7s %7s %7s %8s %7s  %s\n", "setup", "sign-in", "p50 ms", "p99 ms",
                 "max ms", "hand-ins", "per s", "p50 ms", "p99 ms", "max ms", "errors", "server cpu s");
