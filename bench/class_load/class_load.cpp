@@ -7,7 +7,7 @@
 // server is the same program with the same fixed pools of threads (32 for the
 // connections, the grading pool of its machine).
 //
-// The pupils sign in one after the other over the run's first half, each then
+// The pupils sign in one after the other over the run (--sign-in-seconds), each then
 // handing in at its own even pace (a hand-in every 5 s by default, so 400 a second
 // between 2,000 pupils), or with --pace 0 each as soon as its last was answered,
 // which shows the most a setup takes. Like a reverse proxy, the client reaches each
@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,7 @@ struct Options {
   std::size_t pupils = 2000;
   double seconds = 120;
   double pace = 5;
-  std::optional<double> signInSeconds;  // half the run unless given
+  std::optional<double> signInSeconds;  // the whole run unless given
   unsigned connections = 32;
   std::vector<std::string> setups;
 };
@@ -96,7 +97,7 @@ std::optional<Options> readOptions(int argc, char** argv) {
   for (const std::string& setup : options.setups)
     if (std::find(std::begin(kSetups), std::end(kSetups), setup) == std::end(kSetups)) return std::nullopt;
   if (options.setups.empty()) options.setups.assign(std::begin(kSetups), std::end(kSetups));
-  if (!options.signInSeconds) options.signInSeconds = options.seconds / 2;
+  if (!options.signInSeconds) options.signInSeconds = options.seconds;
   if (options.pupils == 0 || options.seconds <= 0 || options.pace < 0 || options.connections == 0 ||
       *options.signInSeconds < 0 || *options.signInSeconds > options.seconds)
     return std::nullopt;
@@ -231,26 +232,40 @@ class Upstream {
         free_.pop_back();
       }
     }
-    if (!client) {
-      client = std::make_unique<httplib::Client>("127.0.0.1", port_);
-      client->set_keep_alive(true);
-      client->set_tcp_nodelay(true);
-      client->set_read_timeout(60, 0);
-    }
+    bool reused = client != nullptr;
+    if (!client) client = fresh();
     httplib::Headers headers = {{"Origin", origin_}};
     if (!cookie.empty()) headers.emplace("Cookie", cookie);
     httplib::Result result = client->Post(path.c_str(), headers, body, "application/json");
+    // A kept-alive connection the server had ended while it stood idle: sent again on
+    // a new one, as browsers and proxies do.
+    if (!result && reused) {
+      ++resent_;
+      client = fresh();
+      result = client->Post(path.c_str(), headers, body, "application/json");
+    }
     std::lock_guard lock(mutex_);
     if (free_.size() < idle_) free_.push_back(std::move(client));
     return result;
   }
 
+  std::size_t resent() const { return resent_; }
+
  private:
+  std::unique_ptr<httplib::Client> fresh() const {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    client->set_read_timeout(60, 0);
+    return client;
+  }
+
   int port_;
   std::size_t idle_;
   std::string origin_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<httplib::Client>> free_;
+  std::atomic<std::size_t> resent_{0};
 };
 
 // What one pupil saw: its answers' times and its errors by what and how.
@@ -377,6 +392,9 @@ void runLoad(const std::string& setup, const std::vector<LoadPupil>& pupils,
     errors += count;
     errorText += " (" + what + ": " + std::to_string(count) + ")";
   }
+  std::size_t resent = 0;
+  for (const std::unique_ptr<Upstream>& upstream : upstreams) resent += upstream->resent();
+  if (resent) errorText += " (sent again on a new connection: " + std::to_string(resent) + ")";
   std::string cpu;
   for (std::size_t s = 0; s < servers.size(); ++s)
     cpu += (s ? "+" : "") + std::to_string(static_cast<int>(servers[s]->processorSeconds() - cpuBefore[s]));
@@ -443,6 +461,7 @@ int runBenchmark(const Options& options) {
                 options.connections, sharedCores());
     std::printf("%-10s %7s %7s %7s %8s %9s %7s %7s %7s %8s %7s  %s\n", "setup", "sign-in", "p50 ms", "p99 ms",
                 "max ms", "hand-ins", "per s", "p50 ms", "p99 ms", "max ms", "errors", "server cpu s");
+    std::fflush(stdout);
     int number = 0;
     for (const std::string& setup : options.setups) ok = runSetup(setup, plan, options, root, cluster.get(), number++) && ok;
   } catch (const std::exception& error) {
@@ -459,13 +478,17 @@ int runBenchmark(const Options& options) {
 }  // namespace tivelka
 
 int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);  // a connection cut under a request is counted, not fatal
+  const char* usage =
+      "usage: %s [--pupils N] [--seconds S] [--pace S] [--sign-in-seconds S] [--connections N] "
+      "[--setup sqlite|postgres|postgres2 ...]\n";
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::printf(usage, argv[0]);
+    return 0;
+  }
   std::optional<tivelka::Options> options = tivelka::readOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr,
-                 "usage: %s [--pupils N] [--seconds S] [--pace S] [--sign-in-seconds S] "
-                 "[--connections N] "
-                 "[--setup sqlite|postgres|postgres2 ...]\n",
-                 argv[0]);
+    std::fprintf(stderr, usage, argv[0]);
     return 2;
   }
   return tivelka::runBenchmark(*options);
