@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../tests/support/class_server_process.h"
+#include "class_bench_shared.h"
 #include "batch/grade_task.h"
 #include "class/class_grading.h"
 #include "class/postgres_store.h"
@@ -36,31 +37,13 @@ using test::ClassServerProcess;
 using test::LoadedClass;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr int kCases = 10;
+using bench::handInJson;
+using bench::percentile;
+using bench::tenCaseTask;
+
 constexpr std::size_t kClasses = 10;
 constexpr std::size_t kPupilsPerLoadClass = 30;
 constexpr auto kLoadSeconds = std::chrono::seconds(5);
-
-// Ten cases of the sum of cells 20 and 21 and the code of a key, the first two samples.
-std::string tenCaseTask() {
-  std::string text = "title = \"Сумма и код клавиши\"\nstatement = \"Сложите ячейки 20 и 21.\"\n";
-  for (int i = 0; i < kCases; ++i) {
-    int a = i * 37 - 100, b = 250 - i * 11;
-    char key = static_cast<char>('A' + i);
-    text += "[[case]]\nname = \"случай " + std::to_string(i + 1) + "\"\n" +
-            (i < 2 ? "sample = true\n" : "") + "set = [\"20=" + std::to_string(a) + "\", \"21=" +
-            std::to_string(b) + "\"]\nkeys = \"" + key + "\"\nboard = [\"" + std::to_string(a + b) +
-            "\", \"" + std::to_string(int(key)) + "\"]\n";
-  }
-  return text;
-}
-
-// A pupil's right program, told apart by a comment as each pupil's own is.
-std::string handInJson(std::size_t pupil) {
-  return "{\"source\":\"ENT\\n; ученик " + std::to_string(pupil) +
-         "\\n        LDA (A)\\n        ADD (B)\\n        IPRT\\n        IN\\n        IPRT\\n"
-         "        HLT\\n        DS 25\\nA:      DW 0\\nB:      DW 0\\n\"}";
-}
 
 // The PostgreSQL database to measure on, or nothing for SQLite.
 const char* benchPostgres() {
@@ -141,12 +124,6 @@ class ServedSchool {
 ServedSchool& school() {
   static ServedSchool school;
   return school;
-}
-
-double percentile(std::vector<double>& sorted, double fraction) {
-  if (sorted.empty()) return 0;
-  std::size_t at = std::min(sorted.size() - 1, static_cast<std::size_t>(fraction * double(sorted.size())));
-  return sorted[at];
 }
 
 // 300 pupils handing in for five seconds. range(0): 1, one kept-alive connection a

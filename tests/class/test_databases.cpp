@@ -1,34 +1,18 @@
 #include "class/test_databases.h"
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
 
 #include "class/postgres_store.h"
 #include "class/sqlite_store.h"
+#include "support/postgres_cluster.h"
 
 namespace tivelka::test {
 namespace {
-
-void executeOn(const std::string& connection, const std::string& sql) {
-  PGconn* c = PQconnectdb(connection.c_str());
-  std::string error;
-  if (PQstatus(c) != CONNECTION_OK) {
-    error = PQerrorMessage(c);
-  } else {
-    PGresult* result = PQexec(c, sql.c_str());
-    ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) error = PQresultErrorMessage(result);
-    PQclear(result);
-  }
-  PQfinish(c);
-  if (!error.empty()) throw std::runtime_error(sql + ": " + error);
-}
 
 std::string freshName() {
   static std::atomic<int> next{0};
@@ -51,7 +35,7 @@ TestDatabase::TestDatabase(SqlDialect dialect, const char* cluster) : dialect_(d
   if (!cluster) throw std::logic_error("a PostgreSQL test database without the cluster");
   cluster_ = cluster;
   name_ = freshName();
-  executeOn(cluster_, "CREATE DATABASE " + name_);
+  executeOnPostgres(cluster_, "CREATE DATABASE " + name_);
   // A later word of libpq's connection replaces an earlier one.
   place_ = cluster_ + " dbname=" + name_;
 }
@@ -59,7 +43,7 @@ TestDatabase::TestDatabase(SqlDialect dialect, const char* cluster) : dialect_(d
 TestDatabase::~TestDatabase() {
   if (name_.empty()) return;
   try {
-    executeOn(cluster_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    executeOnPostgres(cluster_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
   } catch (const std::exception& error) {
     ADD_FAILURE() << error.what();
   }
@@ -77,17 +61,11 @@ std::unique_ptr<ClassStore> TestDatabase::openNowhere() const {
 
 std::string TestDatabase::dbOption() const {
   if (dialect_ == SqlDialect::sqlite) return "sqlite:" + place_;
-  // The cluster's words (host=FOLDER port=N user=NAME, no blanks in any value) as the
-  // parameters of an address.
-  std::string parameters;
-  std::istringstream words(cluster_);
-  for (std::string word; words >> word;)
-    if (word.rfind("dbname=", 0) != 0) parameters += (parameters.empty() ? "?" : "&") + word;
-  return "postgresql:///" + name_ + parameters;
+  return postgresAddress(cluster_, name_);
 }
 
 void TestDatabase::execute(const std::string& sql) const {
-  if (dialect_ == SqlDialect::postgresql) return executeOn(place_, sql);
+  if (dialect_ == SqlDialect::postgresql) return executeOnPostgres(place_, sql);
   sqlite3* db = nullptr;
   std::string error;
   if (sqlite3_open(place_.c_str(), &db) != SQLITE_OK ||
