@@ -40,8 +40,8 @@ struct SiteSettings {
   bool tls = false;
   unsigned gradingThreads = defaultGradingThreads();
   std::size_t gradingQueue = 600;
-  // Sign-ins hashing a code or password, or waiting to, at once; those beyond are
-  // turned away with 503. 0: half the server's connection threads, so that the other
+  // Pupils' sign-ins checking a code at once (its throttle's count and its hashing,
+  // or waiting for memory to hash); those beyond are turned away with 503. 0: half the server's connection threads, so that the other
   // half always stays free for hand-ins and pages.
   std::size_t signInsAtOnce = 0;
   bool siteServed = false;  // the browser version is mounted at /
