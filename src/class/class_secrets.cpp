@@ -9,44 +9,64 @@
 namespace tivelka {
 namespace {
 
-constexpr unsigned long long kHashPasses = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr std::size_t kHashMemory = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-constexpr unsigned kHashingsAtOnce = 2;
+// Argon2id's limits: a teacher's password at libsodium's interactive ones, a pupil's
+// personal code at lighter ones of its own (about a tenth of the time), since twelve
+// random digits and the sign-in throttle make its strength, not the hashing's cost.
+struct HashCost {
+  unsigned long long passes;
+  std::size_t memory;
+};
+constexpr HashCost kPasswordCost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+constexpr HashCost kCodeCost{2, std::size_t{8} << 20};
+// The memory all hashings at once may hold: two passwords' worth, or sixteen codes'.
+constexpr std::size_t kHashingMemory = 2 * kPasswordCost.memory;
+static_assert(kCodeCost.memory <= kHashingMemory);
 static_assert(kCodeSaltBytes == crypto_pwhash_SALTBYTES);
 
-// At most kHashingsAtOnce hashings hold their memory at any moment.
-class HashingSlots {
+// The hashings running hold at most kHashingMemory between them; one that would go
+// over it waits for memory to be given back, in the order they came, so that a
+// stream of light hashings never keeps a heavy one waiting for good.
+class HashingMemory {
  public:
-  void take() {
+  void take(std::size_t bytes) {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return busy_ < kHashingsAtOnce; });
-    ++busy_;
+    const unsigned long long ticket = nextTicket_++;
+    freed_.wait(lock, [&] { return ticket == serving_ && held_ + bytes <= kHashingMemory; });
+    held_ += bytes;
+    ++serving_;
+    lock.unlock();
+    freed_.notify_all();
   }
-  void give() {
+  void give(std::size_t bytes) {
     {
       std::lock_guard lock(mutex_);
-      --busy_;
+      held_ -= bytes;
     }
-    freed_.notify_one();
+    freed_.notify_all();
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable freed_;
-  unsigned busy_ = 0;
+  std::size_t held_ = 0;
+  unsigned long long nextTicket_ = 0;
+  unsigned long long serving_ = 0;
 };
 
-HashingSlots& slots() {
-  static HashingSlots instance;
+HashingMemory& hashingMemory() {
+  static HashingMemory instance;
   return instance;
 }
 
 class HashingSlot {
  public:
-  HashingSlot() { slots().take(); }
-  ~HashingSlot() { slots().give(); }
+  explicit HashingSlot(std::size_t bytes) : bytes_(bytes) { hashingMemory().take(bytes_); }
+  ~HashingSlot() { hashingMemory().give(bytes_); }
   HashingSlot(const HashingSlot&) = delete;
   HashingSlot& operator=(const HashingSlot&) = delete;
+
+ private:
+  std::size_t bytes_;
 };
 
 std::string hex(const unsigned char* bytes, std::size_t size) {
@@ -78,15 +98,15 @@ bool startSecrets() { return sodium_init() >= 0; }
 
 std::optional<std::string> passwordHash(std::string_view password) {
   char hash[crypto_pwhash_STRBYTES];
-  HashingSlot slot;
-  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), kHashPasses, kHashMemory,
+  HashingSlot slot(kPasswordCost.memory);
+  if (crypto_pwhash_str_alg(hash, password.data(), password.size(), kPasswordCost.passes, kPasswordCost.memory,
                             crypto_pwhash_ALG_ARGON2ID13) != 0)
     return std::nullopt;
   return std::string(hash);
 }
 
 bool passwordMatches(const std::string& hash, std::string_view password) {
-  HashingSlot slot;
+  HashingSlot slot(kPasswordCost.memory);
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
@@ -99,10 +119,10 @@ std::string newCodeSalt() {
 std::optional<std::string> personalCodeHash(std::string_view digits, const std::string& salt) {
   if (salt.size() != crypto_pwhash_SALTBYTES) return std::nullopt;
   std::string hash(kCodeHashBytes, '\0');
-  HashingSlot slot;
+  HashingSlot slot(kCodeCost.memory);
   if (crypto_pwhash(reinterpret_cast<unsigned char*>(hash.data()), hash.size(), digits.data(),
-                    digits.size(), reinterpret_cast<const unsigned char*>(salt.data()), kHashPasses,
-                    kHashMemory, crypto_pwhash_ALG_ARGON2ID13) != 0)
+                    digits.size(), reinterpret_cast<const unsigned char*>(salt.data()), kCodeCost.passes,
+                    kCodeCost.memory, crypto_pwhash_ALG_ARGON2ID13) != 0)
     return std::nullopt;
   return hash;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The secrets of the class server, all through libsodium: teachers' passwords and
-// pupils' personal codes hashed with Argon2id at its interactive parameters (64 MiB
-// and two passes each, at most two hashings at once in the whole process, so that a
-// burst of sign-ins waits rather than exhausts memory), random session tokens of 256
+// The secrets of the class server, all through libsodium: teachers' passwords hashed
+// with Argon2id at its interactive limits (64 MiB, two passes), pupils' personal codes
+// at lighter ones (8 MiB, two passes: the code's twelve random digits and the sign-in
+// throttle make its strength), all hashings at once holding at most 128 MiB in the
+// whole process (two passwords, sixteen codes or a mix; the rest wait their turn, so
+// that a burst of sign-ins waits rather than exhausts memory), random session tokens of 256
 // bits kept only as their BLAKE2b hash, the token against cross-site forms derived
 // from the session's, and the codes on the pupils' slips.
 //

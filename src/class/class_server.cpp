@@ -1,10 +1,14 @@
 #include "class/class_server.h"
 
+#include <algorithm>
+
 namespace tivelka {
 
 ClassServer::ClassServer(ClassStore& store, ServerSettings settings)
     : settings_(std::move(settings)), store_(store) {
   settings_.siteSettings.tls = !settings_.tlsCertificate.empty();
+  if (settings_.siteSettings.signInsAtOnce == 0)
+    settings_.siteSettings.signInsAtOnce = std::max(1u, settings_.limits.threads / 2);
   if (settings_.siteSettings.tls) {
     http_ = std::make_unique<httplib::SSLServer>(settings_.tlsCertificate.c_str(), settings_.tlsKey.c_str());
     applyConnectionLimits(*http_, settings_.limits, tlsConnections_);

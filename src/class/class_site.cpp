@@ -165,8 +165,24 @@ void answerError(httplib::Response& response, int status, const std::string& mes
   answerHtml(response, status, errorPage(status, message));
 }
 
+bool SignInTurns::run(const std::function<void()>& job) {
+  if (taken_.fetch_add(1) >= bound_) {
+    --taken_;
+    return false;
+  }
+  struct Given {
+    std::atomic<std::size_t>& taken;
+    ~Given() { --taken; }
+  } given{taken_};
+  job();
+  return true;
+}
+
 ClassSite::ClassSite(ClassStore& store, SiteSettings settings)
-    : store_(store), settings_(settings), grading_(settings.gradingThreads, settings.gradingQueue) {}
+    : store_(store),
+      settings_(settings),
+      grading_(settings.gradingThreads, settings.gradingQueue),
+      signInTurns_(settings.signInsAtOnce) {}
 
 bool ClassSite::sameOrigin(const httplib::Request& request) const {
   if (!request.has_header("Origin")) return true;

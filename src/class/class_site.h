@@ -16,7 +16,9 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +40,23 @@ struct SiteSettings {
   bool tls = false;
   unsigned gradingThreads = defaultGradingThreads();
   std::size_t gradingQueue = 600;
+  // Pupils' sign-ins checking a code at once (its throttle's count and its hashing,
+  // or waiting for memory to hash); those beyond are turned away with 503. 0: half the server's connection threads, so that the other
+  // half always stays free for hand-ins and pages.
+  std::size_t signInsAtOnce = 0;
   bool siteServed = false;  // the browser version is mounted at /
+};
+
+// At most `bound` jobs at once; one beyond is refused rather than waits.
+class SignInTurns {
+ public:
+  explicit SignInTurns(std::size_t bound) : bound_(bound) {}
+  // Runs the job in this thread; false, without running it, when `bound` already run.
+  bool run(const std::function<void()>& job);
+
+ private:
+  std::size_t bound_;
+  std::atomic<std::size_t> taken_{0};
 };
 
 class ClassSite {
@@ -136,6 +154,7 @@ class ClassSite {
   SignInThrottle classThrottle_{store_, SignInScope::schoolClass, kClassSignInRule};
   TaskFiles taskFiles_;
   GradingPool grading_;
+  SignInTurns signInTurns_;
 };
 
 // A route's handler: the request's deadline ends when the method starts (its work,

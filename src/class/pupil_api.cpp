@@ -18,6 +18,9 @@ namespace {
 
 using nlohmann::json;
 
+// How long a sign-in turned away for a busy server is told to wait.
+constexpr int kBusySignInSeconds = 2;
+
 void answer(httplib::Response& response, int status, const json& body) {
   // Outside text may hold bytes that are no UTF-8: they are replaced, never thrown at.
   answerJson(response, status, body.dump(-1, ' ', false, json::error_handler_t::replace));
@@ -166,7 +169,20 @@ void ClassSite::pupilSignIn(const httplib::Request& request, httplib::Response& 
     fail(response, 401, refused);
     return;
   }
-  SignInThrottle::Decision decision = classThrottle_.attempt(schoolClass->id, utcSecondsNow());
+  // The turn comes first, so that a sign-in turned away for a busy server costs the
+  // class no attempt of its throttle.
+  SignInThrottle::Decision decision;
+  std::optional<std::string> digits = codeDigits(*personalCode, kPersonalCodeDigits);
+  std::optional<std::string> hash;
+  bool turn = signInTurns_.run([&] {
+    decision = classThrottle_.attempt(schoolClass->id, utcSecondsNow());
+    if (decision.allowed && digits) hash = personalCodeHash(*digits, schoolClass->codeSalt);
+  });
+  if (!turn) {
+    response.set_header("Retry-After", std::to_string(kBusySignInSeconds));
+    fail(response, 503, "Сейчас входят слишком многие. Повторите вход через несколько секунд.");
+    return;
+  }
   if (!decision.allowed) {
     response.set_header("Retry-After", std::to_string(decision.retryAfter));
     answer(response, 429,
@@ -175,8 +191,6 @@ void ClassSite::pupilSignIn(const httplib::Request& request, httplib::Response& 
                 {"retryAfter", decision.retryAfter}});
     return;
   }
-  std::optional<std::string> digits = codeDigits(*personalCode, kPersonalCodeDigits);
-  std::optional<std::string> hash = digits ? personalCodeHash(*digits, schoolClass->codeSalt) : std::nullopt;
   std::optional<PupilRecord> pupil = hash ? store_.pupilByCode(schoolClass->id, *hash) : std::nullopt;
   if (!pupil) {
     fail(response, 401, refused);

@@ -348,7 +348,8 @@ TEST_P(ClassHostileTest, TenThousandSignInAttemptsGuessNothingAndLeaveOtherClass
   MadeClass other = madeClass(teacher_, "9 А", "Гена\n");
   constexpr int kAttempts = 10000;
   constexpr int kSenders = 8;
-  std::atomic<int> next{0}, checked{0}, refused{0}, unanswered{0};
+  // A sign-in turned away for a busy server (503) is no attempt of the throttle.
+  std::atomic<int> next{0}, checked{0}, refused{0}, busy{0}, unanswered{0};
   int64_t start = steadyMilliseconds();
   auto attack = [&](const std::string& path, const std::string& type, auto body) {
     httplib::Client client("127.0.0.1", port());
@@ -363,6 +364,8 @@ TEST_P(ClassHostileTest, TenThousandSignInAttemptsGuessNothingAndLeaveOtherClass
         ++checked;
       } else if (result->status == 429 && !result->get_header_value("Retry-After").empty()) {
         ++refused;
+      } else if (result->status == 503 && !result->get_header_value("Retry-After").empty()) {
+        ++busy;
       }
     }
   };
@@ -377,7 +380,7 @@ TEST_P(ClassHostileTest, TenThousandSignInAttemptsGuessNothingAndLeaveOtherClass
   for (std::thread& sender : senders) sender.join();
   int64_t seconds = (steadyMilliseconds() - start) / 1000 + 1;
   EXPECT_EQ(unanswered, 0);
-  EXPECT_EQ(checked + refused, kAttempts);
+  EXPECT_EQ(checked + refused + busy, kAttempts);
   EXPECT_LE(checked, kClassSignInRule.freeAttempts + seconds / kClassSignInRule.slowedGap + 1)
       << "codes checked in " << seconds << " s";
   // Another class of the same teacher is not held up by the attack on this one.
@@ -386,6 +389,7 @@ TEST_P(ClassHostileTest, TenThousandSignInAttemptsGuessNothingAndLeaveOtherClass
   next = 0;
   checked = 0;
   refused = 0;
+  busy = 0;
   start = steadyMilliseconds();
   auto passwordGuess = [](int i) { return "name=%D0%9C%D0%B0%D1%80%D0%B8%D1%8F+%D0%98%D0%B2%D0%B0%D0%BD%D0%BE%D0%B2%D0%BD%D0%B0&password=guess" + std::to_string(i); };
   senders.clear();
@@ -395,6 +399,7 @@ TEST_P(ClassHostileTest, TenThousandSignInAttemptsGuessNothingAndLeaveOtherClass
   seconds = (steadyMilliseconds() - start) / 1000 + 1;
   EXPECT_EQ(unanswered, 0);
   EXPECT_EQ(checked + refused, kAttempts);
+  EXPECT_EQ(busy, 0) << "teachers' sign-ins are never turned away for pupils' turns";
   EXPECT_LE(checked, kTeacherSignInRule.freeAttempts + seconds / kTeacherSignInRule.slowedGap + 1);
   EXPECT_EQ(get("/teacher/", teacher_).status, 200) << "a session already open stays open";
 }

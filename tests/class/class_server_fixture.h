@@ -91,6 +91,7 @@ class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
     settings.host = "127.0.0.1";
     settings.port = 0;
     settings.limits = limits();
+    settings.siteSettings = siteSettings();
     server_ = std::make_unique<ClassServer>(*store_, settings);
     ASSERT_EQ(server_->start(), "");
     serving_ = std::thread([this] { server_->serve(); });
@@ -109,6 +110,8 @@ class ClassServerTest : public ::testing::TestWithParam<SqlDialect> {
     limits.keepAliveSeconds = 2;
     return limits;
   }
+
+  virtual SiteSettings siteSettings() const { return {}; }
 
   int port() const { return server_->port(); }
   const std::string& origin() const { return origin_; }
